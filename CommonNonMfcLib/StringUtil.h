@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Zentrova {
+
+// UTF-16 to UTF-8. Surrogate pairs become one four-byte sequence; a lone surrogate
+// throws std::range_error("bad conversion").
+std::string WideToUtf8(std::u16string_view text);
+
+// UTF-8 to UTF-16. Characters above U+FFFF become surrogate pairs; malformed, overlong or
+// truncated sequences and encoded surrogates throw std::range_error("bad conversion").
+std::u16string Utf8ToWide(std::string_view text);
+
+// UTF-8 to UTF-16 for text read from files: every malformed sequence becomes U+FFFD.
+std::u16string Utf8ToWideLenient(std::string_view text);
+
+} // namespace Zentrova

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+namespace Zentrova::Platform {
+
+// Directory of the running executable, from /proc/self/exe.
+std::filesystem::path ProgramDirectory();
+
+// Per-user configuration directory: $XDG_CONFIG_HOME/Zentrova, else ~/.config/Zentrova.
+std::filesystem::path UserConfigDirectory();
+
+// Where a file that belongs beside the program lives: the program's directory when the file
+// already exists there or the directory is writable, else the per-user directory (created
+// when missing).
+std::filesystem::path LocateProgramFile(const std::filesystem::path& fileName);
+
+// The same rule for a given program directory; used by tests.
+std::filesystem::path LocateProgramFileIn(const std::filesystem::path& programDirectory,
+                                          const std::filesystem::path& fileName);
+
+} // namespace Zentrova::Platform

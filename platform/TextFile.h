@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace Zentrova::Platform {
+
+// A file read or written in one of the two modes the program uses:
+// - Narrow: text mode in the system code page (UTF-8). Writing turns "\n" into "\r\n";
+//   reading turns "\r\n" into "\n" and decodes leniently (malformed bytes become U+FFFD).
+// - Utf16: binary mode of little-endian UTF-16 code units, written and read unchanged.
+class TextFile
+{
+public:
+    enum class Encoding
+    {
+        Narrow,
+        Utf16,
+    };
+    enum class Access
+    {
+        Read,
+        Write,  // create or truncate
+        Append, // create or append
+    };
+
+    TextFile() = default;
+    TextFile(TextFile&&) noexcept = default;
+    TextFile& operator=(TextFile&&) noexcept = default;
+    ~TextFile();
+
+    // Opens the file; a file that is created gets the given permission bits (before umask).
+    bool Open(const std::filesystem::path& path, Access access, Encoding encoding, mode_t createMode = 0666);
+    bool IsOpen() const noexcept { return m_file != nullptr; }
+    Encoding GetEncoding() const noexcept { return m_encoding; }
+
+    // Reads the next line into line: everything up to and without its "\n". In Utf16 mode a
+    // "\r" before the "\n" stays, as the platform's binary mode leaves it. Returns false at
+    // the end of the file when nothing was read.
+    bool ReadLine(std::u16string& line);
+
+    // Reads the rest of the file; line ends as the mode leaves them.
+    std::u16string ReadRest();
+
+    // Writes the text; false on a write failure.
+    bool Write(std::u16string_view text);
+
+    // Flushes and closes; false when a buffered write or the close failed.
+    bool Close();
+
+private:
+    struct Closer
+    {
+        void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+    };
+
+    int GetUnit();
+
+    std::unique_ptr<std::FILE, Closer> m_file;
+    Encoding m_encoding = Encoding::Narrow;
+    bool m_failed = false;
+};
+
+// Reads a whole file as text: UTF-16 little-endian when asked, else narrow text decoded
+// leniently from UTF-8 with line ends left as they stand. No value when it cannot be opened.
+std::optional<std::u16string> ReadWholeFile(const std::filesystem::path& path, bool utf16);
+
+} // namespace Zentrova::Platform

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package Dorvex needs to build, run and test. Run as root; quick when all is present.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config binutils
+  libgtest-dev libgmock-dev
+  unixodbc-dev libodbc2 libodbcinst2 odbcinst
+  libsqliteodbc
+  postgresql odbc-postgresql
+  mariadb-server odbc-mariadb
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  libboost-program-options-dev libcpprest-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}; run this script as root" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

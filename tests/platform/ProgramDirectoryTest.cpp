@@ -1,0 +1,45 @@
+#include "platform/ProgramDirectory.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Zentrova::Platform;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+
+namespace {
+
+TEST(ProgramDirectory, IsTheExecutablesDirectory)
+{
+    const auto directory = ProgramDirectory();
+    EXPECT_TRUE(std::filesystem::exists(directory / "platform_tests"));
+}
+
+TEST(ProgramDirectory, FallsBackToUserDirectoryWhenNotWritable)
+{
+    TempDir program;
+    TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+
+    EXPECT_EQ(LocateProgramFileIn(program.Path(), "pellam.ini"), program / "pellam.ini");
+
+    // A directory nobody can write to, root included: one that is not there.
+    const auto gone = program / "gone";
+    EXPECT_EQ(LocateProgramFileIn(gone, "pellam.ini"), config / "Zentrova" / "pellam.ini");
+    EXPECT_TRUE(std::filesystem::is_directory(config / "Zentrova"));
+
+    if (::geteuid() != 0) {
+        WriteBytes(program / "pellam.ini", "");
+        ::chmod(program.Path().c_str(), 0555);
+        EXPECT_EQ(LocateProgramFileIn(program.Path(), "pellam.ini"), program / "pellam.ini");
+        EXPECT_EQ(LocateProgramFileIn(program.Path(), "vyr.hst"), config / "Zentrova" / "vyr.hst");
+        ::chmod(program.Path().c_str(), 0755);
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace

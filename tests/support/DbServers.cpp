@@ -1,0 +1,215 @@
+#include "tests/support/DbServers.h"
+
+#include "tests/support/Process.h"
+
+#include <chrono>
+#include <csignal>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace Dorvex::Test {
+namespace {
+
+const std::filesystem::path kPostgresBin = "/usr/lib/postgresql/15/bin";
+const std::filesystem::path kMariaDbd = "/usr/sbin/mariadbd";
+const std::filesystem::path kMariaDbInstall = "/usr/bin/mariadb-install-db";
+const std::filesystem::path kMariaDbClient = "/usr/bin/mariadb";
+
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+void GiveTo(const std::filesystem::path& path, const char* user)
+{
+    if (!IsRoot())
+        return;
+    const passwd* entry = ::getpwnam(user);
+    if (!entry)
+        throw std::runtime_error(std::string("no user ") + user);
+    for (const auto& item : std::filesystem::recursive_directory_iterator(path))
+        (void)::chown(item.path().c_str(), entry->pw_uid, entry->pw_gid);
+    (void)::chown(path.c_str(), entry->pw_uid, entry->pw_gid);
+}
+
+void Check(int status, const std::string& what, const std::filesystem::path& log)
+{
+    if (status != 0)
+        throw std::runtime_error(what + " failed (" + std::to_string(status) + "), see " + log.string() +
+                                 ":\n" + ReadBytes(log));
+}
+
+template <typename Ready> bool WaitFor(Ready ready, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> PostgresServer::UnavailableReason()
+{
+    if (!IsExecutable(kPostgresBin / "initdb") || !IsExecutable(kPostgresBin / "pg_ctl"))
+        return "PostgreSQL 15 server is not installed (" + kPostgresBin.string() + ")";
+    if (!IsExecutable(OdbcDriverDirectory() / "psqlodbcw.so") &&
+        !std::filesystem::exists(OdbcDriverDirectory() / "psqlodbcw.so"))
+        return std::string("odbc-postgresql is not installed");
+    return std::nullopt;
+}
+
+std::string PostgresServer::Bin(const std::string& tool) const
+{
+    return (kPostgresBin / tool).string();
+}
+
+std::vector<std::string> PostgresServer::AsServerUser(std::vector<std::string> argv) const
+{
+    if (IsRoot())
+        argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+    return argv;
+}
+
+PostgresServer::PostgresServer(OdbcConfig& config, const std::string& dsn, const std::string& database)
+    : m_dsn(dsn), m_database(database)
+{
+    const auto dir = m_dir.Path();
+    const auto log = dir / "setup.log";
+    GiveTo(dir, "postgres");
+    const auto data = (dir / "data").string();
+    Check(RunCommand(AsServerUser({Bin("initdb"), "-A", "trust", "-U", "postgres", "-E", "UTF8",
+                                   "--locale=C.UTF-8", "-D", data}),
+                     log),
+          "initdb", log);
+    GiveTo(dir, "postgres");
+    Check(RunCommand(AsServerUser({Bin("pg_ctl"), "-D", data, "-w", "-t", "60", "-o",
+                                   "-k " + dir.string() + " -c listen_addresses='' -c fsync=off", "-l",
+                                   (dir / "server.log").string(), "start"}),
+                     log),
+          "pg_ctl start", log);
+    m_started = true;
+    Check(RunCommand(AsServerUser({Bin("createdb"), "-h", dir.string(), "-U", "postgres", database}), log),
+          "createdb", log);
+    config.AddDsn(dsn, kPostgresDriver,
+                  {{"Servername", dir.string()}, {"Database", database}, {"Username", "postgres"}});
+}
+
+PostgresServer::~PostgresServer()
+{
+    if (!m_started)
+        return;
+    const auto log = m_dir / "setup.log";
+    RunCommand(
+        AsServerUser({Bin("pg_ctl"), "-D", (m_dir / "data").string(), "-m", "immediate", "-w", "stop"}), log);
+}
+
+void PostgresServer::Execute(const std::string& sql) const
+{
+    const auto log = m_dir / "psql.log";
+    Check(RunCommand(AsServerUser({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", m_dir.Path().string(),
+                                   "-U", "postgres", "-d", m_database, "-c", sql}),
+                     log),
+          "psql", log);
+}
+
+std::optional<std::string> MariaDbServer::UnavailableReason()
+{
+    if (!IsExecutable(kMariaDbd) || !IsExecutable(kMariaDbInstall) || !IsExecutable(kMariaDbClient))
+        return std::string("MariaDB server is not installed (mariadb-server)");
+    if (!std::filesystem::exists(OdbcDriverDirectory() / "libmaodbc.so"))
+        return std::string("odbc-mariadb is not installed");
+    return std::nullopt;
+}
+
+MariaDbServer::MariaDbServer(OdbcConfig& config, const std::string& dsn, const std::string& database)
+    : m_dsn(dsn), m_database(database)
+{
+    const auto dir = m_dir.Path();
+    const auto log = dir / "setup.log";
+    const auto data = (dir / "data").string();
+    const auto socket = (dir / "mysqld.sock").string();
+    std::filesystem::create_directories(dir / "data");
+    GiveTo(dir, "mysql");
+    std::vector<std::string> install{kMariaDbInstall.string(), "--no-defaults", "--datadir=" + data,
+                                     "--auth-root-authentication-method=normal", "--skip-test-db"};
+    std::vector<std::string> server{kMariaDbd.string(),
+                                    "--no-defaults",
+                                    "--datadir=" + data,
+                                    "--socket=" + socket,
+                                    "--skip-networking",
+                                    "--pid-file=" + (dir / "mysqld.pid").string(),
+                                    "--log-error=" + (dir / "server.log").string(),
+                                    "--innodb-buffer-pool-size=32M",
+                                    "--skip-log-bin"};
+    if (IsRoot()) {
+        install.push_back("--user=mysql");
+        server.push_back("--user=mysql");
+    }
+    Check(RunCommand(install, log), "mariadb-install-db", log);
+    m_pid = SpawnCommand(server, log);
+    if (m_pid < 0)
+        throw std::runtime_error("cannot start mariadbd");
+    const bool ready = WaitFor(
+        [&] {
+            return RunCommand({kMariaDbClient.string(), "--no-defaults", "-S", socket, "-u", "root", "-e",
+                               "select 1"},
+                              dir / "ping.log") == 0;
+        },
+        std::chrono::seconds(60));
+    if (!ready)
+        throw std::runtime_error("mariadbd did not come up, see " + (dir / "server.log").string() + ":\n" +
+                                 ReadBytes(dir / "server.log"));
+    Check(RunCommand({kMariaDbClient.string(), "--no-defaults", "-S", socket, "-u", "root", "-e",
+                      "CREATE DATABASE `" + database + "` CHARACTER SET utf8mb4"},
+                     log),
+          "create database", log);
+    config.AddDsn(dsn, kMariaDbDriver,
+                  {{"Socket", socket}, {"Database", database}, {"User", "root"}, {"Option", "3"}});
+}
+
+MariaDbServer::~MariaDbServer()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    WaitFor([&] { return ::waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, std::chrono::seconds(30)) ||
+        (::kill(m_pid, SIGKILL), ::waitpid(m_pid, nullptr, 0));
+}
+
+void MariaDbServer::Execute(const std::string& sql) const
+{
+    const auto log = m_dir / "client.log";
+    Check(RunCommand({kMariaDbClient.string(), "--no-defaults", "-S", (m_dir / "mysqld.sock").string(), "-u",
+                      "root", m_database, "-e", sql},
+                     log),
+          "mariadb client", log);
+}
+
+PostgresServer* SharedPostgresServer(std::string* whyNot)
+{
+    if (auto reason = PostgresServer::UnavailableReason()) {
+        *whyNot = *reason;
+        return nullptr;
+    }
+    static PostgresServer server(OdbcConfig::Instance(), "DorvexPg");
+    return &server;
+}
+
+MariaDbServer* SharedMariaDbServer(std::string* whyNot)
+{
+    if (auto reason = MariaDbServer::UnavailableReason()) {
+        *whyNot = *reason;
+        return nullptr;
+    }
+    static MariaDbServer server(OdbcConfig::Instance(), "DorvexMaria");
+    return &server;
+}
+
+} // namespace Dorvex::Test

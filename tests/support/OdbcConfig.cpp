@@ -1,0 +1,96 @@
+#include "tests/support/OdbcConfig.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <sstream>
+
+namespace Dorvex::Test {
+
+std::filesystem::path OdbcDriverDirectory()
+{
+    return "/usr/lib/x86_64-linux-gnu/odbc";
+}
+
+namespace {
+
+// unixODBC caches what it read of the ini files; a DSN written later must be seen at once.
+void ClearIniCache()
+{
+    for (const char* name : {"libodbcinst.so.2", "libodbc.so.2"}) {
+        void* library = ::dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+        if (!library)
+            continue;
+        if (auto clear = reinterpret_cast<void (*)()>(::dlsym(library, "__clear_ini_cache")))
+            clear();
+        ::dlclose(library);
+    }
+}
+
+} // namespace
+
+OdbcConfig& OdbcConfig::Instance()
+{
+    static OdbcConfig config;
+    return config;
+}
+
+OdbcConfig::OdbcConfig()
+{
+    const auto sys = m_dir / "sys";
+    std::filesystem::create_directories(sys);
+    std::filesystem::create_directories(DataDirectory());
+    const auto drivers = OdbcDriverDirectory();
+    std::ostringstream inst;
+    inst << "[" << kSqliteDriver << "]\n"
+         << "Description=SQLite3 ODBC Driver\n"
+         << "Driver=" << (drivers / "libsqlite3odbc.so").string() << "\n\n"
+         << "[" << kPostgresDriver << "]\n"
+         << "Description=PostgreSQL ODBC driver (Unicode version)\n"
+         << "Driver=" << (drivers / "psqlodbcw.so").string() << "\n\n"
+         << "[" << kMariaDbDriver << "]\n"
+         << "Description=MariaDB Connector/ODBC\n"
+         << "Driver=" << (drivers / "libmaodbc.so").string() << "\n";
+    WriteBytes(sys / "odbcinst.ini", inst.str());
+    WriteBytes(sys / "odbc.ini", "");
+    WriteOdbcIni();
+    ::setenv("ODBCSYSINI", sys.c_str(), 1);
+    ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
+    ::setenv("ODBCINI", OdbcIniPath().c_str(), 1);
+}
+
+void OdbcConfig::AddDsn(const std::string& name, const std::string& driver, const Attributes& attributes)
+{
+    std::erase_if(m_dsns, [&](const Dsn& dsn) { return dsn.name == name; });
+    m_dsns.push_back({name, driver, attributes});
+    WriteOdbcIni();
+}
+
+void OdbcConfig::RemoveDsn(const std::string& name)
+{
+    std::erase_if(m_dsns, [&](const Dsn& dsn) { return dsn.name == name; });
+    WriteOdbcIni();
+}
+
+void OdbcConfig::AddSqliteDsn(const std::string& name, const std::filesystem::path& database)
+{
+    AddDsn(name, kSqliteDriver, {{"Database", database.string()}, {"Timeout", "2000"}});
+}
+
+void OdbcConfig::WriteOdbcIni() const
+{
+    std::ostringstream ini;
+    ini << "[ODBC Data Sources]\n";
+    for (const auto& dsn : m_dsns)
+        ini << dsn.name << "=" << dsn.driver << "\n";
+    for (const auto& dsn : m_dsns) {
+        ini << "\n[" << dsn.name << "]\n"
+            << "Driver=" << dsn.driver << "\n";
+        for (const auto& [key, value] : dsn.attributes)
+            ini << key << "=" << value << "\n";
+    }
+    WriteBytes(OdbcIniPath(), ini.str());
+    ClearIniCache();
+}
+
+} // namespace Dorvex::Test

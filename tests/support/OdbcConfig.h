@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Dorvex::Test {
+
+// Driver names registered in the private odbcinst.ini.
+inline constexpr const char* kSqliteDriver = "SQLite3";
+inline constexpr const char* kPostgresDriver = "PostgreSQL Unicode";
+inline constexpr const char* kMariaDbDriver = "MariaDB";
+
+// A private ODBC configuration: odbcinst.ini with the SQLite3, PostgreSQL Unicode and MariaDB
+// drivers and an odbc.ini of our own, with ODBCSYSINI and ODBCINI pointing at them. /etc is
+// never read or written. unixODBC keeps the first configuration directory it sees for the
+// life of the process, so there is one configuration per test process: Instance().
+class OdbcConfig
+{
+public:
+    // The process's configuration, created and put into the environment on first use.
+    static OdbcConfig& Instance();
+
+    OdbcConfig(const OdbcConfig&) = delete;
+    OdbcConfig& operator=(const OdbcConfig&) = delete;
+
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+    // Adds or replaces a DSN, rewrites odbc.ini and drops the driver manager's cached copy.
+    void AddDsn(const std::string& name, const std::string& driver, const Attributes& attributes);
+    // Adds a SQLite DSN over the given database file (created on first connect).
+    void AddSqliteDsn(const std::string& name, const std::filesystem::path& database);
+
+    const std::filesystem::path& Directory() const noexcept { return m_dir.Path(); }
+    std::filesystem::path OdbcIniPath() const { return m_dir / "odbc.ini"; }
+    // A scratch directory for database files, inside the configuration's temp dir.
+    std::filesystem::path DataDirectory() const { return m_dir / "data"; }
+
+    // Removes a DSN, if present.
+    void RemoveDsn(const std::string& name);
+
+private:
+    OdbcConfig();
+
+    struct Dsn
+    {
+        std::string name;
+        std::string driver;
+        Attributes attributes;
+    };
+    void WriteOdbcIni() const;
+
+    TempDir m_dir{"dorvex-odbc"};
+    std::vector<Dsn> m_dsns;
+};
+
+// Where Debian puts the ODBC drivers.
+std::filesystem::path OdbcDriverDirectory();
+
+} // namespace Dorvex::Test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace Dorvex::Test {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it on destruction.
+class TempDir
+{
+public:
+    explicit TempDir(const std::string& prefix = "dorvex");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const noexcept { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Writes bytes to a file, replacing it.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// Reads a whole file's bytes.
+std::string ReadBytes(const std::filesystem::path& path);
+
+} // namespace Dorvex::Test
