@@ -167,6 +167,15 @@ bool TextFile::Write(std::u16string_view text)
     return !m_failed;
 }
 
+bool TextFile::Flush()
+{
+    if (!IsOpen())
+        return false;
+    if (std::fflush(m_file.get()) != 0)
+        m_failed = true;
+    return !m_failed;
+}
+
 bool TextFile::Close()
 {
     if (!IsOpen())

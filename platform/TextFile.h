@@ -50,6 +50,9 @@ public:
     // Writes the text; false on a write failure.
     bool Write(std::u16string_view text);
 
+    // Writes buffered text to the file; false on a write failure.
+    bool Flush();
+
     // Flushes and closes; false when a buffered write or the close failed.
     bool Close();
 

@@ -1,0 +1,85 @@
+#include "app/workspace/OutputDestination.h"
+
+namespace Zentrova {
+
+using Platform::TextFile;
+
+OutputDestination::Mode OutputDestination::GetMode() const noexcept
+{
+    if (m_bOutFileOnly)
+        return Mode::FileOnly;
+    if (m_bOutFileList)
+        return Mode::FileList;
+    if (m_bOutEdit)
+        return Mode::EditList;
+    return Mode::ListOnly;
+}
+
+void OutputDestination::SetMode(Mode mode)
+{
+    const bool toFile = mode == Mode::FileList || mode == Mode::FileOnly;
+    if (IsFileMode() && !toFile)
+        CloseFile();
+    if (toFile && !m_file.IsOpen())
+        mode = Mode::ListOnly;
+    m_bOutList = mode != Mode::FileOnly;
+    m_bOutEdit = mode == Mode::EditList;
+    m_bOutFileList = mode == Mode::FileList;
+    m_bOutFileOnly = mode == Mode::FileOnly;
+}
+
+bool OutputDestination::OpenFile(const std::filesystem::path& path, bool append, bool unicode,
+                                 bool byteOrderMark)
+{
+    CloseFile();
+    m_writeFailed = false;
+    const auto encoding = unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow;
+    if (append && m_file.Open(path, TextFile::Access::Append, encoding))
+        return true;
+    if (!m_file.Open(path, TextFile::Access::Write, encoding))
+        return false;
+    if (!append && unicode && byteOrderMark && !m_file.Write(u"\uFEFF"))
+        m_writeFailed = true;
+    return true;
+}
+
+bool OutputDestination::CloseFile()
+{
+    if (!m_file.IsOpen())
+        return !m_writeFailed;
+    if (!m_file.Close())
+        m_writeFailed = true;
+    return !m_writeFailed;
+}
+
+bool OutputDestination::WritePending()
+{
+    if (!m_file.Write(m_pendingText))
+        m_writeFailed = true;
+    m_pendingText.clear();
+    return !m_writeFailed;
+}
+
+bool OutputDestination::Flush()
+{
+    if (m_file.IsOpen() && !m_file.Flush())
+        m_writeFailed = true;
+    return !m_writeFailed;
+}
+
+bool WriteBatchLog(const std::filesystem::path& path, std::initializer_list<std::u16string_view> lines)
+{
+    if (path.empty())
+        return true;
+    TextFile log;
+    if (!log.Open(path, TextFile::Access::Write, TextFile::Encoding::Narrow))
+        return false;
+    bool ok = true;
+    for (auto line : lines) {
+        ok = log.Write(line) && ok;
+        ok = log.Write(u"\n") && ok;
+    }
+    return log.Close() && ok;
+}
+
+} // namespace Zentrova

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/TextFile.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Zentrova {
+
+// Where the rows of a run go: the output list only, the editor and the list, the output file
+// and the list, or the output file only; with the output file and the text not yet written.
+class OutputDestination
+{
+public:
+    enum class Mode
+    {
+        ListOnly,
+        EditList,
+        FileList,
+        FileOnly,
+    };
+
+    Mode GetMode() const noexcept;
+    // Closes the file when a file mode was on and switches to the mode. Switching to a file
+    // mode needs an open file (OpenFile); without one the mode stays List Only.
+    void SetMode(Mode mode);
+
+    bool IsFileMode() const noexcept { return m_bOutFileList || m_bOutFileOnly; }
+
+    // Opens the output file: with append the existing file is written at its end (created when
+    // missing), else it is created anew. A byte-order mark is written only when asked and the
+    // file was created anew as UTF-16. Closes any file open before.
+    bool OpenFile(const std::filesystem::path& path, bool append, bool unicode, bool byteOrderMark = false);
+    bool IsFileOpen() const noexcept { return m_file.IsOpen(); }
+    // Closes the file; false when a buffered write failed.
+    bool CloseFile();
+
+    std::u16string& PendingText() noexcept { return m_pendingText; }
+    // Writes the pending text to the file and empties it; false on a write failure.
+    bool WritePending();
+    bool Flush();
+    // Whether any write to the file failed since it was opened.
+    bool WriteFailed() const noexcept { return m_writeFailed; }
+
+    // Rows written to the output file; reset when a batch run starts.
+    int m_nRowsWritten = 0;
+
+    // The mode flags: exactly one mode at a time.
+    bool m_bOutList = true;
+    bool m_bOutEdit = false;
+    bool m_bOutFileList = false;
+    bool m_bOutFileOnly = false;
+
+private:
+    Platform::TextFile m_file;
+    std::u16string m_pendingText;
+    bool m_writeFailed = false;
+};
+
+// Creates the batch log anew and writes the lines, each followed by a line end; false when
+// it cannot be written. Nothing is written for an empty path.
+bool WriteBatchLog(const std::filesystem::path& path, std::initializer_list<std::u16string_view> lines);
+
+} // namespace Zentrova

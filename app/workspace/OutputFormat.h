@@ -1,0 +1,38 @@
+#pragma once
+
+#include "OdbcClientLib/OdbcApi.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zentrova {
+
+// How result lines are written to the editor or an output file.
+struct OutputFormat
+{
+    std::u16string delimiter = u",";
+    std::u16string prefix;
+    std::u16string postfix;
+    std::u16string lineEnd;     // empty: "\n"
+    std::u16string replacement; // batch only: replaces the delimiter inside a value
+};
+
+// One fetched value: the bound text and its length/indicator.
+struct FetchedValue
+{
+    std::u16string_view text;
+    SQLLEN indicator = 0;
+};
+
+// "\\r", "\\n" and "\\t" (backslash and letter) stand for carriage return, line feed and tab;
+// any other text is itself.
+std::u16string TranslateEscape(std::u16string_view text);
+
+// Appends one result line: prefix, the values (trailing white space removed, NULL or empty
+// values as nothing) joined by the delimiter, the postfix and the line end. In batch mode a
+// delimiter inside a value is replaced by the replacement characters when there are any.
+void AppendResultLine(std::u16string& out, const std::vector<FetchedValue>& values,
+                      const OutputFormat& format, bool batch);
+
+} // namespace Zentrova

@@ -1,0 +1,130 @@
+#include "app/workspace/OutputFormat.h"
+#include "app/workspace/OutputDestination.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zentrova;
+using Dorvex::Test::ReadBytes;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+
+namespace {
+
+FetchedValue Value(std::u16string_view text)
+{
+    return {text, static_cast<SQLLEN>(text.size() * 2)};
+}
+
+TEST(OutputFormat, ResultLines)
+{
+    const FetchedValue null{u"", SQL_NULL_DATA};
+    const FetchedValue empty{u"", 0};
+    struct Case
+    {
+        const char* name;
+        OutputFormat format;
+        bool batch;
+        std::vector<FetchedValue> values;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {"defaults", {}, false, {Value(u"1"), Value(u"one  ")}, u"1,one\n"},
+        {"null between two", {}, false, {Value(u"a"), null, Value(u"c")}, u"a,,c\n"},
+        {"empty value", {}, false, {empty, Value(u"b")}, u",b\n"},
+        {"escaped tab delimiter", {u"\\t"}, false, {Value(u"a"), Value(u"b")}, u"a\tb\n"},
+        {"real tab delimiter", {u"\t"}, false, {Value(u"a"), Value(u"b")}, u"a\tb\n"},
+        {"other text unchanged", {u"\\x"}, false, {Value(u"a"), Value(u"b")}, u"a\\xb\n"},
+        {"prefix postfix", {u"|", u"<", u">"}, false, {Value(u"a"), Value(u"b")}, u"<a|b>\n"},
+        {"line end \\r", {u",", u"", u"", u"\\r"}, false, {Value(u"a")}, u"a\r"},
+        {"line end \\n", {u",", u"", u"", u"\\n"}, false, {Value(u"a")}, u"a\n"},
+        {"line end text", {u",", u"", u"", u"EOL"}, false, {Value(u"a")}, u"aEOL"},
+        {"replacement in batch", {u",", u"", u"", u"", u";"}, true, {Value(u"a,b"), Value(u"c")}, u"a;b,c\n"},
+        {"no replacement interactive", {u",", u"", u"", u"", u";"}, false, {Value(u"a,b")}, u"a,b\n"},
+        {"replacement of an escaped tab", {u"\\t", u"", u"", u"", u" "}, true, {Value(u"a\tb")}, u"a b\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string out = u"keep:";
+        AppendResultLine(out, c.values, c.format, c.batch);
+        EXPECT_EQ(out, u"keep:" + c.line);
+    }
+}
+
+TEST(OutputDestination, FileBytesInBothFormats)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        bool unicode;
+        bool append;
+        bool bom;
+        std::string before; // empty: no file before
+        std::string after;
+    };
+    const Case cases[] = {
+        {"narrow create", false, false, false, "old", "a\r\n"},
+        {"narrow append", false, true, false, "old\r\n", "old\r\na\r\n"},
+        {"narrow append creates", false, true, false, "", "a\r\n"},
+        {"utf16 create with mark", true, false, true, "",
+         std::string("\xff\xfe"
+                     "a\0\n\0",
+                     6)},
+        {"utf16 create without mark", true, false, false, "", std::string("a\0\n\0", 4)},
+        {"utf16 append writes no second mark", true, true, true, std::string("\xff\xfe", 2),
+         std::string("\xff\xfe"
+                     "a\0\n\0",
+                     6)},
+        {"narrow never gets a mark", false, false, true, "", "a\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / (std::string(c.name) + ".lst");
+        if (!c.before.empty())
+            WriteBytes(path, c.before);
+        OutputDestination out;
+        ASSERT_TRUE(out.OpenFile(path, c.append, c.unicode, c.bom));
+        out.SetMode(OutputDestination::Mode::FileOnly);
+        EXPECT_FALSE(out.m_bOutList);
+        out.PendingText() = u"a\n";
+        EXPECT_TRUE(out.WritePending());
+        EXPECT_TRUE(out.PendingText().empty());
+        EXPECT_TRUE(out.CloseFile());
+        EXPECT_EQ(ReadBytes(path), c.after);
+    }
+}
+
+TEST(OutputDestination, ModesAndFailures)
+{
+    OutputDestination out;
+    out.SetMode(OutputDestination::Mode::FileList); // no file: stays List Only
+    EXPECT_EQ(out.GetMode(), OutputDestination::Mode::ListOnly);
+    out.SetMode(OutputDestination::Mode::EditList);
+    EXPECT_TRUE(out.m_bOutEdit && out.m_bOutList);
+    EXPECT_FALSE(out.OpenFile("/nonexistent/dir/out.lst", false, false));
+
+    ASSERT_TRUE(out.OpenFile("/dev/full", false, false));
+    out.SetMode(OutputDestination::Mode::FileList);
+    EXPECT_EQ(out.GetMode(), OutputDestination::Mode::FileList);
+    out.PendingText() = std::u16string(100000, u'x');
+    out.WritePending();
+    EXPECT_FALSE(out.Flush());
+    EXPECT_TRUE(out.WriteFailed());
+    out.SetMode(OutputDestination::Mode::ListOnly);
+    EXPECT_FALSE(out.IsFileOpen());
+}
+
+TEST(BatchLog, CreatedAnewEachTime)
+{
+    TempDir dir;
+    const auto log = dir / "run.log";
+    EXPECT_TRUE(WriteBatchLog(log, {u"Statement Failed: x", u"SQL: select"}));
+    EXPECT_EQ(ReadBytes(log), "Statement Failed: x\r\nSQL: select\r\n");
+    EXPECT_TRUE(WriteBatchLog(log, {u"3 rows outputted"}));
+    EXPECT_EQ(ReadBytes(log), "3 rows outputted\r\n");
+    EXPECT_TRUE(WriteBatchLog({}, {u"nothing"}));
+    EXPECT_FALSE(WriteBatchLog(dir / "missing" / "run.log", {u"x"}));
+}
+
+} // namespace
