@@ -1,0 +1,160 @@
+#include "app/workspace/SqlPreprocessor.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+#include "app/workspace/SqlWhiteSpace.h"
+#include "platform/TextFile.h"
+#include "platform/Utf16Detect.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace Zentrova {
+namespace {
+
+constexpr char16_t kByteOrderMark = 0xFEFF;
+
+bool IsLineEnd(char16_t c) noexcept
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// First "\r" or "\n" at or after from, or the text's size.
+std::size_t FindLineEnd(std::u16string_view text, std::size_t from)
+{
+    const auto end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), IsLineEnd);
+    return static_cast<std::size_t>(end - text.begin());
+}
+
+// One pass that gives what removing the first "--" and the rest of its line, again and
+// again, would give: the line end left behind can never form a new "--".
+std::u16string RemoveLineComments(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out.push_back(text[i]);
+        if (out.size() >= 2 && out.ends_with(u"--")) {
+            out.erase(out.size() - 2);
+            i = FindLineEnd(text, i + 1);
+            if (i == text.size())
+                break;
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// One pass that gives what removing the first "/*" up to its "*/", again and again, would
+// give; a "/" before a removed comment and a "*" after it do form a new "/*".
+std::u16string RemoveBlockComments(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out.push_back(text[i]);
+        if (out.size() >= 2 && out.ends_with(u"/*")) {
+            out.erase(out.size() - 2);
+            const std::size_t close = text.find(u"*/", i + 1);
+            if (close == std::u16string_view::npos)
+                break;
+            i = close + 1;
+        }
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> ToFilePath(const std::u16string& path)
+{
+    try {
+        return std::filesystem::path(WideToUtf8(path));
+    } catch (const std::range_error&) {
+        return std::nullopt;
+    }
+}
+
+std::u16string FailureText(std::u16string_view what, const std::u16string& path)
+{
+    return std::u16string(what) + u"\n" + path + u"\nHas Failed.!!";
+}
+
+} // namespace
+
+std::u16string SqlPreprocessor::PrepareScript(std::u16string text, bool constructMode)
+{
+    TrimSqlSpaceRight(text);
+    if (!constructMode && !text.ends_with(u';'))
+        text.push_back(u';');
+    return PreprocessSql(std::move(text));
+}
+
+std::u16string SqlPreprocessor::PreprocessSql(std::u16string text)
+{
+    if (text.empty())
+        return text;
+    text = RemoveLineComments(text);
+    TrimSqlSpaceLeft(text);
+    std::vector<FileId> open;
+    text = ExpandIncludes(std::move(text), open);
+    text = RemoveLineComments(text);
+    text = RemoveBlockComments(text);
+    TrimSqlSpace(text);
+    return text;
+}
+
+std::u16string SqlPreprocessor::ExpandIncludes(std::u16string text, std::vector<FileId>& open)
+{
+    constexpr std::size_t keywordLength = kIncludeKeyword.size();
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t directive = text.find(kIncludeKeyword, from);
+        if (directive == std::u16string::npos)
+            return text;
+        const std::size_t pathStart = directive + keywordLength;
+        const std::size_t lineEnd = FindLineEnd(text, pathStart);
+        std::u16string path = text.substr(pathStart, lineEnd - pathStart);
+        TrimSqlSpace(path);
+        const std::u16string content = ReadIncludeFile(path, open);
+        text.replace(directive, lineEnd - directive, content);
+        // The content holds no directive any more, but a keyword may begin in the text before
+        // it and end in it.
+        from = directive - std::min(directive, keywordLength - 1);
+    }
+}
+
+// The file's text with its own includes expanded; empty after reporting when it cannot be
+// read or is already being expanded.
+std::u16string SqlPreprocessor::ReadIncludeFile(const std::u16string& path, std::vector<FileId>& open)
+{
+    const auto filePath = ToFilePath(path);
+    struct stat info
+    {};
+    const bool isFile = filePath && ::stat(filePath->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const FileId id{info.st_dev, info.st_ino};
+    if (isFile && std::find(open.begin(), open.end(), id) != open.end()) {
+        m_sink.ShowMessage(u"The include file\n" + path + u"\nincludes itself and was not read again.",
+                           IMessageSink::MB_OK);
+        return {};
+    }
+
+    const auto utf16 = isFile ? Platform::FileLooksLikeUtf16(*filePath) : std::nullopt;
+    if (!utf16)
+        m_sink.ShowMessage(FailureText(u"An attempt to open the file", path), IMessageSink::MB_OK);
+    const auto content = isFile ? Platform::ReadWholeFile(*filePath, utf16.value_or(false)) : std::nullopt;
+    if (!content) {
+        m_sink.ShowMessage(FailureText(u"An attempt to open the include file", path), IMessageSink::MB_OK);
+        return {};
+    }
+
+    std::u16string text = *content;
+    if (text.starts_with(kByteOrderMark))
+        text.erase(0, 1);
+    open.push_back(id);
+    text = ExpandIncludes(std::move(text), open);
+    open.pop_back();
+    return text;
+}
+
+} // namespace Zentrova

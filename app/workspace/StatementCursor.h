@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/workspace/DbmsKindFlags.h"
+#include "app/workspace/IMessageSink.h"
+#include "app/workspace/SqlPreprocessor.h"
+
+#include <string>
+#include <string_view>
+
+namespace Zentrova {
+
+// The text road of a run: prepares the run's text and hands out its statements one at a
+// time. The run road owns one per connection window and reads and writes the run state below
+// directly, as the window's other code does.
+//
+// Use in a run:
+//   if (!cursor.Start(text, flags)) -> in construct mode construct processing, otherwise the
+//       row kTerminatorRequired under "Statement Not Executed"; the run ends.
+//   execute m_strStatement and process its results, then by cursor.TakeNextStatement():
+//       Statement -> execute m_strStatement; End -> the run ends;
+//       MissingTerminator -> add the row kTerminatorRequiredAfterEach; the run ends.
+class StatementCursor
+{
+public:
+    static constexpr std::u16string_view kTerminatorRequired = u"A Statement terminator (;) is required";
+    static constexpr std::u16string_view kTerminatorRequiredAfterEach =
+        u"A Statement terminator (;) is required after each statement";
+
+    enum class Next
+    {
+        Statement,         // m_strStatement holds the next statement
+        End,               // nothing but white space followed: the run ends silently
+        MissingTerminator, // text without a ";" outside quotes followed: the run ends with a row
+    };
+
+    explicit StatementCursor(IMessageSink& sink) noexcept : m_preprocessor(sink) {}
+
+    // Starts a run over text (the selection, the editor's text or a command's text):
+    // m_strScript = PrepareScript(text, m_bConstructMode) and its first statement cut with the
+    // product's rule for a run's first statement. True: the statement is in m_strStatement,
+    // m_nNextIndex is one past its ";" and m_nStatementNumber is 1. False: the script holds
+    // no ";" outside quotes; m_nNextIndex is -1 and the rest of the run state is unchanged.
+    // Include problems have been shown through the message sink either way. The flags stay
+    // with the run for TakeNextStatement.
+    bool Start(std::u16string text, const DbmsKindFlags& flags);
+
+    // After a statement's results: drops the statement from m_strScript and cuts the next
+    // one. Statement: it is in m_strStatement, m_nNextIndex is one past its ";" and
+    // m_nStatementNumber has gone up by one. End, MissingTerminator: m_nStatementNumber is
+    // -1 and m_nNextIndex -1.
+    Next TakeNextStatement();
+
+    // The run's script buffer for a text; see SqlPreprocessor::PrepareScript.
+    std::u16string PrepareScript(std::u16string text, bool constructMode)
+    {
+        return m_preprocessor.PrepareScript(std::move(text), constructMode);
+    }
+    // Comments removed, includes expanded, trimmed; for commands that send a whole text as
+    // one statement. See SqlPreprocessor::PreprocessSql.
+    std::u16string PreprocessSql(std::u16string text)
+    {
+        return m_preprocessor.PreprocessSql(std::move(text));
+    }
+
+    // Run state shared with the run road.
+    std::u16string m_strScript;    // what is left of the run's prepared text
+    int m_nNextIndex = -1;         // in m_strScript, one past the current statement's ";"; -1 none
+    std::u16string m_strStatement; // the current statement, exactly as handed to execution
+    bool m_bConstructMode = false; // a construct-mode run; set by the table browser
+    int m_nStatementNumber = 0;    // 1 for a run's first statement; -1 once none follows
+
+private:
+    SqlPreprocessor m_preprocessor;
+    DbmsKindFlags m_flags;
+};
+
+} // namespace Zentrova

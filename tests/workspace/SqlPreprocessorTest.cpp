@@ -1,0 +1,200 @@
+#include "app/workspace/SqlPreprocessor.h"
+#include "tests/support/TempDir.h"
+#include "tests/workspace/RecordingMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Zentrova;
+using Dorvex::Test::RecordingMessageSink;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+
+namespace {
+
+using Texts = std::vector<std::u16string>;
+
+std::string Utf16Bytes(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::u16string Wide(const std::filesystem::path& path)
+{
+    const std::string text = path.string();
+    return std::u16string(text.begin(), text.end()); // temp paths are ASCII
+}
+
+std::u16string OpenFailed(const std::u16string& path)
+{
+    return u"An attempt to open the file\n" + path + u"\nHas Failed.!!";
+}
+
+std::u16string IncludeFailed(const std::u16string& path)
+{
+    return u"An attempt to open the include file\n" + path + u"\nHas Failed.!!";
+}
+
+std::u16string IncludesItself(const std::u16string& path)
+{
+    return u"The include file\n" + path + u"\nincludes itself and was not read again.";
+}
+
+TEST(SqlPreprocessor, RemovesCommentsAndTrims)
+{
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        std::u16string expected;
+    } cases[] = {
+        {"empty", u"", u""},
+        {"only white space", u" \r\n\t\v\f", u""},
+        {"-- up to \\r\\n", u"a -- x\r\nb", u"a \r\nb"},
+        {"-- up to \\n", u"a -- x\nb -- y\nc", u"a \nb \nc"},
+        {"-- up to lone \\r", u"a -- x\rb", u"a \rb"},
+        {"-- at the end", u"a--x", u"a"},
+        {"block joins words", u"a/*x*/b", u"ab"},
+        {"unterminated block", u"a /* x\r\nb", u"a"},
+        {"/* does not close itself", u"a/*/b*/c", u"ac"},
+        {"removal forms a new /*", u"//**/*x*/y", u"y"},
+        {"-- before /*", u"x -- a /* b\r\n*/ y", u"x \r\n*/ y"},
+        {"-- inside quotes", u"select '--x' from t", u"select '"},
+        {"/* inside quotes", u"select '/*', 1 */ x", u"select ' x"},
+    };
+    RecordingMessageSink sink;
+    SqlPreprocessor preprocessor(sink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(preprocessor.PreprocessSql(c.text), c.expected);
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(SqlPreprocessor, PrepareScriptAppendsOneTerminator)
+{
+    RecordingMessageSink sink;
+    SqlPreprocessor preprocessor(sink);
+    EXPECT_EQ(preprocessor.PrepareScript(u"select 1 \r\n", false), u"select 1;");
+    EXPECT_EQ(preprocessor.PrepareScript(u"select 1; \r\n", false), u"select 1;");
+    EXPECT_EQ(preprocessor.PrepareScript(u"  ", false), u";");
+    EXPECT_EQ(preprocessor.PrepareScript(u"select 1 \r\n", true), u"select 1");
+}
+
+class SqlPreprocessorIncludes : public ::testing::Test
+{
+protected:
+    // Writes a file in the temp dir and returns its path as a directive would name it.
+    std::u16string File(const std::string& name, const std::string& bytes)
+    {
+        WriteBytes(m_dir / name, bytes);
+        return Wide(m_dir / name);
+    }
+    std::u16string Path(const std::string& name) const { return Wide(m_dir / name); }
+
+    TempDir m_dir;
+};
+
+TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
+{
+    const auto bom16 = File("bom16.sql", "\xFF\xFE" + Utf16Bytes(u"select '\u0416';\r\n"));
+    const auto plain16 = File("plain16.sql", Utf16Bytes(u"select '\u0416' from t;\r\n"));
+    const auto utf8 = File("utf8.sql", "select 'caf\xC3\xA9', '\xFF';\n");
+    const auto utf8Bom = File("utf8bom.sql", "\xEF\xBB\xBFselect 8;\n");
+    const auto inner = File("inner.sql", "select 2; -- inner comment\r\n");
+    const auto outer =
+        File("outer.sql", "select 1;\r\n$pmskiv " + m_dir.Path().string() + "/inner.sql\r\nselect 3;");
+    const auto self =
+        File("self.sql", "select 1;\r\n$pmskiv " + m_dir.Path().string() + "/self.sql\r\nselect 2;");
+    const auto a = File("a.sql", "select 'a';\n$pmskiv " + m_dir.Path().string() + "/b.sql\n");
+    File("b.sql", "select 'b';\n$pmskiv " + m_dir.Path().string() + "/a.sql\n");
+    const auto missing = Path("missing.sql");
+    std::filesystem::create_directory(m_dir / "folder");
+    const auto folder = Path("folder");
+
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        std::u16string expected;
+        Texts messages;
+    } cases[] = {
+        {"UTF-16LE with BOM",
+         u"$pmskiv " + bom16 + u"\r\nselect 2;",
+         u"select '\u0416';\r\n\r\nselect 2;",
+         {}},
+        {"UTF-16LE without BOM",
+         u"$pmskiv " + plain16 + u"\nselect 2;",
+         u"select '\u0416' from t;\r\n\nselect 2;",
+         {}},
+        {"UTF-8, lenient",
+         u"$pmskiv " + utf8 + u"\nselect 2;",
+         u"select 'caf\u00e9', '\uFFFD';\n\nselect 2;",
+         {}},
+        {"UTF-8 with BOM", u"$pmskiv " + utf8Bom, u"select 8;", {}},
+        {"nested include", u"$pmskiv " + outer, u"select 1;\r\nselect 2; \r\n\r\nselect 3;", {}},
+        {"same file twice", u"$pmskiv " + inner + u"\n$pmskiv " + inner, u"select 2; \r\n\nselect 2;", {}},
+        {"path trimmed, last line",
+         u"select 0;\r\n$pmskiv \t " + inner + u" \t",
+         u"select 0;\r\nselect 2;",
+         {}},
+        {"missing file",
+         u"select 1;\r\n$pmskiv " + missing + u"\r\nselect 2;",
+         u"select 1;\r\n\r\nselect 2;",
+         {OpenFailed(missing), IncludeFailed(missing)}},
+        {"directory",
+         u"$pmskiv " + folder + u"\nselect 2;",
+         u"select 2;",
+         {OpenFailed(folder), IncludeFailed(folder)}},
+        {"empty path",
+         u"select 1;\n$pmskiv\nselect 2;",
+         u"select 1;\n\nselect 2;",
+         {OpenFailed(u""), IncludeFailed(u"")}},
+        {"self-include", u"$pmskiv " + self, u"select 1;\r\n\r\nselect 2;", {IncludesItself(self)}},
+        {"self-include through another file",
+         u"$pmskiv " + a,
+         u"select 'a';\nselect 'b';",
+         {IncludesItself(a)}},
+        {"directive after -- never opened",
+         u"select 1; -- $pmskiv " + missing + u"\r\nselect 2;",
+         u"select 1; \r\nselect 2;",
+         {}},
+        {"directive inside a block comment opened",
+         u"/*\r\n$pmskiv " + missing + u"\r\n*/ select 1;",
+         u"select 1;",
+         {OpenFailed(missing), IncludeFailed(missing)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMessageSink sink;
+        SqlPreprocessor preprocessor(sink);
+        EXPECT_EQ(preprocessor.PreprocessSql(c.text), c.expected);
+        EXPECT_EQ(sink.Texts(), c.messages);
+        for (const auto& message : sink.messages)
+            EXPECT_EQ(message.style, IMessageSink::MB_OK);
+    }
+}
+
+TEST_F(SqlPreprocessorIncludes, RelativePathFromTheCurrentDirectory)
+{
+    File("rel.sql", "select 'rel';");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.Path());
+    RecordingMessageSink sink;
+    SqlPreprocessor preprocessor(sink);
+    const auto text = preprocessor.PreprocessSql(u"$pmskiv rel.sql");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(text, u"select 'rel';");
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+#include "app/workspace/StatementCursor.h"
+#include "app/workspace/StatementSplitter.h"
+#include "tests/workspace/RecordingMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zentrova;
+using Dorvex::Test::RecordingMessageSink;
+
+namespace {
+
+using Statements = std::vector<std::u16string>;
+
+enum class Ends
+{
+    NoStatement,       // the first search found no ";"
+    Silently,          // nothing followed the last statement
+    MissingTerminator, // text without ";" followed the last statement
+};
+
+struct ScriptRun
+{
+    Statements statements;
+    Ends end = Ends::NoStatement;
+};
+
+DbmsKindFlags Unknown()
+{
+    DbmsKindFlags flags;
+    flags.m_bUnknownDbms = true;
+    return flags;
+}
+
+DbmsKindFlags MySql()
+{
+    DbmsKindFlags flags;
+    flags.m_bMySql = true;
+    return flags;
+}
+
+DbmsKindFlags SqlServer()
+{
+    DbmsKindFlags flags;
+    flags.m_bSqlServer = true;
+    return flags;
+}
+
+// Runs the script the way the run road does and collects what would be executed.
+ScriptRun RunScript(const std::u16string& text, const DbmsKindFlags& flags, bool constructMode = false)
+{
+    RecordingMessageSink sink;
+    StatementCursor cursor(sink);
+    cursor.m_bConstructMode = constructMode;
+    ScriptRun run;
+    if (!cursor.Start(text, flags))
+        return run;
+    for (;;) {
+        run.statements.push_back(cursor.m_strStatement);
+        EXPECT_EQ(cursor.m_nStatementNumber, static_cast<int>(run.statements.size()));
+        const auto next = cursor.TakeNextStatement();
+        if (next == StatementCursor::Next::Statement)
+            continue;
+        EXPECT_EQ(cursor.m_nStatementNumber, -1);
+        run.end = next == StatementCursor::Next::End ? Ends::Silently : Ends::MissingTerminator;
+        break;
+    }
+    EXPECT_TRUE(sink.messages.empty());
+    return run;
+}
+
+TEST(StatementCursor, ScriptsToStatementsPerProduct)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        Statements unknown;
+        Statements mySql;
+        Statements sqlServer;
+        Ends end;
+    };
+    const Case cases[] = {
+        {"missing final ; appended",
+         u"select 1",
+         {u"select 1"},
+         {u"select 1;"},
+         {u"select 1"},
+         Ends::Silently},
+        {"final ; before blanks not doubled",
+         u"select 1;  \r\n\t",
+         {u"select 1"},
+         {u"select 1;"},
+         {u"select 1"},
+         Ends::Silently},
+        {"later statements",
+         u"select 1;\r\nselect 2;\r\nselect 3",
+         {u"select 1", u"select 2", u"select 3"},
+         {u"select 1;", u"select 2;", u"select 3;"},
+         {u"select 1", u"select 2;", u"select 3;"},
+         Ends::Silently},
+        {"two on one line",
+         u"select 1;select 2;",
+         {u"select 1", u"select 2"},
+         {u"select 1;", u"select 2;"},
+         {u"select 1", u"select 2;"},
+         Ends::Silently},
+        {"; inside quotes",
+         u"insert into t values ('a;b');select 'x'",
+         {u"insert into t values ('a;b')", u"select 'x'"},
+         {u"insert into t values ('a;b');", u"select 'x';"},
+         {u"insert into t values ('a;b')", u"select 'x';"},
+         Ends::Silently},
+        {"; inside doubled quotes",
+         u"select 'it''s; fine' from t; select 2",
+         {u"select 'it''s; fine' from t", u"select 2"},
+         {u"select 'it''s; fine' from t;", u"select 2;"},
+         {u"select 'it''s; fine' from t", u"select 2;"},
+         Ends::Silently},
+        {"-- inside quotes starts a comment",
+         u"select '--x;' from t;\r\nselect 2;",
+         {u"select '\r\nselect 2"},
+         {u"select '\r\nselect 2;"},
+         {u"select '\r\nselect 2"},
+         Ends::Silently},
+        {"comments of both kinds",
+         u"select 1 -- first; not here\r\nfrom t; /* select 2; */ select 3; -- end",
+         {u"select 1 \r\nfrom t", u"select 3"},
+         {u"select 1 \r\nfrom t;", u"select 3;"},
+         {u"select 1 \r\nfrom t", u"select 3;"},
+         Ends::Silently},
+        {"block comment joins words",
+         u"select 1 as a/* note */b",
+         {u"select 1 as ab"},
+         {u"select 1 as ab;"},
+         {u"select 1 as ab"},
+         Ends::Silently},
+        {"unterminated /* after the last ;",
+         u"select 1; /* select 2; select 3;",
+         {u"select 1"},
+         {u"select 1;"},
+         {u"select 1"},
+         Ends::Silently},
+        {"unterminated /* swallows the appended ;", u"select 1 /* note", {}, {}, {}, Ends::NoStatement},
+        {"-- at line ends in \\n text",
+         u"select 1; --first\nselect 2; --second\n",
+         {u"select 1", u"select 2"},
+         {u"select 1;", u"select 2;"},
+         {u"select 1", u"select 2;"},
+         Ends::Silently},
+        {"-- at line ends in \\r\\n text",
+         u"select 1; --first\r\nselect 2; --second\r\n",
+         {u"select 1", u"select 2"},
+         {u"select 1;", u"select 2;"},
+         {u"select 1", u"select 2;"},
+         Ends::Silently},
+        {"-- last line swallows the appended ;", u"select 1\n-- done", {}, {}, {}, Ends::NoStatement},
+        {"-- last line after a ;",
+         u"select 1;\n-- done",
+         {u"select 1"},
+         {u"select 1;"},
+         {u"select 1"},
+         Ends::Silently},
+        {"remainder of blanks",
+         u"select 1;  \t\r\n  \r\n",
+         {u"select 1"},
+         {u"select 1;"},
+         {u"select 1"},
+         Ends::Silently},
+        {"remainder without ;",
+         u"select 1; select 2 -- no terminator",
+         {u"select 1"},
+         {u"select 1;"},
+         {u"select 1"},
+         Ends::MissingTerminator},
+        {"; at position 0",
+         u";select 1",
+         {u"", u"select 1"},
+         {u";", u"select 1;"},
+         {u"", u"select 1;"},
+         Ends::Silently},
+        {"empty text", u"", {u""}, {u";"}, {u""}, Ends::Silently},
+        {"only a comment", u"-- nothing here", {}, {}, {}, Ends::NoStatement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const struct
+        {
+            const char* product;
+            DbmsKindFlags flags;
+            const Statements& expected;
+        } products[] = {{"unknown", Unknown(), c.unknown},
+                        {"MySQL", MySql(), c.mySql},
+                        {"SQL Server", SqlServer(), c.sqlServer}};
+        for (const auto& product : products) {
+            SCOPED_TRACE(product.product);
+            const ScriptRun run = RunScript(c.text, product.flags);
+            EXPECT_EQ(run.statements, product.expected);
+            EXPECT_EQ(run.end, c.end);
+        }
+    }
+}
+
+TEST(StatementCursor, ConstructModeAppendsNoTerminator)
+{
+    EXPECT_EQ(RunScript(u"select 1", MySql(), true).end, Ends::NoStatement);
+    const ScriptRun run = RunScript(u"select 1;", MySql(), true);
+    EXPECT_EQ(run.statements, Statements{u"select 1;"});
+}
+
+TEST(StatementCursor, RunStateFollowsTheScript)
+{
+    RecordingMessageSink sink;
+    StatementCursor cursor(sink);
+    ASSERT_TRUE(cursor.Start(u"select 1;  select 2", MySql()));
+    EXPECT_EQ(cursor.m_strScript, u"select 1;  select 2;");
+    EXPECT_EQ(cursor.m_nNextIndex, 9);
+
+    ASSERT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::Statement);
+    EXPECT_EQ(cursor.m_strScript, u"select 2;");
+    EXPECT_EQ(cursor.m_nNextIndex, 9);
+    EXPECT_EQ(cursor.m_nStatementNumber, 2);
+
+    EXPECT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::End);
+    EXPECT_EQ(cursor.m_nNextIndex, -1);
+    EXPECT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::End);
+
+    // A new run starts over, whatever the last one left.
+    ASSERT_TRUE(cursor.Start(u"select 3", MySql()));
+    EXPECT_EQ(cursor.m_strStatement, u"select 3;");
+    EXPECT_EQ(cursor.m_nStatementNumber, 1);
+
+    EXPECT_FALSE(cursor.Start(u"-- nothing", MySql()));
+    EXPECT_EQ(cursor.m_nNextIndex, -1);
+    EXPECT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::End);
+}
+
+TEST(StatementSplitter, FindsTheTerminatorOutsideSingleQuotes)
+{
+    const struct
+    {
+        std::u16string script;
+        int position;
+    } cases[] = {
+        {u"", -1},
+        {u"select 1", -1},
+        {u";", 0},
+        {u";'x;'", 0},
+        {u"a;b;", 1},
+        {u"'a;b';", 5},
+        {u"'it''s;x';", 9},
+        {u"'a;'b;'", 5},
+        {u"select 'a;b", 9},       // unterminated literal, no quote after the ;
+        {u"select 'a;b' 'c;", 15}, // unterminated literal, the last ; still ends it
+        {u"select \"a;b\";", 9},   // double quotes are not looked at
+        {u"'a;b;c'", -1},          // every ; inside the literal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.script.begin(), c.script.end()));
+        EXPECT_EQ(FindStatementTerminator(c.script), c.position);
+    }
+}
+
+TEST(StatementSplitter, CutsTheTerminatorByProduct)
+{
+    bool DbmsKindFlags::*const withoutFirst[] = {&DbmsKindFlags::m_bOracle,     &DbmsKindFlags::m_bIngres,
+                                                 &DbmsKindFlags::m_bProgress,   &DbmsKindFlags::m_bIbm,
+                                                 &DbmsKindFlags::m_bSqlServer,  &DbmsKindFlags::m_bSunbelt,
+                                                 &DbmsKindFlags::m_bUnknownDbms};
+    bool DbmsKindFlags::*const all[] = {
+        &DbmsKindFlags::m_bSunbelt,      &DbmsKindFlags::m_bIbm,       &DbmsKindFlags::m_bRedBrick,
+        &DbmsKindFlags::m_bDb2,          &DbmsKindFlags::m_bSqlServer, &DbmsKindFlags::m_bProgress,
+        &DbmsKindFlags::m_bOracle,       &DbmsKindFlags::m_bIngres,    &DbmsKindFlags::m_bText,
+        &DbmsKindFlags::m_bMySql,        &DbmsKindFlags::m_bAccess,    &DbmsKindFlags::m_bInformix,
+        &DbmsKindFlags::m_bOracleDriver, &DbmsKindFlags::m_bFoxpro,    &DbmsKindFlags::m_bTeradata,
+        &DbmsKindFlags::m_bUnknownDbms};
+    const std::u16string script = u"select 1 ; select 2;";
+    for (std::size_t i = 0; i < std::size(all); ++i) {
+        SCOPED_TRACE(i);
+        DbmsKindFlags flags;
+        flags.*all[i] = true;
+        const bool cutFirst =
+            std::find(std::begin(withoutFirst), std::end(withoutFirst), all[i]) != std::end(withoutFirst);
+        const bool cutLater = cutFirst && all[i] != &DbmsKindFlags::m_bSqlServer;
+        EXPECT_EQ(CutStatement(script, 9, flags, true), cutFirst ? u"select 1 " : u"select 1 ;");
+        EXPECT_EQ(CutStatement(script, 9, flags, false), cutLater ? u"select 1 " : u"select 1 ;");
+    }
+    EXPECT_EQ(CutStatement(script, 9, DbmsKindFlags{}, true), u"select 1 ;");
+}
+
+} // namespace
