@@ -1,0 +1,369 @@
+#include "app/shell/ProfileFile.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+#include "app/shell/ShellText.h"
+#include "app/workspace/IMessageSink.h"
+#include "platform/TextFile.h"
+#include "platform/Utf16Detect.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Zentrova {
+namespace {
+
+using Platform::TextFile;
+
+constexpr std::u16string_view kOdbcSection = u"[odbc]";
+constexpr std::u16string_view kEncryptYes = u"Encrypt=Yes";
+constexpr std::u16string_view kEncryptNo = u"Encrypt=No";
+constexpr std::u16string_view kTooManyProfiles = u"Too many Profiles. Max of 63";
+
+// The header keys in the order of the writer's new-file layout; Encrypt stands apart.
+constexpr std::u16string_view kHeaderKeys[] = {u"Profile=",  u"History=",     u"Max_Halt=",
+                                               u"Max_Rows=", u"SystemTable=", u"Synonym="};
+
+constexpr std::u16string_view kProfileText = u"Profile=";
+constexpr std::u16string_view kOdbcText = u"ODBC=";
+constexpr std::u16string_view kArchitectureText = u"DSN Architecture=";
+constexpr std::u16string_view kUserText = u"User=";
+constexpr std::u16string_view kPasswordText = u"Password=";
+
+// The rest of the line after the key, when the line holds the key.
+std::optional<std::u16string> ValueAfter(std::u16string_view line, std::u16string_view key)
+{
+    const auto at = line.find(key);
+    if (at == std::u16string_view::npos)
+        return std::nullopt;
+    return std::u16string(line.substr(at + key.size()));
+}
+
+bool HasLoneSurrogate(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a stored password reads back as written from its "Password=" line: no line break
+// inside, no white space at its end (the reader trims it), no unit the narrow file cannot
+// carry, and no other profile key inside that the reader would act on.
+bool SurvivesPasswordLine(std::u16string_view stored)
+{
+    if (!stored.empty() && IsProfileSpace(stored.back()))
+        return false;
+    if (stored.find_first_of(u"\r\n") != std::u16string_view::npos || HasLoneSurrogate(stored))
+        return false;
+    for (const auto key : {kProfileText, kOdbcText, kArchitectureText, kUserText}) {
+        if (stored.find(key) != std::u16string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::u16string UpdateFailedText(const std::filesystem::path& path)
+{
+    return u"An attempt to update the file\n" + Utf8ToWideLenient(path.string()) + u"\nHas Failed.!!";
+}
+
+// Writes the text to a new file of mode 0600 beside the path and renames it over the path,
+// so a failed write leaves the old file whole. False when any step fails.
+bool ReplaceFile(const std::filesystem::path& path, std::u16string_view text, bool unicode)
+{
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return false;
+    const auto directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    const std::filesystem::path temporary = pattern;
+    TextFile file;
+    const bool written = file.Open(temporary, TextFile::Access::Write,
+                                   unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow, 0600) &&
+                         file.Write(text) && file.Close();
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(temporary, path, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ProfileFile::ResetHeader() noexcept
+{
+    m_headerLines.clear();
+    m_headerHasOdbcLine = false;
+    m_keyLines = {};
+    m_addMissing = false;
+    m_encrypted = false;
+}
+
+void ProfileFile::ScanHeaderLine(const std::u16string& line, bool loadValues)
+{
+    const std::size_t index = m_headerLines.size();
+    m_headerLines.push_back(line);
+    std::u16string* const texts[] = {
+        &m_content.defaultProfileName, &m_content.history, &m_content.maxHalt, nullptr,
+        &m_content.systemTable,        &m_content.synonym};
+    for (std::size_t key = 0; key < std::size(kHeaderKeys); ++key) {
+        auto value = ValueAfter(line, kHeaderKeys[key]);
+        if (!value)
+            continue;
+        m_keyLines[key] = index;
+        if (!loadValues)
+            continue;
+        if (key == kMaxRowsKey)
+            m_content.maxRows = LeadingInt32(*value);
+        else
+            *texts[key] = std::move(*value);
+    }
+    if (line.find(kEncryptYes) != std::u16string::npos) {
+        m_encrypted = true;
+        m_keyLines[kEncryptKey] = index;
+    }
+    if (line.find(kEncryptNo) != std::u16string::npos) {
+        m_encrypted = false;
+        m_keyLines[kEncryptKey] = index;
+    }
+    if (line.find(kOdbcSection) != std::u16string::npos)
+        m_headerHasOdbcLine = true;
+}
+
+void ProfileFile::FinishHeader()
+{
+    for (const Key key : {kSynonymKey, kSystemTableKey}) {
+        if (!m_keyLines[key]) {
+            (key == kSynonymKey ? m_content.synonym : m_content.systemTable) = u"Y";
+            m_addMissing = true;
+        }
+    }
+}
+
+void ProfileFile::ReadProfileLine(const std::u16string& line, IMessageSink& messages)
+{
+    auto& profiles = m_content.profiles;
+    if (auto name = ValueAfter(line, kProfileText)) {
+        if (profiles.size() == kMaxProfiles) {
+            messages.ShowMessage(std::u16string(kTooManyProfiles), IMessageSink::MB_OK);
+            profiles.pop_back();
+        }
+        profiles.push_back({TrimRightSpace(*name), {}, {}, {}});
+    }
+    // Keys before the first profile belong to no entry and are ignored.
+    if (profiles.empty())
+        return;
+    ConnectionProfile& profile = profiles.back();
+    if (auto dsn = ValueAfter(line, kOdbcText))
+        profile.dataSource.name = std::move(*dsn);
+    if (auto architecture = ValueAfter(line, kArchitectureText))
+        profile.dataSource.architecture = TryParseArchitectureW(*architecture).value_or(Architecture::Bits32);
+    if (auto user = ValueAfter(line, kUserText))
+        profile.user = TrimRightSpace(*user);
+    if (auto stored = ValueAfter(line, kPasswordText)) {
+        const std::u16string trimmed = TrimRightSpace(*stored);
+        profile.password = m_encrypted ? m_cipher.DecryptPassword(trimmed) : trimmed;
+    }
+}
+
+void ProfileFile::TakeDefaultProfile()
+{
+    for (auto it = m_content.profiles.rbegin(); it != m_content.profiles.rend(); ++it) {
+        if (it->name == m_content.defaultProfileName) {
+            m_content.defaultUser = it->user;
+            m_content.defaultPassword = it->password;
+            m_content.defaultDataSource = it->dataSource;
+            return;
+        }
+    }
+}
+
+void ProfileFile::SetMissingFileDefaults()
+{
+    m_content.maxRows = 100;
+    m_content.history = u"Y";
+    m_content.maxHalt = u"N";
+    m_content.synonym = u"N";
+    m_content.systemTable = u"Y";
+}
+
+bool ProfileFile::LoadProfiles(const std::filesystem::path& path, IMessageSink& messages)
+{
+    m_content = {};
+    ResetHeader();
+    const auto utf16 = Platform::FileLooksLikeUtf16(path);
+    TextFile file;
+    if (!utf16 || !file.Open(path, TextFile::Access::Read,
+                             *utf16 ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow)) {
+        SetMissingFileDefaults();
+        return false;
+    }
+    m_filePath = path;
+    std::u16string line;
+    while (!m_headerHasOdbcLine && file.ReadLine(line))
+        ScanHeaderLine(line, true);
+    FinishHeader();
+    while (file.ReadLine(line))
+        ReadProfileLine(line, messages);
+    TakeDefaultProfile();
+    return true;
+}
+
+void ProfileFile::FillEmptyValues()
+{
+    auto fill = [](std::u16string& text, std::u16string_view value) {
+        if (text.empty())
+            text = value;
+    };
+    fill(m_content.systemTable, u"Y");
+    fill(m_content.history, u"Y");
+    fill(m_content.synonym, u"N");
+    fill(m_content.maxHalt, u"N");
+    if (m_content.maxRows == 0)
+        m_content.maxRows = 100;
+}
+
+std::u16string ProfileFile::KeyLine(Key key) const
+{
+    switch (key) {
+    case kProfileKey:
+        return u"Profile=" + m_content.defaultProfileName;
+    case kHistoryKey:
+        return u"History=" + m_content.history;
+    case kMaxHaltKey:
+        return u"Max_Halt=" + m_content.maxHalt;
+    case kMaxRowsKey:
+        return u"Max_Rows=" + Utf8ToWide(std::to_string(m_content.maxRows));
+    case kSystemTableKey:
+        return u"SystemTable=" + m_content.systemTable;
+    case kSynonymKey:
+        return u"Synonym=" + m_content.synonym;
+    default:
+        return std::u16string(kEncryptYes);
+    }
+}
+
+// The header as the writer puts it: each known key rewritten on its own line, keys that had
+// no line of their own added before the "[odbc]" line, every other line unchanged.
+std::vector<std::u16string> ProfileFile::BuildHeader() const
+{
+    if (m_headerLines.empty()) {
+        return {u"[schema]",
+                u"",
+                u"[defaults]",
+                KeyLine(kProfileKey),
+                KeyLine(kHistoryKey),
+                KeyLine(kMaxHaltKey),
+                KeyLine(kMaxRowsKey),
+                KeyLine(kSystemTableKey),
+                KeyLine(kSynonymKey),
+                KeyLine(kEncryptKey),
+                u"",
+                std::u16string(kOdbcSection)};
+    }
+    std::vector<std::u16string> header;
+    std::array<bool, kKeyCount> written{};
+    auto write = [&](Key key) {
+        header.push_back(KeyLine(key));
+        written[key] = true;
+    };
+    const std::size_t keptLines = m_headerLines.size() - (m_headerHasOdbcLine ? 1 : 0);
+    for (std::size_t i = 0; i < keptLines; ++i) {
+        const auto at = [&](Key key) {
+            return m_keyLines[key] == i;
+        };
+        if (at(kProfileKey)) {
+            write(kProfileKey);
+        } else if (at(kHistoryKey)) {
+            write(kHistoryKey);
+            if (m_addMissing) {
+                write(kSystemTableKey);
+                write(kSynonymKey);
+            }
+        } else if (at(kMaxHaltKey)) {
+            write(kMaxHaltKey);
+        } else if (at(kMaxRowsKey)) {
+            write(kMaxRowsKey);
+        } else if (at(kSystemTableKey)) {
+            write(kSystemTableKey);
+        } else if (at(kSynonymKey)) {
+            write(kSynonymKey);
+        } else if (at(kEncryptKey)) {
+            write(kEncryptKey);
+        } else {
+            header.push_back(m_headerLines[i]);
+        }
+    }
+    for (const Key key :
+         {kProfileKey, kHistoryKey, kMaxHaltKey, kMaxRowsKey, kSystemTableKey, kSynonymKey, kEncryptKey}) {
+        if (!written[key])
+            write(key);
+    }
+    header.push_back(m_headerHasOdbcLine ? m_headerLines.back() : std::u16string(kOdbcSection));
+    return header;
+}
+
+std::u16string ProfileFile::StoredPassword(const std::u16string& password) const
+{
+    // The classic form unless it would not read back or would hold the password in the clear.
+    const std::u16string classic = m_cipher.EncryptPassword(password);
+    if (classic != password && SurvivesPasswordLine(classic) && m_cipher.DecryptPassword(classic) == password)
+        return classic;
+    return m_cipher.EncryptLineSafe(password);
+}
+
+std::u16string ProfileFile::BuildFileText(const std::vector<std::u16string>& header) const
+{
+    std::u16string text;
+    for (const auto& line : header)
+        text += line + u"\n";
+    for (const auto& profile : m_content.profiles) {
+        if (profile.name.empty())
+            continue;
+        text += u"Profile=" + profile.name + u"\n";
+        text += u"ODBC=" + profile.dataSource.name + u"\n";
+        text += u"DSN Architecture=" + ArchitectureToWString(profile.dataSource.architecture) + u"\n";
+        text += u"User=" + profile.user + u"\n";
+        text += u"Password=" + StoredPassword(profile.password) + u"\n";
+    }
+    return text;
+}
+
+void ProfileFile::TakeWrittenHeader(std::vector<std::u16string> header)
+{
+    ResetHeader();
+    for (const auto& line : header)
+        ScanHeaderLine(line, false);
+}
+
+bool ProfileFile::SaveProfiles(const std::filesystem::path& path, bool unicode, IMessageSink& messages)
+{
+    ProfileFileContent loaded = m_content;
+    FillEmptyValues();
+    std::vector<std::u16string> header;
+    if (!m_headerLines.empty() || !m_content.profiles.empty())
+        header = BuildHeader();
+    if (!ReplaceFile(path, BuildFileText(header), unicode)) {
+        m_content = std::move(loaded);
+        messages.ShowMessage(UpdateFailedText(path), IMessageSink::MB_OK);
+        return false;
+    }
+    TakeWrittenHeader(std::move(header));
+    return true;
+}
+
+} // namespace Zentrova

@@ -1,0 +1,219 @@
+#include "app/shell/CommandLineProcessing.h"
+#include "tests/support/TempDir.h"
+
+#include <boost/program_options/errors.hpp>
+#include <gtest/gtest.h>
+
+using namespace Zentrova;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, ParsesLongShortSlashAndCaseInsensitiveNames)
+{
+    const struct
+    {
+        const char* name;
+        Args args;
+        void (*check)(const CommandLineOptions&);
+    } cases[] = {
+        {"long names ignore case, /s is sql",
+         {"--meta-dsn", "Sales", "--META-USER-NAME", "reader", "/s", "select 1"},
+         [](const CommandLineOptions& o) {
+             EXPECT_EQ(o.dataSourceName, u"Sales");
+             EXPECT_EQ(o.user, u"reader");
+             EXPECT_EQ(o.sql, u"select 1");
+             EXPECT_EQ(o.architectureText, u"32");
+         }},
+        {"values after = and attached to a letter",
+         {"--meta-dsn=Sales", "-sselect 2", "--meta-dsn-arch=64", "-P", "pw=x", "/M", "25"},
+         [](const CommandLineOptions& o) {
+             EXPECT_EQ(o.sql, u"select 2");
+             EXPECT_EQ(o.architectureText, u"64");
+             EXPECT_EQ(o.password, u"pw=x");
+             EXPECT_EQ(o.maxRows, 25);
+         }},
+        {"switches, absolute paths as values, stray arguments ignored",
+         {"-o", "S", "-b", "/A", "--unicode", "-x", "-f", "/tmp/out.lst", "stray", "-h", "-l",
+          "/var/tmp/run.log"},
+         [](const CommandLineOptions& o) {
+             EXPECT_TRUE(o.batchMode);
+             EXPECT_TRUE(o.autoStart);
+             EXPECT_TRUE(o.unicode);
+             EXPECT_TRUE(o.autoAppend);
+             EXPECT_FALSE(o.useByteOrderMark);
+             EXPECT_EQ(o.outputFileName, u"/tmp/out.lst");
+             EXPECT_EQ(o.logFileName, u"/var/tmp/run.log");
+         }},
+        {"every text option and UTF-8 values",
+         {"-o", "Caf\xC3\xA9", "-c", "cmd.sql", "-t", "\\r\\n", "-d", ";", "-r", "_", "-v", "<", "-w", ">",
+          "-u", "\xE4\xB8\xAD", "-i", "x64"},
+         [](const CommandLineOptions& o) {
+             EXPECT_EQ(o.dataSourceName, u"Caf\u00E9");
+             EXPECT_EQ(o.commandFileName, u"cmd.sql");
+             EXPECT_EQ(o.terminator, u"\\r\\n");
+             EXPECT_EQ(o.delimiter, u";");
+             EXPECT_EQ(o.replaceChars, u"_");
+             EXPECT_EQ(o.prefix, u"<");
+             EXPECT_EQ(o.postfix, u">");
+             EXPECT_EQ(o.user, u"\u4E2D");
+             EXPECT_EQ(o.architectureText, u"x64");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(ParseCommandLine(c.args));
+    }
+}
+
+TEST(CommandLine, ByteOrderMarkAliasInAnyForm)
+{
+    for (const char* alias : {"-ZB", "/ZB", "zb", "--Zb", "--use-bom"}) {
+        SCOPED_TRACE(alias);
+        EXPECT_TRUE(ParseCommandLine({"-o", "S", alias}).useByteOrderMark);
+    }
+    // Also where it was meant as a value, which then reads "--use-bom".
+    EXPECT_EQ(ParseCommandLine({"-o", "S", "--sql", "ZB"}).sql, u"--use-bom");
+    EXPECT_EQ(NormalizeArguments({u"--sql", u"zB", u"-ZBX", u"--ZB=1"}),
+              (std::vector<std::u16string>{u"--sql", u"--use-bom", u"-ZBX", u"--ZB=1"}));
+}
+
+TEST(CommandLine, StripSwitchPrefix)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"--sql", u"sql"}, {u"/-/x", u"x"}, {u"--", u"--"}, {u"/", u"/"}, {u"", u""}, {u"a-b", u"a-b"}};
+    for (const auto& [argument, stripped] : cases)
+        EXPECT_EQ(StripSwitchPrefix(argument), stripped) << testing::PrintToString(argument);
+}
+
+TEST(CommandLine, RejectsBadCommandLinesWhole)
+{
+    const Args cases[] = {
+        {"--sql", "select 1", "--batch-mode"}, // no meta-dsn
+        {"-o", "S", "--batch-mode=1"},         // a switch takes no value
+        {"-o", "S", "-s", "a", "--sql", "b"},  // given twice
+        {"-o", "S", "-b", "/b"},               // a switch given twice
+        {"-o", "S", "--no-such-option"},       // unknown
+        {"-o", "S", "-q"},                     // unknown letter
+        {"-o", "S", "-m", "ten"},              // not a number
+        {"-o", "S", "-m", "99999999999"},      // beyond 32 bits
+        {"-o", "S", "-s"},                     // missing value
+        {"-o", "S", "--meta"},                 // no abbreviations
+        {"-o", "S", "-ab"},                    // no grouped switches
+        {"-o", "S\xFF"},                       // not UTF-8
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_THROW(ParseCommandLine(args), boost::program_options::error);
+    }
+}
+
+TEST(CommandLine, AppliesToConnectionAndOutputSettings)
+{
+    TempDir dir;
+    WriteBytes(dir / "cmd.sql", "select 1   \r\n\r\n  \nfrom t\n");
+    const std::string commandFile = (dir / "cmd.sql").string();
+
+    ConnectionSettings settings;
+    settings.user = u"profile user";
+    settings.password = u"profile password";
+    MainFrameOutputSettings output;
+    ASSERT_TRUE(ProcessCommandLine(
+        {"-o", "Sales", "-i",  "64", "-p", "",           "-s",         "ignored", "-c", commandFile, "-a",
+         "-b", "-x",    "-ZB", "-z", "-f", "/tmp/o.lst", "-t",         "\\n",     "-d", "|",         "-r",
+         "/",  "-v",    "[",   "-w", "]",  "-l",         "/tmp/l.log", "-m",      "7"},
+        settings, output));
+    EXPECT_EQ(settings.dataSource.name, u"Sales");
+    EXPECT_EQ(settings.dataSource.architecture, Architecture::Bits64);
+    EXPECT_EQ(settings.user, u"profile user") << "an absent user leaves the profile's";
+    EXPECT_EQ(settings.password, u"profile password") << "an empty password leaves the profile's";
+    EXPECT_EQ(settings.sqlText, u"select 1\r\nfrom t\r\n");
+    EXPECT_TRUE(settings.batchMode);
+    EXPECT_TRUE(settings.skipLogon);
+    EXPECT_FALSE(settings.tableTreeAtStart) << "batch mode loads no table tree, even with auto-start";
+    EXPECT_TRUE(output.appendOutput);
+    EXPECT_TRUE(output.byteOrderMark);
+    EXPECT_TRUE(output.unicodeFiles);
+    EXPECT_EQ(output.outputFileName, u"/tmp/o.lst");
+    EXPECT_EQ(output.lineEnd, u"\\n");
+    EXPECT_EQ(output.delimiter, u"|");
+    EXPECT_EQ(output.replacementCharacters, u"/");
+    EXPECT_EQ(output.rowPrefix, u"[");
+    EXPECT_EQ(output.rowPostfix, u"]");
+    EXPECT_EQ(output.logFileName, u"/tmp/l.log");
+    EXPECT_EQ(output.maximumRows, 7);
+}
+
+TEST(CommandLine, ApplyEdges)
+{
+    ConnectionSettings settings;
+    MainFrameOutputSettings output;
+    output.delimiter = u",";
+    ASSERT_TRUE(ProcessCommandLine({"-o", "S", "-a", "-i", "x64", "-m", "-5", "-u", "me", "-s", "select 2"},
+                                   settings, output));
+    EXPECT_EQ(settings.dataSource.architecture, Architecture::Bits32);
+    EXPECT_TRUE(settings.skipLogon);
+    EXPECT_TRUE(settings.tableTreeAtStart);
+    EXPECT_FALSE(settings.batchMode);
+    EXPECT_EQ(settings.user, u"me");
+    EXPECT_EQ(settings.sqlText, u"select 2");
+    EXPECT_EQ(output.maximumRows, 999999999);
+    EXPECT_EQ(output.delimiter, u",") << "an absent option leaves the setting";
+    EXPECT_FALSE(output.unicodeFiles);
+
+    // A missing command file empties the SQL text.
+    ASSERT_TRUE(
+        ProcessCommandLine({"-o", "S", "-s", "select 3", "-c", "/nonexistent/cmd.sql"}, settings, output));
+    EXPECT_EQ(settings.sqlText, u"");
+}
+
+TEST(CommandLine, FailedParseChangesNothing)
+{
+    ConnectionSettings settings;
+    settings.dataSource.name = u"FromProfile";
+    MainFrameOutputSettings output;
+    EXPECT_FALSE(ProcessCommandLine({"--sql", "select 1", "--batch-mode"}, settings, output));
+    EXPECT_EQ(settings.dataSource.name, u"FromProfile");
+    EXPECT_FALSE(settings.batchMode);
+    EXPECT_FALSE(settings.skipLogon);
+    EXPECT_EQ(settings.sqlText, u"");
+}
+
+TEST(CommandLine, ReadsNarrowAndUtf16CommandFiles)
+{
+    TempDir dir;
+    WriteBytes(dir / "narrow.sql", "select 1   \n\nfrom t");
+    EXPECT_EQ(ReadCommandFile(dir / "narrow.sql"), u"select 1\r\nfrom t\r\n");
+    const std::u16string text = u"select '\u4E2D'\t\r\n \r\nfrom t\n";
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    WriteBytes(dir / "wide.sql", bytes);
+    EXPECT_EQ(ReadCommandFile(dir / "wide.sql"), u"select '\u4E2D'\r\nfrom t\r\n");
+    EXPECT_EQ(ReadCommandFile(dir / "absent.sql"), u"");
+}
+
+TEST(CommandLine, WritesARecordBackAsText)
+{
+    CommandLineOptions options;
+    options.dataSourceName = u"Sales";
+    options.architectureText = u"64";
+    options.batchMode = true;
+    options.useByteOrderMark = true;
+    options.sql = u"select 1";
+    options.maxRows = 5;
+    EXPECT_EQ(options.ToCommandLine(OptionNameStyle::Long),
+              u"--meta-dsn \"Sales\" --batch-mode --use-bom --sql \"select 1\" --max-rows 5 --meta-dsn-arch "
+              u"\"64\" ");
+    EXPECT_EQ(options.ToCommandLine(OptionNameStyle::SlashShort),
+              u"/o \"Sales\" /b /ZB /s \"select 1\" /m 5 /i \"64\" ");
+    EXPECT_EQ(options.ToCommandLine(OptionNameStyle::DashShort),
+              u"-o \"Sales\" -b -ZB -s \"select 1\" -m 5 -i \"64\" ");
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+#include "app/shell/ProfileFile.h"
+#include "tests/shell/RecordingSink.h"
+#include "tests/support/TempDir.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Zentrova;
+using Dorvex::Test::ReadBytes;
+using Dorvex::Test::RecordingSink;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+
+namespace {
+
+std::string Narrow(const std::u16string& text)
+{
+    return WideToUtf8(text);
+}
+
+std::string Utf16Bytes(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+// The lines of a narrow file written by the profile writer, without their "\r\n".
+std::vector<std::string> LinesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    EXPECT_EQ(start, bytes.size()) << "the file does not end with a line end";
+    return lines;
+}
+
+class ProfileFileTest : public testing::Test
+{
+protected:
+    std::filesystem::path Write(const std::string& text)
+    {
+        WriteBytes(m_path, text);
+        return m_path;
+    }
+
+    ProfileFile Load()
+    {
+        ProfileFile file;
+        EXPECT_TRUE(file.LoadProfiles(m_path, m_sink));
+        return file;
+    }
+
+    void Save(ProfileFile& file, bool unicode = false)
+    {
+        ASSERT_TRUE(file.SaveProfiles(m_path, unicode, m_sink));
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_path = m_dir / "pellam.ini";
+    RecordingSink m_sink;
+};
+
+TEST_F(ProfileFileTest, ReadsHeaderKeysAndProfiles)
+{
+    Write("[schema]\r\n\r\n[defaults]\r\nProfile=Sales\r\nHistory=N\r\nMax_Halt=Y \r\nMax_Rows=  250rows\r\n"
+          "SystemTable=N\r\nSynonym=Y\r\nEncrypt=No\r\n\r\n[odbc]\r\n"
+          "Profile=Sales   \r\nODBC=SalesDsn \r\nDSN Architecture=64\r\nUser=reader  \r\nPassword=open "
+          "sesame \r\n"
+          "Profile=Other\r\nODBC=OtherDsn\r\nDSN Architecture=64 \r\nUser=u\r\nPassword=p\r\n");
+    const ProfileFile file = Load();
+    const ProfileFileContent& content = file.Content();
+    EXPECT_EQ(file.FilePath(), m_path);
+    EXPECT_EQ(content.defaultProfileName, u"Sales");
+    EXPECT_EQ(content.history, u"N");
+    EXPECT_EQ(content.maxHalt, u"Y ") << "header values are not trimmed";
+    EXPECT_EQ(content.maxRows, 250);
+    EXPECT_EQ(content.systemTable, u"N");
+    EXPECT_EQ(content.synonym, u"Y");
+    ASSERT_EQ(content.profiles.size(), 2u);
+    const ConnectionProfile& sales = content.profiles[0];
+    EXPECT_EQ(sales.name, u"Sales");
+    EXPECT_EQ(sales.dataSource.name, u"SalesDsn ");
+    EXPECT_EQ(sales.dataSource.architecture, Architecture::Bits64);
+    EXPECT_EQ(sales.user, u"reader");
+    EXPECT_EQ(sales.password, u"open sesame");
+    EXPECT_EQ(content.profiles[1].dataSource.architecture, Architecture::Bits32) << "\"64 \" is not 64";
+    EXPECT_EQ(content.defaultUser, u"reader");
+    EXPECT_EQ(content.defaultPassword, u"open sesame");
+    ASSERT_TRUE(content.defaultDataSource);
+    EXPECT_EQ(content.defaultDataSource->name, u"SalesDsn ");
+    EXPECT_TRUE(m_sink.texts.empty());
+}
+
+TEST_F(ProfileFileTest, MissingAndEmptyFiles)
+{
+    ProfileFile missing;
+    EXPECT_FALSE(missing.LoadProfiles(m_dir / "absent.ini", m_sink));
+    EXPECT_EQ(missing.Content().maxRows, 100);
+    EXPECT_EQ(missing.Content().history, u"Y");
+    EXPECT_EQ(missing.Content().maxHalt, u"N");
+    EXPECT_EQ(missing.Content().synonym, u"N");
+    EXPECT_EQ(missing.Content().systemTable, u"Y");
+    EXPECT_FALSE(missing.Content().defaultDataSource);
+
+    // An empty file counts as read: nothing but the two keys that are added when missing.
+    Write("");
+    const ProfileFile empty = Load();
+    EXPECT_TRUE(empty.Content().profiles.empty());
+    EXPECT_EQ(empty.Content().maxRows, 0);
+    EXPECT_EQ(empty.Content().history, u"");
+    EXPECT_EQ(empty.Content().maxHalt, u"");
+    EXPECT_EQ(empty.Content().synonym, u"Y");
+    EXPECT_EQ(empty.Content().systemTable, u"Y");
+}
+
+TEST_F(ProfileFileTest, WritesTheNewFileLayoutWithEncipheredPasswords)
+{
+    ProfileFile file;
+    file.LoadProfiles(m_path, m_sink);
+    file.Content().defaultProfileName = u"Sales";
+    file.Content().profiles = {{u"Sales", {u"SalesDsn", {}, Architecture::Bits64}, u"reader", u"s3cret"},
+                               {u"", {u"Deleted", {}, Architecture::Bits32}, u"x", u"y"},
+                               {u"Test", {u"TestDsn", {}, Architecture::Bits32}, u"tester", u""}};
+    Save(file);
+
+    const auto lines = LinesOf(ReadBytes(m_path));
+    const std::vector<std::string> header = {"[schema]",
+                                             "",
+                                             "[defaults]",
+                                             "Profile=Sales",
+                                             "History=Y",
+                                             "Max_Halt=N",
+                                             "Max_Rows=100",
+                                             "SystemTable=Y",
+                                             "Synonym=N",
+                                             "Encrypt=Yes",
+                                             "",
+                                             "[odbc]"};
+    ASSERT_EQ(lines.size(), header.size() + 10);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12), header);
+    EXPECT_EQ(lines[12], "Profile=Sales");
+    EXPECT_EQ(lines[13], "ODBC=SalesDsn");
+    EXPECT_EQ(lines[14], "DSN Architecture=64");
+    EXPECT_EQ(lines[15], "User=reader");
+    EXPECT_EQ(lines[16], "Password=" + Narrow(PasswordCipher().EncryptPassword(u"s3cret")));
+    EXPECT_EQ(lines[17], "Profile=Test");
+
+    const ProfileFile reread = Load();
+    ASSERT_EQ(reread.Content().profiles.size(), 2u);
+    EXPECT_EQ(reread.Content().profiles[0].password, u"s3cret");
+    EXPECT_EQ(reread.Content().profiles[1].password, u"");
+    EXPECT_EQ(reread.Content().profiles[1].dataSource.name, u"TestDsn");
+}
+
+TEST_F(ProfileFileTest, ReplacesTheFileWithAPrivateOne)
+{
+    Write("[odbc]\n");
+    ::chmod(m_path.c_str(), 0644);
+    struct stat before
+    {};
+    ::stat(m_path.c_str(), &before);
+    ProfileFile file = Load();
+    file.Content().profiles = {{u"P", {u"D", {}, Architecture::Bits32}, u"u", u"pw"}};
+    Save(file);
+
+    struct stat after
+    {};
+    ASSERT_EQ(::stat(m_path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of replaced";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1)
+        << "a temp file was left";
+}
+
+TEST_F(ProfileFileTest, WriteFailureIsReportedAndChangesNothing)
+{
+    const auto path = m_dir / "no-such-dir" / "pellam.ini";
+    ProfileFile file;
+    file.LoadProfiles(path, m_sink);
+    file.Content().maxRows = 0;
+    file.Content().history.clear();
+    EXPECT_FALSE(file.SaveProfiles(path, false, m_sink));
+    ASSERT_EQ(m_sink.texts.size(), 1u);
+    EXPECT_EQ(m_sink.texts[0],
+              u"An attempt to update the file\n" + Utf8ToWide(path.string()) + u"\nHas Failed.!!");
+    EXPECT_EQ(file.Content().maxRows, 0);
+    EXPECT_EQ(file.Content().history, u"");
+
+    if (::geteuid() != 0) {
+        Write("[odbc]\n");
+        ::chmod(m_path.c_str(), 0400);
+        ProfileFile readOnly = Load();
+        EXPECT_FALSE(readOnly.SaveProfiles(m_path, false, m_sink));
+        EXPECT_EQ(ReadBytes(m_path), "[odbc]\n");
+    }
+}
+
+TEST_F(ProfileFileTest, RewritesKnownKeysInPlaceAndKeepsEveryOtherLine)
+{
+    std::string text = "; kept comment\n[defaults]\nSynonym=N\nMax_Rows=7\nEncrypt=No\n";
+    const std::string longLine(2000, 'L');
+    text += longLine + "\n";
+    for (int i = 0; i < 70; ++i)
+        text += "Extra" + std::to_string(i) + "=x\n";
+    text += "[odbc]\nProfile=P\nODBC=D\nDSN Architecture=32\nUser=u\nPassword=plain\n";
+    Write(text);
+
+    ProfileFile file = Load();
+    EXPECT_EQ(file.Content().synonym, u"N") << "a key on the second line is found";
+    EXPECT_EQ(file.Content().systemTable, u"Y");
+    EXPECT_EQ(file.Content().profiles.at(0).password, u"plain");
+    file.Content().maxRows = 42;
+    Save(file);
+
+    const auto lines = LinesOf(ReadBytes(m_path));
+    const std::vector<std::string> start = {"; kept comment", "[defaults]",  "Synonym=N",
+                                            "Max_Rows=42",    "Encrypt=Yes", longLine};
+    ASSERT_GT(lines.size(), start.size() + 70);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), start);
+    EXPECT_EQ(lines[6], "Extra0=x");
+    EXPECT_EQ(lines[75], "Extra69=x");
+    // Keys that had no line are added before "[odbc]", SystemTable once.
+    const std::vector<std::string> added = {"Profile=",      "History=Y", "Max_Halt=N",
+                                            "SystemTable=Y", "[odbc]",    "Profile=P"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 76, lines.begin() + 82), added);
+
+    const ProfileFile reread = Load();
+    EXPECT_EQ(reread.Content().profiles.at(0).password, u"plain");
+    EXPECT_EQ(reread.Content().maxRows, 42);
+}
+
+TEST_F(ProfileFileTest, MissingSynonymAndSystemTableFollowTheHistoryLine)
+{
+    Write("[defaults]\nProfile=\nHistory=N\nMax_Halt=N\nMax_Rows=10\nEncrypt=Yes\n[odbc]\n");
+    ProfileFile file = Load();
+    EXPECT_EQ(file.Content().synonym, u"Y");
+    EXPECT_EQ(file.Content().systemTable, u"Y");
+    Save(file);
+    // A second save from the same object adds nothing more.
+    Save(file);
+    EXPECT_EQ(LinesOf(ReadBytes(m_path)),
+              (std::vector<std::string>{"[defaults]", "Profile=", "History=N", "SystemTable=Y", "Synonym=Y",
+                                        "Max_Halt=N", "Max_Rows=10", "Encrypt=Yes", "[odbc]"}));
+}
+
+TEST_F(ProfileFileTest, HeaderWithoutOdbcLineKeepsItsProfiles)
+{
+    Write("[defaults]\nHistory=Y\nEncrypt=No\n");
+    ProfileFile file = Load();
+    file.Content().profiles = {{u"P", {u"D", {}, Architecture::Bits64}, u"u", u"pw"}};
+    Save(file);
+
+    const ProfileFile reread = Load();
+    ASSERT_EQ(reread.Content().profiles.size(), 1u);
+    EXPECT_EQ(reread.Content().profiles[0].password, u"pw");
+    EXPECT_EQ(reread.Content().profiles[0].dataSource.architecture, Architecture::Bits64);
+}
+
+TEST_F(ProfileFileTest, ProfileSectionEdges)
+{
+    std::string text = "Profile=Dup\n[odbc]\nUser=orphan\nPassword=orphan\n";
+    text += "Profile=Dup\nUser=first\nProfile=Dup\nUser=second\nPassword=\n";
+    for (int i = 2; i < 66; ++i)
+        text += "Profile=P" + std::to_string(i) + "\n";
+    Write(text);
+    const ProfileFile file = Load();
+    const auto& profiles = file.Content().profiles;
+    ASSERT_EQ(profiles.size(), kMaxProfiles);
+    EXPECT_EQ(profiles[0].user, u"first") << "keys before the first profile go nowhere";
+    EXPECT_EQ(profiles.back().name, u"P65") << "the 65th and 66th replace the 64th";
+    EXPECT_EQ(m_sink.texts, (std::vector<std::u16string>(2, u"Too many Profiles. Max of 63")));
+    EXPECT_EQ(file.Content().defaultUser, u"second") << "the last profile of the default name";
+}
+
+// Passwords whose classic stored form would break or lose its line.
+class ProfilePasswordTest : public ProfileFileTest, public testing::WithParamInterface<bool>
+{};
+
+TEST_P(ProfilePasswordTest, EveryPasswordReadsBack)
+{
+    const PasswordCipher cipher;
+    const std::u16string plainFrame = cipher.EncryptLineSafe(std::u16string(40, u'a'));
+    std::u16string stream; // keystream bytes 0..40
+    for (std::size_t k = 0; k <= 40; ++k) {
+        const auto unit =
+            static_cast<char16_t>(std::stoi(Narrow(plainFrame.substr(1 + 4 * k, 4)), nullptr, 16));
+        stream.push_back(static_cast<char16_t>(unit ^ (k == 0 ? 41 : u'a')));
+    }
+    std::u16string lineFeed = u"ab";
+    lineFeed[1] = stream[2] ^ u'\n';
+    std::u16string trailingBlank(40, u'b');
+    trailingBlank[39] = stream[40] ^ u' ';
+    std::u16string userKey = u"xUser=";
+    for (std::size_t k = 1; k < userKey.size(); ++k)
+        userKey[k] = stream[k + 1] ^ userKey[k];
+
+    const std::u16string passwords[] = {u"plain one",
+                                        lineFeed,
+                                        trailingBlank,
+                                        userKey,
+                                        std::u16string(121, u'w'),
+                                        std::u16string(300, u'L'),
+                                        u"\u00E9t\u00E9 \U0001F600"};
+    ProfileFile file;
+    file.LoadProfiles(m_path, m_sink);
+    for (std::size_t i = 0; i < std::size(passwords); ++i)
+        file.Content().profiles.push_back(
+            {u"P" + Utf8ToWide(std::to_string(i)), {u"D", {}, {}}, u"u", passwords[i]});
+    Save(file, GetParam());
+
+    const std::string bytes = ReadBytes(m_path);
+    EXPECT_EQ(bytes.find(GetParam() ? Utf16Bytes(u"LLLLLLLL") : "LLLLLLLL"), std::string::npos)
+        << "a long password is stored in the clear";
+    const ProfileFile reread = Load();
+    ASSERT_EQ(reread.Content().profiles.size(), std::size(passwords));
+    for (std::size_t i = 0; i < std::size(passwords); ++i) {
+        EXPECT_EQ(reread.Content().profiles[i].password, passwords[i]) << i;
+        EXPECT_EQ(reread.Content().profiles[i].user, u"u") << i;
+    }
+    EXPECT_TRUE(m_sink.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndUtf16, ProfilePasswordTest, testing::Bool());
+
+} // namespace
