@@ -1,0 +1,247 @@
+#include "OdbcClientLib/ZnOdbcDispatcher.h"
+
+#include "CommonNonMfcLib/Contract.h"
+#include "OdbcClientLib/ZnOdbcHandleClosers.h"
+
+#include <algorithm>
+
+namespace Zentrova {
+namespace {
+
+constexpr std::string_view kSource = "OdbcClientLib\\ZnOdbcDispatcher";
+constexpr ContractSite kBackEndListNotEmpty{kSource, 115};
+constexpr ContractSite kBackEndNotNull{kSource, 118};
+constexpr ContractSite kAllocConnectOut{kSource, 163};
+constexpr ContractSite kAllocStmtOut{kSource, 269};
+constexpr ContractSite kStatementHasBackEnd{kSource, 292};
+
+std::string KindName(SQLSMALLINT kind)
+{
+    switch (kind) {
+    case SQL_HANDLE_ENV:
+        return "environment";
+    case SQL_HANDLE_DBC:
+        return "connection";
+    case SQL_HANDLE_STMT:
+        return "statement";
+    default:
+        return std::to_string(kind);
+    }
+}
+
+} // namespace
+
+ZnOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT kind, Identifier identifier)
+    : std::logic_error("Invalid " + KindName(kind) + " handle: " + std::to_string(identifier))
+{}
+
+ZnOdbcDispatcher::ZnOdbcDispatcher(BackEndList backEnds) : m_backEnds(std::move(backEnds))
+{
+    Precondition(!m_backEnds.empty(), kBackEndListNotEmpty);
+    for (const auto& backEnd : m_backEnds)
+        Precondition(backEnd != nullptr, kBackEndNotNull);
+}
+
+ZnOdbcDispatcher::~ZnOdbcDispatcher() = default;
+
+ZnOdbcDispatcher::Identifier ZnOdbcDispatcher::NextIdentifier()
+{
+    return m_nextIdentifier++;
+}
+
+ZnOdbcDispatcher::EnvRecord& ZnOdbcDispatcher::FindEnvRecord(Identifier env)
+{
+    const auto found = m_envs.find(env);
+    if (found == m_envs.end())
+        throw InvalidHandleException(SQL_HANDLE_ENV, env);
+    return found->second;
+}
+
+ZnOdbcDispatcher::DbcRecord& ZnOdbcDispatcher::FindDbcRecord(Identifier dbc)
+{
+    const auto found = m_dbcs.find(dbc);
+    if (found == m_dbcs.end())
+        throw InvalidHandleException(SQL_HANDLE_DBC, dbc);
+    return found->second;
+}
+
+ZnOdbcDispatcher::Binding ZnOdbcDispatcher::EnvBinding(const EnvRecord& record) const
+{
+    const auto found = m_dbcs.find(record.boundConnection);
+    if (found == m_dbcs.end() || !found->second.backEnd)
+        return {};
+    return {found->second.backEnd, found->second.envHandle};
+}
+
+// The connection no longer answers for its environment: another bound connection under the
+// same environment does, or none.
+void ZnOdbcDispatcher::PassEnvironmentOn(Identifier env, Identifier dbc)
+{
+    const auto envRecord = m_envs.find(env);
+    if (envRecord == m_envs.end() || envRecord->second.boundConnection != dbc)
+        return;
+    const auto other = std::find_if(m_dbcs.begin(), m_dbcs.end(), [&](const auto& entry) {
+        return entry.first != dbc && entry.second.env == env && entry.second.backEnd;
+    });
+    envRecord->second.boundConnection = other == m_dbcs.end() ? 0 : other->first;
+}
+
+ZnOdbcDispatcher::DbcBinding ZnOdbcDispatcher::TakeDbcBinding(Identifier dbc, DbcRecord& record)
+{
+    const DbcBinding binding{record.backEnd, record.handle, record.envHandle};
+    PassEnvironmentOn(record.env, dbc);
+    record.backEnd = nullptr;
+    record.handle = {};
+    record.envHandle = {};
+    return binding;
+}
+
+SQLRETURN ZnOdbcDispatcher::AllocEnv(Identifier* env)
+{
+    if (!env)
+        return SQL_ERROR;
+    std::lock_guard lock(m_mutex);
+    const Identifier identifier = NextIdentifier();
+    m_envs.emplace(identifier, EnvRecord{});
+    *env = identifier;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ZnOdbcDispatcher::AllocConnect(Identifier env, Identifier* dbc)
+{
+    Precondition(dbc != nullptr, kAllocConnectOut);
+    std::lock_guard lock(m_mutex);
+    FindEnvRecord(env);
+    const Identifier identifier = NextIdentifier();
+    DbcRecord record;
+    record.env = env;
+    m_dbcs.emplace(identifier, std::move(record));
+    *dbc = identifier;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ZnOdbcDispatcher::AllocStmt(Identifier dbc, Identifier* stmt)
+{
+    Precondition(stmt != nullptr, kAllocStmtOut);
+    const Binding connection = LookupDbc(dbc);
+    if (!connection.IsBound())
+        throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
+    ZnOdbcHandle handle{};
+    const SQLRETURN code = connection.backEnd->AllocStmt(connection.handle, &handle);
+    if (!SqlSucceeded(code))
+        return code;
+    auto closer = MakeScopeExitStmtHandleCloser(*connection.backEnd, handle);
+    std::lock_guard lock(m_mutex);
+    const Identifier identifier = NextIdentifier();
+    *stmt = identifier;
+    m_stmts.push_back(StmtRecord{dbc, identifier, connection.backEnd, handle});
+    closer.Disarm();
+    return code;
+}
+
+// The environment record owns no back-end environment: each connection owns the one it was
+// bound with, so nothing a bound connection still uses is freed here.
+SQLRETURN ZnOdbcDispatcher::FreeEnv(Identifier env)
+{
+    std::lock_guard lock(m_mutex);
+    FindEnvRecord(env);
+    m_envs.erase(env);
+    return SQL_SUCCESS;
+}
+
+SQLRETURN ZnOdbcDispatcher::FreeConnect(Identifier dbc)
+{
+    DbcBinding binding;
+    {
+        std::lock_guard lock(m_mutex);
+        const DbcRecord& record = FindDbcRecord(dbc);
+        binding = {record.backEnd, record.handle, record.envHandle};
+    }
+    SQLRETURN code = SQL_SUCCESS;
+    if (binding.backEnd) {
+        code = binding.backEnd->FreeConnect(binding.handle);
+        if (!SqlSucceeded(code) && code != SQL_INVALID_HANDLE)
+            return code;
+    }
+    bool removed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_dbcs.find(dbc);
+        if (found != m_dbcs.end()) {
+            PassEnvironmentOn(found->second.env, dbc);
+            m_dbcs.erase(found);
+            removed = true;
+        }
+    }
+    if (removed && binding.backEnd)
+        binding.backEnd->FreeEnv(binding.envHandle);
+    return code;
+}
+
+SQLRETURN ZnOdbcDispatcher::FreeStmt(Identifier stmt, SQLUSMALLINT option)
+{
+    const Binding statement = LookupStmt(stmt);
+    Precondition(statement.backEnd != nullptr, kStatementHasBackEnd);
+    const SQLRETURN code = statement.backEnd->FreeStmt(statement.handle, option);
+    if (option == SQL_DROP && (SqlSucceeded(code) || code == SQL_INVALID_HANDLE)) {
+        std::lock_guard lock(m_mutex);
+        const auto found =
+            std::find_if(m_stmts.begin(), m_stmts.end(), [&](const StmtRecord& r) { return r.stmt == stmt; });
+        if (found != m_stmts.end())
+            m_stmts.erase(found);
+    }
+    return code;
+}
+
+SQLRETURN ZnOdbcDispatcher::FreeHandle(SQLSMALLINT kind, Identifier handle)
+{
+    switch (kind) {
+    case SQL_HANDLE_ENV:
+        return FreeEnv(handle);
+    case SQL_HANDLE_DBC:
+        return FreeConnect(handle);
+    case SQL_HANDLE_STMT:
+        return FreeStmt(handle, SQL_DROP);
+    default:
+        throw InvalidHandleException(kind, handle);
+    }
+}
+
+ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupEnv(Identifier env)
+{
+    std::lock_guard lock(m_mutex);
+    return EnvBinding(FindEnvRecord(env));
+}
+
+ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupDbc(Identifier dbc)
+{
+    std::lock_guard lock(m_mutex);
+    const DbcRecord& record = FindDbcRecord(dbc);
+    return {record.backEnd, record.handle};
+}
+
+ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupStmt(Identifier stmt)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found =
+        std::find_if(m_stmts.begin(), m_stmts.end(), [&](const StmtRecord& r) { return r.stmt == stmt; });
+    if (found == m_stmts.end())
+        throw InvalidHandleException(SQL_HANDLE_STMT, stmt);
+    return {found->backEnd, found->handle};
+}
+
+ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupByKind(SQLSMALLINT kind, Identifier handle)
+{
+    switch (kind) {
+    case SQL_HANDLE_ENV:
+        return LookupEnv(handle);
+    case SQL_HANDLE_DBC:
+        return LookupDbc(handle);
+    case SQL_HANDLE_STMT:
+        return LookupStmt(handle);
+    default:
+        throw InvalidHandleException(kind, handle);
+    }
+}
+
+} // namespace Zentrova
