@@ -1,0 +1,74 @@
+#include "tests/runroad/RunRoadFixture.h"
+
+#include "OdbcClientLib/ZnOdbcApi.h"
+
+namespace Dorvex::Test {
+
+using namespace Zentrova;
+
+TestConnection::TestConnection(const std::u16string& dsn, const std::u16string& user,
+                               const std::u16string& password)
+{
+    SQLAllocEnv(&m_env);
+    SQLAllocConnect(m_env, &m_dbc);
+    const SQLRETURN rc = ZnOdbcConnectW(m_dbc, AsSqlWChar(dsn.c_str()), AsSqlWChar(user.c_str()),
+                                        AsSqlWChar(password.c_str()), Architecture::Bits64);
+    m_connected = SqlSucceeded(rc);
+}
+
+TestConnection::~TestConnection()
+{
+    if (m_connected)
+        SQLDisconnect(m_dbc);
+    SQLFreeConnect(m_dbc);
+    SQLFreeEnv(m_env);
+}
+
+DbmsKindFlags RunRoad::UnknownDbms()
+{
+    DbmsKindFlags flags;
+    flags.m_bUnknownDbms = true;
+    return flags;
+}
+
+RunRoad::RunRoad(const TestConnection& connection, DbmsKindFlags flags)
+    : run(std::make_unique<RunController>(host, list))
+{
+    run->SetConnection(connection.Env(), connection.Dbc(), flags);
+}
+
+void RunRoad::RunScript(const std::u16string& script)
+{
+    host.editor = script;
+    run->OnSqlRun();
+    EXPECT_TRUE(WaitForEnd());
+}
+
+bool RunRoad::WaitForEnd()
+{
+    const int posts = host.exitPosts;
+    return host.RunUntil([&] { return !run->m_bRunning || host.exitPosts > posts; });
+}
+
+std::vector<std::u16string> RunRoad::Rows() const
+{
+    std::vector<std::u16string> rows;
+    for (int r = 0; r < list.RowCount(); ++r) {
+        std::u16string text;
+        const auto& cells = list.Row(r);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            text += (c ? u"|" : u"") + cells[c];
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+std::vector<std::u16string> RunRoad::Headings() const
+{
+    std::vector<std::u16string> headings;
+    for (int c = 0; c < list.ColumnCount(); ++c)
+        headings.push_back(list.ColumnAt(c).heading);
+    return headings;
+}
+
+} // namespace Dorvex::Test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/workspace/OutputListModel.h"
+#include "app/workspace/RunController.h"
+#include "tests/runroad/TestRunHost.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Dorvex::Test {
+
+// An environment and a connection through the client library's entry points, freed at the end.
+class TestConnection
+{
+public:
+    // Connects with architecture 64; Connected() tells whether it worked.
+    explicit TestConnection(const std::u16string& dsn, const std::u16string& user = u"",
+                            const std::u16string& password = u"");
+    ~TestConnection();
+    bool Connected() const noexcept { return m_connected; }
+    SQLHENV Env() const noexcept { return m_env; }
+    SQLHDBC Dbc() const noexcept { return m_connected ? m_dbc : SQL_NULL_HDBC; }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_connected = false;
+};
+
+// A run controller on a connection with a test host; RunScript runs a script to its end.
+class RunRoad
+{
+public:
+    explicit RunRoad(const TestConnection& connection, Zentrova::DbmsKindFlags flags = UnknownDbms());
+    static Zentrova::DbmsKindFlags UnknownDbms();
+
+    // Puts the script into the editor, presses Run and runs the loop until the run ends.
+    void RunScript(const std::u16string& script);
+    // Waits until the run ends (or the batch posted its exit).
+    bool WaitForEnd();
+
+    // Every row of the list, cells joined by "|".
+    std::vector<std::u16string> Rows() const;
+    std::vector<std::u16string> Headings() const;
+
+    TestRunHost host;
+    Zentrova::OutputListModel list;
+    std::unique_ptr<Zentrova::RunController> run;
+};
+
+} // namespace Dorvex::Test

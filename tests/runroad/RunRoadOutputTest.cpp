@@ -1,0 +1,205 @@
+#include "tests/runroad/RunRoadFixture.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zentrova;
+using namespace Dorvex::Test;
+
+namespace {
+
+// Output modes, output files and batch outcomes over a small SQLite table.
+class RunRoadOutput : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir("runroad-out");
+        OdbcConfig::Instance().AddSqliteDsn("RunRoadOut", s_dir->Path() / "out.db");
+        RawOdbc odbc;
+        odbc.Connect("RunRoadOut");
+        odbc.Execute("create table t (a integer, b varchar(20), c varchar(20))");
+        odbc.Execute("insert into t values (1, 'x,y', 'p  '), (2, null, 'q')");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        connection = std::make_unique<TestConnection>(u"RunRoadOut");
+        ASSERT_TRUE(connection->Connected());
+        road = std::make_unique<RunRoad>(*connection);
+    }
+
+    // Opens the output file as a batch run does and switches to File Only.
+    void StartBatch(bool append, bool unicode, bool bom)
+    {
+        auto& run = *road->run;
+        run.m_bBatch = true;
+        run.m_logFile = dir / "run.log";
+        ASSERT_TRUE(run.Output().OpenFile(dir / "out.lst", append, unicode, bom));
+        run.Output().SetMode(OutputDestination::Mode::FileOnly);
+    }
+
+    static TempDir* s_dir;
+    TempDir dir;
+    std::unique_ptr<TestConnection> connection;
+    std::unique_ptr<RunRoad> road;
+};
+
+TempDir* RunRoadOutput::s_dir = nullptr;
+
+std::string Utf16(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(RunRoadOutput, BatchFilesByteForByte)
+{
+    struct Case
+    {
+        const char* name;
+        bool append;
+        bool unicode;
+        bool bom;
+        OutputFormat format;
+        std::string before;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"narrow defaults", false, false, false, {}, "", "1,x,y,p\r\n2,,q\r\n"},
+        {"narrow append", true, false, false, {}, "old\r\n", "old\r\n1,x,y,p\r\n2,,q\r\n"},
+        {"escapes and affixes",
+         false,
+         false,
+         false,
+         {u"\\t", u"<", u">", u"\\r"},
+         "",
+         "<1\tx,y\tp>\r<2\t\tq>\r"},
+        {"replacement", false, false, false, {u",", u"", u"", u"", u";"}, "", "1,x;y,p\r\n2,,q\r\n"},
+        {"utf16 with mark", false, true, true, {}, "", Utf16(u"\uFEFF1,x,y,p\n2,,q\n")},
+        {"utf16 append has no mark", true, true, true, {}, "", Utf16(u"1,x,y,p\n2,,q\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (!c.before.empty())
+            WriteBytes(dir / "out.lst", c.before);
+        else
+            std::filesystem::remove(dir / "out.lst");
+        StartBatch(c.append, c.unicode, c.bom);
+        road->run->Format() = c.format;
+        road->RunScript(u"select a, b, c from t order by a;");
+        EXPECT_EQ(road->host.exitPosts, 1);
+        EXPECT_EQ(road->host.exitCode, 0);
+        EXPECT_EQ(ReadBytes(dir / "out.lst"), c.file);
+        EXPECT_EQ(ReadBytes(dir / "run.log"), "2 rows outputted\r\n");
+        EXPECT_EQ(road->list.RowCount(), 1); // only the count row
+    }
+}
+
+TEST_F(RunRoadOutput, BatchRowLimitAndZeroRows)
+{
+    for (int max : {0, 1}) {
+        SCOPED_TRACE(max);
+        SetUp();
+        StartBatch(false, false, false);
+        road->run->m_nMaxRows = max;
+        road->RunScript(u"select a from t order by a;");
+        EXPECT_EQ(road->host.exitCode, RunController::kExitRowLimit);
+        EXPECT_EQ(road->host.exitPosts, 1);
+        // The count row holds index 0: the first fetched row reaches index 1.
+        EXPECT_EQ(ReadBytes(dir / "out.lst"), "");
+        EXPECT_EQ(ReadBytes(dir / "run.log"), "1 rows outputted\r\n");
+    }
+}
+
+TEST_F(RunRoadOutput, BatchFailureEndsWithCodeNineAndLog)
+{
+    StartBatch(false, false, false);
+    road->RunScript(u"select a from t; select * from nowhere; select 'never';");
+    EXPECT_EQ(road->host.exitCode, RunController::kExitStatementFailed);
+    EXPECT_EQ(road->host.exitPosts, 1);
+    const auto log = ReadBytes(dir / "run.log");
+    EXPECT_EQ(log.rfind("Statement Failed: [SQLite]no such table: nowhere (1). SQL State ", 0), 0u) << log;
+    EXPECT_NE(log.find("\r\nSQL: select * from nowhere\r\n"), std::string::npos) << log;
+    EXPECT_EQ(ReadBytes(dir / "out.lst"), "1\r\n2\r\n");
+}
+
+TEST_F(RunRoadOutput, BatchEndsForScriptsThatCannotRun)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string script;
+        int code;
+    };
+    const Case cases[] = {
+        // The appended ";" ends up inside the last line's comment.
+        {"a line comment only", u"/* a */ -- nothing here", RunController::kExitNothingToRun},
+        {"no terminator after the last", u"select a from t;\nselect b from t -- open",
+         RunController::kExitNothingToRun},
+        // An empty text still sends one empty statement, which SQLite refuses.
+        {"block comments only", u"/* nothing */\n/* here */", RunController::kExitStatementFailed},
+        {"empty script", u"", RunController::kExitStatementFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StartBatch(false, false, false);
+        road->RunScript(c.script);
+        EXPECT_EQ(road->host.exitCode, c.code);
+        EXPECT_EQ(road->host.exitPosts, 1);
+    }
+}
+
+TEST_F(RunRoadOutput, BatchWriteFailureEndsWithAFailureCode)
+{
+    auto& run = *road->run;
+    run.m_bBatch = true;
+    run.m_nMaxRows = 1000000;
+    ASSERT_TRUE(run.Output().OpenFile("/dev/full", false, false));
+    run.Output().SetMode(OutputDestination::Mode::FileOnly);
+    road->RunScript(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 20000) "
+                    u"select x, 'some padding text' from c;");
+    EXPECT_EQ(road->host.exitCode, RunController::kExitOutputFile);
+    EXPECT_EQ(road->host.exitPosts, 1);
+}
+
+TEST_F(RunRoadOutput, InteractiveModes)
+{
+    // File + List: rows in both, messages reach the file with the next row.
+    ASSERT_TRUE(road->run->Output().OpenFile(dir / "fl.lst", false, false));
+    road->run->Output().SetMode(OutputDestination::Mode::FileList);
+    road->RunScript(u"select a from t order by a;");
+    EXPECT_EQ(road->Rows(), (std::vector<std::u16string>{u"0 rows select'd", u"1", u"2"}));
+    road->run->Output().CloseFile();
+    EXPECT_EQ(ReadBytes(dir / "fl.lst"), "0 rows select'd\r\n1\r\n2\r\n");
+
+    // Edit + List: the editor's text gets the lines.
+    RunRoad edit(*connection);
+    edit.run->Output().SetMode(OutputDestination::Mode::EditList);
+    edit.RunScript(u"select a, c from t order by a;");
+    EXPECT_EQ(edit.host.editor, u"select a, c from t order by a;\r\n1,p\n2,q\n");
+    EXPECT_EQ(edit.list.RowCount(), 3);
+
+    // File Only (interactive): nothing but messages in the list.
+    RunRoad only(*connection);
+    ASSERT_TRUE(only.run->Output().OpenFile(dir / "fo.lst", false, true));
+    only.run->Output().SetMode(OutputDestination::Mode::FileOnly);
+    only.RunScript(u"select a from t order by a;");
+    only.run->Output().CloseFile();
+    EXPECT_EQ(ReadBytes(dir / "fo.lst"), Utf16(u"1\n2\n"));
+    EXPECT_EQ(only.list.RowCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "tests/runroad/RunRoadFixture.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Zentrova;
+using namespace Dorvex::Test;
+
+namespace {
+
+using Rows = std::vector<std::u16string>;
+
+// Runs for minutes unless cancelled.
+const std::u16string kLongQuery = u"with recursive c(x) as (select 1 union all select x + 1 from c where x < "
+                                  u"2000000000) select count(*) from c;";
+
+// One SQLite database per suite with a small table of people and a wide text column.
+class RunRoadSqlite : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir("runroad");
+        OdbcConfig::Instance().AddSqliteDsn("RunRoadLite", s_dir->Path() / "runroad.db");
+        RawOdbc odbc;
+        odbc.Connect("RunRoadLite");
+        odbc.Execute("create table people (id integer, name varchar(20), note text)");
+        odbc.Execute("insert into people values (1, 'Ann', null), (2, 'Bob', 'x'), (3, 'Cy', null)");
+        odbc.Execute("create table wide (v text)");
+        odbc.Execute("insert into wide values ('" + std::string(300, 'w') + "')");
+        odbc.Execute("create table numbers (n integer)");
+        odbc.Execute("with recursive c(x) as (select 1 union all select x + 1 from c where x < 250) "
+                     "insert into numbers select x from c");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        connection = std::make_unique<TestConnection>(u"RunRoadLite");
+        ASSERT_TRUE(connection->Connected());
+        road = std::make_unique<RunRoad>(*connection);
+    }
+
+    static TempDir* s_dir;
+    std::unique_ptr<TestConnection> connection;
+    std::unique_ptr<RunRoad> road;
+};
+
+TempDir* RunRoadSqlite::s_dir = nullptr;
+
+TEST_F(RunRoadSqlite, ScriptRowsAndMessagesInTheList)
+{
+    road->RunScript(u"select id, name, note from people order by id;\r\n"
+                    u"update people set name = name where id < 3;\r\n"
+                    u"create table t_done (a integer);\r\n"
+                    u"select 'late' from people where id = 1");
+    // SQLite counts 0 rows for a select: its count row brings the first heading.
+    EXPECT_EQ(road->Headings(), (Rows{u"id", u"name", u"note  (WARNING: Output truncated to 256 characters)",
+                                      u"Statement Executed."}));
+    EXPECT_EQ(road->Rows(), (Rows{u"0 rows select'd", u"1|Ann|", u"2|Bob|x", u"3|Cy|", u"2 rows update'd",
+                                  u"0 rows create'd", u"create table t_done  Completed OKay",
+                                  u"0 rows select'd", u"late"}));
+    EXPECT_FALSE(road->run->m_bRunning);
+    EXPECT_FALSE(road->host.busy);
+    EXPECT_EQ(road->host.runningShows, 4);
+    EXPECT_EQ(road->host.history.size(), 4u);
+    EXPECT_EQ(road->host.history.back(), u"select 'late' from people where id = 1;");
+}
+
+TEST_F(RunRoadSqlite, LongValuesAreCutInTheListWithAWarning)
+{
+    road->RunScript(u"select v from wide;");
+    ASSERT_EQ(road->list.ColumnCount(), 2);
+    EXPECT_EQ(road->list.ColumnAt(0).heading, u"v  (WARNING: Output truncated to 256 characters)");
+    EXPECT_EQ(road->list.Cell(1, 0), std::u16string(256, u'w'));
+}
+
+TEST_F(RunRoadSqlite, FailingStatementInteractiveRunGoesOn)
+{
+    road->RunScript(u"select * from missing_table; select 'after' from people where id = 2;");
+    const auto rows = road->Rows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(road->list.ColumnAt(0).heading, u"Statement Failed!");
+    EXPECT_NE(rows[0].find(u"no such table: missing_table"), std::u16string::npos);
+    EXPECT_NE(rows[0].find(u". SQL State "), std::u16string::npos);
+    EXPECT_EQ(rows.back(), u"after");
+}
+
+TEST_F(RunRoadSqlite, NoTerminatorAndTrailingText)
+{
+    road->RunScript(u"-- only a comment");
+    EXPECT_EQ(road->Rows(), (Rows{u"A Statement terminator (;) is required"}));
+    EXPECT_EQ(road->Headings(), (Rows{u"Statement Not Executed"}));
+
+    road->RunScript(u"select 1 from people where id = 1;\nselect 'x' from people -- open");
+    // The appended ";" is inside the comment: the remainder has no terminator.
+    EXPECT_EQ(road->Rows().back(), u"A Statement terminator (;) is required after each statement");
+}
+
+TEST_F(RunRoadSqlite, RowLimitWithAutoQuit)
+{
+    road->run->m_nMaxRows = 5;
+    road->RunScript(u"select n from numbers order by n; select 'never';");
+    const auto rows = road->Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[4], u"4");
+    EXPECT_EQ(rows[5], u"Aborted after Max rows");
+    EXPECT_EQ(road->host.largeResultAsked, 0);
+    EXPECT_FALSE(road->run->m_bRunning);
+}
+
+TEST_F(RunRoadSqlite, LargeResultChoices)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        std::size_t rows;
+        std::u16string first;
+        std::u16string last;
+    };
+    const Case cases[] = {
+        {"abort", kLargeResultAbort, 101, u"0 rows select'd", u"Aborted by User"},
+        {"first n", kLargeResultAbort, 101, u"0 rows select'd", u"Aborted by User"},
+        {"continue", kLargeResultContinue, 251, u"0 rows select'd", u"250"},
+        {"last n", kLargeResultLastRows, 52, u"... Previous Data not displayed", u"250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRoad local(*connection);
+        local.run->m_bAutoQuitMaxRows = false;
+        local.host.largeResultAnswer = c.answer;
+        local.RunScript(u"select n from numbers order by n;");
+        const auto rows = local.Rows();
+        EXPECT_EQ(local.host.largeResultAsked, 1);
+        ASSERT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(rows.front(), c.first);
+        EXPECT_EQ(rows.back(), c.last);
+        if (c.answer == kLargeResultLastRows)
+            EXPECT_EQ(rows[1], u"200");
+    }
+}
+
+TEST_F(RunRoadSqlite, RunWhileRunningDoesNothingAndAbortCancels)
+{
+    road->RunScript(u"select 1 from people where id = 1;");
+    road->host.editor = kLongQuery + u" select 'not reached';";
+    road->run->OnSqlRun();
+    ASSERT_TRUE(road->run->m_bRunning);
+    // Let the statement start: a cancel before the driver runs it has nothing to interrupt.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    road->run->OnSqlRun(); // ignored
+    EXPECT_EQ(road->host.runningShows, 2);
+    road->run->OnAbortQuery();
+    EXPECT_EQ(road->host.runningText, u"Cancelling ...");
+    ASSERT_TRUE(road->WaitForEnd());
+    const auto rows = road->Rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.back().find(u"interrupted"), std::u16string::npos);
+    EXPECT_FALSE(road->run->m_bCancelled);
+}
+
+TEST_F(RunRoadSqlite, ClosingWhileExecutingCancelsAndDropsTheCompletion)
+{
+    road->host.editor = kLongQuery;
+    road->run->OnSqlRun();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    road->run.reset(); // cancels and waits for the worker
+    EXPECT_FALSE(road->host.RunUntil([] { return false; }, std::chrono::milliseconds(200)));
+}
+
+TEST_F(RunRoadSqlite, ExecuteBlockSendsOneStatementAndIsRefusedWhileRunning)
+{
+    road->host.editor = u"select 1; select 2;";
+    EXPECT_TRUE(road->run->OnExecuteBlock());
+    EXPECT_EQ(road->Headings(), (Rows{u"Block failed"}));
+    EXPECT_NE(road->Rows().front().find(u"only one SQL statement allowed"), std::u16string::npos);
+
+    road->host.editor = u"create table t_block (a integer)";
+    EXPECT_TRUE(road->run->OnExecuteBlock());
+    EXPECT_EQ(road->Rows(), (Rows{u"Block completed okay"}));
+
+    road->host.editor = kLongQuery;
+    road->run->OnSqlRun();
+    EXPECT_FALSE(road->run->OnExecuteBlock());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    road->run->OnAbortQuery();
+    road->WaitForEnd();
+}
+
+} // namespace
