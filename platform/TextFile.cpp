@@ -12,33 +12,41 @@ namespace {
 
 constexpr std::size_t kReadChunk = 8192;
 
-std::string EncodeNarrow(std::u16string_view text)
+// UTF-8 in text mode: "\n" becomes "\r\n". Unpaired surrogates cannot be written as UTF-8;
+// they become U+FFFD rather than losing the whole write. The buffer only grows; returns the
+// number of bytes written into it.
+std::size_t EncodeNarrow(std::u16string_view text, std::string& buffer)
 {
-    // Unpaired surrogates cannot be written as UTF-8; they become U+FFFD rather than
-    // losing the whole write.
-    std::u16string clean;
-    clean.reserve(text.size());
+    // At most three bytes per code unit: "\r\n" for "\n", three for the BMP, four per pair.
+    if (buffer.size() < text.size() * 3)
+        buffer.resize(text.size() * 3);
+    char* out = buffer.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            clean.push_back(unit);
-            clean.push_back(text[++i]);
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            clean.push_back(u'\uFFFD');
-        } else {
-            clean.push_back(unit);
+        char32_t cp = text[i];
+        if (cp < 0x80) {
+            if (cp == u'\n')
+                *out++ = '\r';
+            *out++ = static_cast<char>(cp);
+            continue;
         }
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = 0xFFFD;
+        if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    std::string bytes = WideToUtf8(clean);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 16);
-    for (char c : bytes) {
-        if (c == '\n')
-            out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
+    return static_cast<std::size_t>(out - buffer.data());
 }
 
 std::u16string DecodeNarrowText(std::string bytes)
@@ -152,17 +160,18 @@ bool TextFile::Write(std::u16string_view text)
 {
     if (!IsOpen())
         return false;
-    std::string bytes;
+    std::size_t length = 0;
     if (m_encoding == Encoding::Utf16) {
-        bytes.reserve(text.size() * 2);
+        if (m_encoded.size() < text.size() * 2)
+            m_encoded.resize(text.size() * 2);
         for (char16_t unit : text) {
-            bytes.push_back(static_cast<char>(unit & 0xFF));
-            bytes.push_back(static_cast<char>(unit >> 8));
+            m_encoded[length++] = static_cast<char>(unit & 0xFF);
+            m_encoded[length++] = static_cast<char>(unit >> 8);
         }
     } else {
-        bytes = EncodeNarrow(text);
+        length = EncodeNarrow(text, m_encoded);
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) != bytes.size())
+    if (std::fwrite(m_encoded.data(), 1, length, m_file.get()) != length)
         m_failed = true;
     return !m_failed;
 }

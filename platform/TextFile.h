@@ -65,6 +65,7 @@ private:
     int GetUnit();
 
     std::unique_ptr<std::FILE, Closer> m_file;
+    std::string m_encoded; // reused by Write
     Encoding m_encoding = Encoding::Narrow;
     bool m_failed = false;
 };

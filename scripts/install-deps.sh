@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config binutils
   libgtest-dev libgmock-dev
-  unixodbc-dev libodbc2 libodbcinst2 odbcinst
+  unixodbc-dev libodbc2 libodbcinst2 odbcinst unixodbc
   libsqliteodbc
   postgresql odbc-postgresql
   mariadb-server odbc-mariadb

@@ -29,7 +29,7 @@ void AppendReplacing(std::u16string& out, std::u16string_view value, std::u16str
 
 } // namespace
 
-std::u16string TranslateEscape(std::u16string_view text)
+std::u16string_view TranslateEscape(std::u16string_view text) noexcept
 {
     if (text == u"\\r")
         return u"\r";
@@ -37,13 +37,13 @@ std::u16string TranslateEscape(std::u16string_view text)
         return u"\n";
     if (text == u"\\t")
         return u"\t";
-    return std::u16string(text);
+    return text;
 }
 
 void AppendResultLine(std::u16string& out, const std::vector<FetchedValue>& values,
                       const OutputFormat& format, bool batch)
 {
-    const std::u16string delimiter = TranslateEscape(format.delimiter);
+    const std::u16string_view delimiter = TranslateEscape(format.delimiter);
     // The delimiter as written: a tab given as "\\t" is replaced as a tab inside values too.
     const bool replace = batch && !format.replacement.empty() && !delimiter.empty();
     out.append(format.prefix);
@@ -59,7 +59,7 @@ void AppendResultLine(std::u16string& out, const std::vector<FetchedValue>& valu
             out.append(delimiter);
     }
     out.append(format.postfix);
-    out.append(format.lineEnd.empty() ? std::u16string(u"\n") : TranslateEscape(format.lineEnd));
+    out.append(format.lineEnd.empty() ? std::u16string_view(u"\n") : TranslateEscape(format.lineEnd));
 }
 
 } // namespace Zentrova

@@ -26,8 +26,8 @@ struct FetchedValue
 };
 
 // "\\r", "\\n" and "\\t" (backslash and letter) stand for carriage return, line feed and tab;
-// any other text is itself.
-std::u16string TranslateEscape(std::u16string_view text);
+// any other text is itself (the view then refers to the argument).
+std::u16string_view TranslateEscape(std::u16string_view text) noexcept;
 
 // Appends one result line: prefix, the values (trailing white space removed, NULL or empty
 // values as nothing) joined by the delimiter, the postfix and the line end. In batch mode a

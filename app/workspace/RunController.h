@@ -149,6 +149,7 @@ private:
 
     std::array<ParamBuffer, kMaxParams> m_params;
     std::vector<ColumnBuffer> m_columns;
+    std::vector<FetchedValue> m_rowValues; // reused for every fetched row
     SQLLEN m_nRowCount = -1;
     bool m_bFetching = false;
 

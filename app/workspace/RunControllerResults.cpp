@@ -330,11 +330,16 @@ void RunController::AddFetchedRow()
     }
     if (mode == OutputDestination::Mode::ListOnly)
         return;
-    std::vector<FetchedValue> values;
-    values.reserve(m_columns.size());
-    for (const auto& buffer : m_columns)
-        values.push_back({std::u16string_view(buffer.text.data()), buffer.indicator});
-    AppendResultLine(m_output.PendingText(), values, m_format, m_bBatch);
+    m_rowValues.clear();
+    for (const auto& buffer : m_columns) {
+        // The indicator tells the length in bytes; a value longer than the buffer was cut.
+        const std::size_t capacity = buffer.text.size() - 1;
+        const std::size_t length = buffer.indicator > 0
+                                       ? std::min(static_cast<std::size_t>(buffer.indicator) / 2, capacity)
+                                       : std::char_traits<char16_t>::length(buffer.text.data());
+        m_rowValues.push_back({std::u16string_view(buffer.text.data(), length), buffer.indicator});
+    }
+    AppendResultLine(m_output.PendingText(), m_rowValues, m_format, m_bBatch);
     if (m_output.IsFileMode()) {
         ++m_output.m_nRowsWritten;
         m_output.WritePending();

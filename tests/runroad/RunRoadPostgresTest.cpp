@@ -1,0 +1,53 @@
+#include "tests/runroad/RunRoadFixture.h"
+#include "tests/support/DbServers.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zentrova;
+using namespace Dorvex::Test;
+
+namespace {
+
+// Paths SQLite cannot show: notices, output parameters and long messages.
+TEST(RunRoadPostgres, NoticeParameterAndLongMessage)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    TestConnection connection(Utf8ToWide(server->Dsn()), u"postgres");
+    ASSERT_TRUE(connection.Connected());
+
+    {
+        SCOPED_TRACE("notice");
+        RunRoad road(connection);
+        road.RunScript(u"DO 'BEGIN RAISE NOTICE ''hello from the server''; END';");
+        // "Completed OKay" brings its heading in front of the information heading.
+        EXPECT_EQ(road.Headings(),
+                  (std::vector<std::u16string>{u"Statement Executed!", u"Statement Information"}));
+        ASSERT_GE(road.list.RowCount(), 1);
+        EXPECT_NE(road.list.Cell(0, 0).find(u"hello from the server"), std::u16string::npos);
+        EXPECT_NE(road.list.Cell(0, 0).find(u". SQL State 00000"), std::u16string::npos);
+    }
+    {
+        SCOPED_TRACE("output parameter");
+        RunRoad road(connection);
+        road.RunScript(u"{?= call upper('abc')}; select 'next';");
+        EXPECT_EQ(road.list.ColumnAt(0).heading, u"Param");
+        EXPECT_EQ(road.list.Cell(0, 0), u"ABC");
+        EXPECT_EQ(road.Rows().back(), u"next"); // the run goes on after the call
+    }
+    {
+        SCOPED_TRACE("long message");
+        const std::u16string word(300, u'x');
+        RunRoad road(connection);
+        road.RunScript(u"DO 'BEGIN RAISE EXCEPTION ''start " + word + u" end''; END';");
+        std::u16string whole;
+        for (const auto& row : road.Rows())
+            whole += row;
+        EXPECT_NE(whole.find(u"start " + word + u" end"), std::u16string::npos) << WideToUtf8(whole);
+        EXPECT_NE(whole.find(u". SQL State P0001"), std::u16string::npos);
+        EXPECT_EQ(road.list.ColumnAt(0).heading, u"Statement Failed!");
+    }
+}
+
+} // namespace
