@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/shell/ConnectionSettings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Zentrova {
+
+// The logon dialog's caption: "Dorvex", followed by " (Profile: " + name + ")" unless the
+// profile name is empty or the placeholder "Default Connection. Please edit.".
+std::u16string LogonCaption(std::u16string_view profileName);
+
+// The first profile of the directory whose data-source name equals the name without regard
+// to case; the architecture is not compared.
+std::optional<ProfileDirectoryEntry> FindProfileByDataSource(const ProfileDirectory& directory,
+                                                             std::u16string_view dataSourceName);
+
+} // namespace Zentrova

@@ -1,0 +1,30 @@
+#include "app/shell/ProfileChoice.h"
+
+#include "app/shell/ShellText.h"
+
+namespace Zentrova {
+
+void TakeProfileChoice(const ProfileDialogResult& result, ConnectionSettings& settings)
+{
+    settings.profileName = result.profileName;
+    settings.dataSource = result.dataSource.value_or(OdbcDsnPickerDsn{});
+    settings.user = result.user;
+    settings.password = result.password;
+    settings.maximumRows = result.maxRows;
+    settings.history = IsYesText(result.history);
+    settings.haltAtMaximum = IsYesText(result.maxHalt);
+    settings.synonyms = IsYesText(result.synonym);
+    settings.systemTables = IsYesText(result.systemTable);
+}
+
+void RecopyWindowSettings(const ConnectionSettings& application, ConnectionSettings& window)
+{
+    window.history = application.history;
+    window.haltAtMaximum = application.haltAtMaximum;
+    window.append = application.append;
+    window.synonyms = application.synonyms;
+    window.systemTables = application.systemTables;
+    window.maximumRows = application.maximumRows;
+}
+
+} // namespace Zentrova

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/shell/IProfileDialogView.h"
+#include "app/shell/ProfileChoice.h"
+#include "app/shell/ProfileFile.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zentrova {
+
+class IMessageSink;
+
+// The connection profile dialog's behaviour: the list of profiles from the profile file, the
+// fields of the profile being edited, Add, Edit, Delete, renaming, and saving on OK or on a
+// double click. The dialog forwards its events here and shows what the view is told.
+class ProfileDialogPresenter
+{
+public:
+    // The list line of a profile just added.
+    static constexpr std::u16string_view kNewProfileText = u"New Connection Profile";
+    // A profile name holding either text shows the password edit.
+    static constexpr std::u16string_view kPasswordTriggers[] = {u"Passwrd", u"PWD"};
+
+    // The view and the sink must outlive the presenter.
+    ProfileDialogPresenter(IProfileDialogView& view, IMessageSink& messages,
+                           std::filesystem::path profilePath, bool unicodeFiles,
+                           PasswordCipher cipher = PasswordCipher());
+
+    // The data source preset in the picker when the dialog opens; call before OnInitDialog.
+    void SetChosenDsn(std::optional<OdbcDsnPickerDsn> dsn) { m_chosen = std::move(dsn); }
+
+    void OnInitDialog();
+    // Reads the profile file and shows it, selecting the default profile.
+    void FillProfileList();
+    void OnSelChangeProfileList(std::size_t index);
+    void OnDblClkProfileList();
+    void OnAddProfile();
+    void OnEditProfile();
+    void OnDeleteProfile();
+    void OnKillFocusProfileName();
+    void OnOK();
+
+    // What the application takes after the dialog ended with OK.
+    ProfileDialogResult Result() const;
+
+    bool IsEditing() const noexcept { return m_editing; }
+    bool IsModified() const noexcept { return m_modified; }
+    const ProfileFileContent& Content() const noexcept { return m_file.Content(); }
+
+private:
+    void StoreEditedProfile();
+    void ShowEntry(std::size_t index);
+    void ShowList();
+    void ShowSettings();
+    void TakeSettings(const ProfileSettingsTexts& texts, std::int32_t maxRows);
+    std::optional<std::size_t> FindLineByPrefix(std::u16string_view prefix) const;
+    void SaveProfiles();
+
+    IProfileDialogView& m_view;
+    IMessageSink& m_messages;
+    std::filesystem::path m_path;
+    bool m_unicodeFiles;
+    ProfileFile m_file;
+
+    std::vector<std::u16string> m_lines;
+    std::optional<std::size_t> m_selected;
+    std::u16string m_name;
+    std::u16string m_user;
+    std::u16string m_password;
+    std::optional<OdbcDsnPickerDsn> m_chosen;
+    std::size_t m_editIndex = 0;
+    bool m_editing = false;
+    bool m_modified = false;
+};
+
+} // namespace Zentrova
