@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <map>
+
+class QAction;
+class QComboBox;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+
+// The command bars of the main frame: one action per command, shared by the menu bar, the
+// toolbars "Standard" and "History Bar" and the accelerators, and the "History" combo box.
+// Triggering an action emits Command with its identifier.
+class CKivCommandBars : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CKivCommandBars(QMainWindow& frame);
+
+    // The action of a command; null for an identifier without one.
+    QAction* Action(int id) const;
+    const std::map<int, QAction*>& Actions() const noexcept { return m_actions; }
+    QToolBar* StandardBar() const noexcept { return m_standard; }
+    QToolBar* HistoryBar() const noexcept { return m_history; }
+    QComboBox* HistoryCombo() const noexcept { return m_combo; }
+
+signals:
+    void Command(int id);
+    // A menu of the menu bar is about to open.
+    void MenuAboutToShow();
+
+private:
+    void CreateActions(QMainWindow& frame);
+    void CreateToolBars(QMainWindow& frame);
+    void CreateMenuBar(QMainWindow& frame);
+    QAction* AddAction(QMainWindow& frame, int id);
+
+    std::map<int, QAction*> m_actions;
+    QToolBar* m_standard = nullptr;
+    QToolBar* m_history = nullptr;
+    QComboBox* m_combo = nullptr;
+};

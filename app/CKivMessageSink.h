@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/workspace/IMessageSink.h"
+
+#include <filesystem>
+
+class QWidget;
+
+// The program's message boxes. Interactive: a QMessageBox with the style's buttons and icon.
+// Batch mode: nothing waits for a click; the text goes to stderr and is appended to the batch
+// log, and the style's default button answers.
+class CKivMessageSink : public Zentrova::IMessageSink
+{
+public:
+    int ShowMessage(const std::u16string& text, unsigned style) override;
+
+    void SetBatch(bool batch, std::filesystem::path logFile);
+    bool IsBatch() const noexcept { return m_bBatch; }
+    // The window message boxes belong to; the active window when none.
+    void SetOwner(QWidget* owner) noexcept { m_owner = owner; }
+
+    // Writes the text as a line to stderr.
+    void ReportError(const std::u16string& text) const;
+
+private:
+    void AppendToLog(const std::u16string& text);
+
+    bool m_bBatch = false;
+    std::filesystem::path m_logFile;
+    bool m_bLogStarted = false;
+    QWidget* m_owner = nullptr;
+};

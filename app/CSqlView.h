@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/CKivSettings.h"
+
+#include <QPlainTextEdit>
+
+#include <string>
+
+// The SQL editor of a connection window: its text and selection for a run, the command
+// string that commands run through the run road, and the editor font.
+class CSqlView : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CSqlView(QWidget* parent = nullptr);
+
+    // The selected text, lines ending in "\r\n"; empty without a selection.
+    std::u16string GetSelectedText() const;
+    // The whole text, lines ending in "\r\n".
+    std::u16string GetWholeText() const;
+    // Replaces the whole text; "\r\n" and "\n" both end a line.
+    void SetWholeText(const std::u16string& text);
+
+    // The text a command runs next through RunEditorText.
+    const std::u16string& CommandString() const noexcept { return m_strCommand; }
+    void SetCommandString(std::u16string text) { m_strCommand = std::move(text); }
+
+    // The editor font from the main frame's SQL-editor font setting, in a fixed-pitch family
+    // when the face is not available.
+    void SetEditorFont(const FontSetting& setting);
+
+private:
+    std::u16string m_strCommand;
+};
+
+// A QFont for a font setting: the face, the height as pixels and the weight.
+QFont FontFromSetting(const FontSetting& setting, bool fixedPitch = false);
+// The setting of a QFont.
+FontSetting SettingFromFont(const QFont& font);

@@ -1,0 +1,25 @@
+#include "app/CFatalErrorBox.h"
+#include "app/CKiv.h"
+#include "app/shell/CommandLineOptions.h"
+
+#include <QApplication>
+
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], CFatalErrorBox::kShowOption) == 0)
+        return CFatalErrorBox::RunBoxProcess(argc, argv);
+
+    // QApplication takes some options out of argv: the program's own are copied first.
+    auto arguments = Zentrova::CommandLineArguments(argc, argv);
+    CKiv::PreparePlatform(arguments);
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Zentrova"));
+    QApplication::setApplicationName(QStringLiteral("Kiv"));
+
+    CKiv app(std::move(arguments));
+    if (!app.InitInstance())
+        return 1;
+    return app.ExitInstance(QApplication::exec());
+}
