@@ -3,6 +3,7 @@
 #include "CommonNonMfcLib/StringUtil.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 
 namespace Zentrova {
@@ -178,8 +179,11 @@ void RunController::StartWorker()
 {
     std::weak_ptr<RunController*> self = m_self;
     m_bExecuting = true;
-    m_worker = std::thread([self, stmt = m_hStmt, text = m_cursor.m_strStatement, &host = m_host]() mutable {
+    m_workerDone = std::make_shared<std::atomic<bool>>(false);
+    m_worker = std::thread([self, done = m_workerDone, stmt = m_hStmt, text = m_cursor.m_strStatement,
+                            &host = m_host]() mutable {
         const SQLRETURN result = SQLExecDirectW(stmt, AsSqlWChar(text.data()), SQL_NTS);
+        done->store(true);
         host.Post([self, result] {
             if (auto owner = self.lock())
                 (*owner)->OnQueryDone(result);
@@ -243,8 +247,13 @@ void RunController::EndBatch(int exitCode)
 
 void RunController::Shutdown()
 {
-    if (m_bExecuting && m_hStmt != SQL_NULL_HSTMT)
+    // A cancel that reaches the driver before it starts the statement is lost: repeat it
+    // until the execution call has returned.
+    while (m_bExecuting && m_workerDone && !m_workerDone->load()) {
         SQLCancel(m_hStmt);
+        for (int i = 0; i < 20 && !m_workerDone->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     JoinWorker();
     m_self.reset();
     FreeStatement();

@@ -8,6 +8,7 @@
 #include "app/workspace/StatementCursor.h"
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -155,6 +156,8 @@ private:
 
     std::thread m_worker;
     bool m_bExecuting = false;
+    // Set by the worker when its execution call has returned; the only thing it writes here.
+    std::shared_ptr<std::atomic<bool>> m_workerDone;
     // Completions hold a weak reference; once this is gone they are dropped.
     std::shared_ptr<RunController*> m_self;
 };
