@@ -1,0 +1,189 @@
+#include "app/CProfile.h"
+#include "app/shell/ProfileDefaults.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/TempDir.h"
+#include "tests/workspace/RecordingMessageSink.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Zentrova;
+using Dorvex::Test::OdbcConfig;
+using Dorvex::Test::RecordingMessageSink;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+
+namespace {
+
+constexpr auto k64 = Architecture::Bits64;
+
+class ProfileDialogWidgetTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        OdbcConfig& config = OdbcConfig::Instance();
+        config.AddSqliteDsn("GuiProfileLite", config.DataDirectory() / "profile.db");
+    }
+
+    void SetUp() override
+    {
+        WriteBytes(
+            m_path,
+            "[schema]\r\n\r\n[defaults]\r\nProfile=First\r\nHistory=Y\r\nMax_Halt=N\r\nMax_Rows=300\r\n"
+            "SystemTable=Y\r\nSynonym=N\r\nEncrypt=No\r\n\r\n[odbc]\r\n"
+            "Profile=First\r\nODBC=FirstDsn\r\nDSN Architecture=64\r\nUser=one\r\nPassword=pw1\r\n"
+            "Profile=Second\r\nODBC=SecondDsn\r\nDSN Architecture=32\r\nUser=two\r\nPassword=pw2\r\n");
+        m_dialog.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
+        QCoreApplication::processEvents();
+    }
+
+    QLineEdit* Edit(int id) { return m_dialog.findChild<QLineEdit*>(QString::number(id)); }
+    QLineEdit* PickerEdit() { return m_dialog.findChild<QLineEdit*>(QStringLiteral("dsnEdit")); }
+    QListWidget* List()
+    {
+        return m_dialog.findChild<QListWidget*>(QString::number(CProfile::IDC_PROFILE_LIST));
+    }
+    void Click(int id)
+    {
+        QTest::mouseClick(m_dialog.findChild<QPushButton*>(QString::number(id)), Qt::LeftButton);
+    }
+    void ClickOk()
+    {
+        for (auto* button : m_dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    void ClickLine(int row)
+    {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {},
+                          List()->visualItemRect(List()->item(row)).center());
+    }
+    QStringList Lines()
+    {
+        QStringList lines;
+        for (int i = 0; i < List()->count(); ++i)
+            lines << List()->item(i)->text();
+        return lines;
+    }
+    // The profile file as the application reads it at its next start.
+    ProfileDirectory ReadBack(ConnectionSettings& settings)
+    {
+        ProfileDirectory directory;
+        EXPECT_TRUE(LoadProfileDefaults(m_path, PasswordCipher(), m_sink, settings, directory));
+        return directory;
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_path = m_dir / "pellam.ini";
+    RecordingMessageSink m_sink;
+    CProfile m_dialog{m_path, false, PasswordCipher(), m_sink};
+};
+
+TEST_F(ProfileDialogWidgetTest, OpensOnTheDefaultProfile)
+{
+    EXPECT_EQ(m_dialog.windowTitle(), QStringLiteral("Connection Profile"));
+    EXPECT_EQ(Lines(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(Edit(CProfile::IDC_PROFILE_NAME)->text(), QStringLiteral("First"));
+    EXPECT_EQ(PickerEdit()->text(), QStringLiteral("FirstDsn (64-bit)"));
+    EXPECT_EQ(Edit(CProfile::IDC_MAX_ROWS)->text(), QStringLiteral("300"));
+    EXPECT_TRUE(Edit(CProfile::IDC_PROFILE_NAME)->isEnabled());
+    EXPECT_FALSE(Edit(CProfile::IDC_USER)->isEnabled());
+    EXPECT_FALSE(PickerEdit()->isEnabled());
+    EXPECT_FALSE(Edit(CProfile::IDC_PASSWORD)->isVisible());
+    EXPECT_EQ(m_dialog.palette().color(QPalette::Window), QColor(231, 231, 214));
+}
+
+TEST_F(ProfileDialogWidgetTest, AddsAProfileThatTheApplicationReadsBack)
+{
+    Click(CProfile::IDC_ADD);
+    EXPECT_EQ(Lines().back(), QStringLiteral("New Connection Profile"));
+    EXPECT_EQ(List()->currentRow(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), Edit(CProfile::IDC_PROFILE_NAME));
+    EXPECT_EQ(Edit(CProfile::IDC_PASSWORD)->text(), QString()) << "not the previous profile's password";
+    EXPECT_EQ(Edit(CProfile::IDC_USER)->text(), QStringLiteral("one"));
+
+    QTest::keyClicks(Edit(CProfile::IDC_PROFILE_NAME), QStringLiteral("Lite"));
+    PickerEdit()->setFocus();
+    EXPECT_EQ(Lines().back(), QStringLiteral("Lite")) << "leaving the name renames the list line";
+    PickerEdit()->selectAll();
+    QTest::keyClicks(PickerEdit(), QStringLiteral("guiprofile"));
+    EXPECT_EQ(PickerEdit()->text(), QStringLiteral("GuiProfileLite (64-bit)"));
+    Edit(CProfile::IDC_USER)->setText(QStringLiteral("me"));
+    ClickOk();
+    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+
+    const ProfileDialogResult result = m_dialog.Result();
+    EXPECT_EQ(result.profileName, u"Lite");
+    EXPECT_EQ(result.user, u"me");
+    EXPECT_EQ(result.password, u"");
+    ASSERT_TRUE(result.dataSource);
+    EXPECT_EQ(*result.dataSource, (OdbcDsnPickerDsn{u"GuiProfileLite", u"", k64}));
+    EXPECT_EQ(result.maxRows, 100);
+
+    ConnectionSettings settings;
+    const ProfileDirectory directory = ReadBack(settings);
+    EXPECT_EQ(settings.profileName, u"Lite");
+    EXPECT_EQ(settings.dataSource, (OdbcDsnPickerDsn{u"GuiProfileLite", u"", k64}));
+    EXPECT_EQ(settings.user, u"me");
+    EXPECT_EQ(settings.password, u"");
+    EXPECT_EQ(settings.maximumRows, 100);
+    ASSERT_EQ(directory.size(), 3u);
+    EXPECT_EQ(directory[0].password, u"pw1");
+}
+
+TEST_F(ProfileDialogWidgetTest, EditsAndRenamesAProfile)
+{
+    ClickLine(1);
+    EXPECT_EQ(Edit(CProfile::IDC_USER)->text(), QStringLiteral("two"));
+    Click(CProfile::IDC_EDIT);
+    EXPECT_TRUE(Edit(CProfile::IDC_USER)->isEnabled());
+    EXPECT_TRUE(PickerEdit()->isEnabled());
+    Edit(CProfile::IDC_PROFILE_NAME)->setFocus();
+    Edit(CProfile::IDC_PROFILE_NAME)->setText(QStringLiteral("Second PWD"));
+    Edit(CProfile::IDC_USER)->setFocus();
+    EXPECT_TRUE(Edit(CProfile::IDC_PASSWORD)->isVisible()) << "a trigger text shows the password edit";
+    EXPECT_EQ(Edit(CProfile::IDC_PASSWORD)->text(), QStringLiteral("pw2"));
+    Edit(CProfile::IDC_USER)->setText(QStringLiteral("deux"));
+    Edit(CProfile::IDC_PASSWORD)->setText(QStringLiteral("new"));
+    ClickLine(0);
+    EXPECT_FALSE(Edit(CProfile::IDC_USER)->isEnabled());
+    EXPECT_EQ(Edit(CProfile::IDC_USER)->text(), QStringLiteral("one"));
+    ClickOk();
+    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+
+    ConnectionSettings settings;
+    const ProfileDirectory directory = ReadBack(settings);
+    EXPECT_EQ(settings.profileName, u"First");
+    ASSERT_EQ(directory.size(), 2u);
+    EXPECT_EQ(directory[1].user, u"deux");
+    EXPECT_EQ(directory[1].password, u"new");
+    ProfileFile file;
+    ASSERT_TRUE(file.LoadProfiles(m_path, m_sink));
+    EXPECT_EQ(file.Content().profiles[1].name, u"Second PWD");
+}
+
+TEST_F(ProfileDialogWidgetTest, DeleteWritesAtOnceEvenWhenCancelled)
+{
+    ClickLine(0);
+    Click(CProfile::IDC_DELETE);
+    ASSERT_EQ(m_sink.Texts(),
+              (std::vector<std::u16string>{u"Are you sure you wish to delete profile\nFirst"}));
+    EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Second")}));
+    QTest::keyClick(&m_dialog, Qt::Key_Escape);
+    EXPECT_EQ(m_dialog.result(), QDialog::Rejected);
+    ConnectionSettings settings;
+    const ProfileDirectory directory = ReadBack(settings);
+    ASSERT_EQ(directory.size(), 1u);
+    EXPECT_EQ(directory[0].user, u"two");
+}
+
+} // namespace
