@@ -7,11 +7,13 @@
 #include "app/CKivDoc.h"
 #include "app/CKivSettings.h"
 #include "app/CMainFrame.h"
+#include "app/CProfile.h"
 #include "app/CSplitFrame.h"
 #include "app/CSqlView.h"
 #include "app/Resource.h"
 #include "app/shell/CommandLineOptions.h"
 #include "app/shell/CommandLineProcessing.h"
+#include "app/shell/ProfileChoice.h"
 #include "app/shell/ProfileDefaults.h"
 #include "app/workspace/RunController.h"
 #include "platform/TextFile.h"
@@ -166,7 +168,7 @@ int CKiv::ExitInstance(int loopCode) const
 
 bool CKiv::HandlesCommand(int id) const
 {
-    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_APP_ABOUT;
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_APP_ABOUT || id == ID_TOOLS_OPTIONS;
 }
 
 void CKiv::OnCommand(int id)
@@ -180,6 +182,9 @@ void CKiv::OnCommand(int id)
         break;
     case ID_APP_ABOUT:
         OnAppAbout();
+        break;
+    case ID_TOOLS_OPTIONS:
+        OnToolsOptions();
         break;
     default:
         break;
@@ -229,4 +234,14 @@ void CKiv::PostAppExit()
 {
     QMetaObject::invokeMethod(
         m_mainFrame.get(), [frame = m_mainFrame.get()] { frame->OnAppExit(); }, Qt::QueuedConnection);
+}
+
+bool CKiv::OnToolsOptions()
+{
+    CProfile dialog(m_profilePath, m_mainFrame->m_output.unicodeFiles, *m_cipher, m_messages,
+                    m_mainFrame.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Zentrova::TakeProfileChoice(dialog.Result(), m_settings);
+    return true;
 }

@@ -55,6 +55,9 @@ public:
     CSplitFrame* OnFileNew(const QString& scriptPath = {});
     void OnFileOpen();
     void OnAppAbout();
+    // "Options..." (32790): the connection profile dialog; on OK its profile becomes the
+    // settings of new connection windows. True when the dialog ended with OK.
+    bool OnToolsOptions();
     // Posts the exit (57665) to the main frame.
     void PostAppExit();
 

@@ -6,6 +6,7 @@
 #include "app/CKivDoc.h"
 #include "app/CKivImages.h"
 #include "app/CKivMessageSink.h"
+#include "app/CLogon.h"
 #include "app/CMainFrame.h"
 #include "app/COutputItemModel.h"
 #include "app/COutputPane.h"
@@ -107,11 +108,28 @@ void CSplitFrame::CopySettings()
 bool CSplitFrame::Create()
 {
     CopySettings();
-    // Every window takes the data source and credentials the application holds; the first
-    // window after the command line clears the skip flag.
+    // Only the first window after the command line skips the logon dialog.
+    const bool skipLogon = m_app.Settings().skipLogon;
     m_app.Settings().skipLogon = false;
+    if (!skipLogon && !RunLogon())
+        return false;
     CreatePanes();
     restoreState(m_app.Store().ReadLayout(kPaneLayout));
+    return true;
+}
+
+bool CSplitFrame::RunLogon()
+{
+    CLogon logon(m_app.Directory(), m_app.Messages(), &m_mainFrame);
+    logon.SetUser(m_strUser);
+    logon.SetPassword(m_strPassword);
+    logon.SetProfileName(m_strProfileName);
+    logon.SetDataSource(m_dataSource);
+    if (logon.exec() != QDialog::Accepted)
+        return false;
+    m_strUser = logon.User();
+    m_strPassword = logon.Password();
+    m_dataSource = logon.DataSource().value_or(Zentrova::OdbcDsnPickerDsn{});
     return true;
 }
 
@@ -250,6 +268,7 @@ bool CSplitFrame::HandlesCommand(int id) const
     case ID_EXECUTE_BLOCK:
     case ID_TOGGLE_VIEW:
     case ID_SHOW_CONNECTION_DETAILS:
+    case ID_TOOLS_OPTIONS:
     case ID_EDIT_PANE_FONT:
     case ID_OUTPUT_PANE_FONT:
     case ID_TABLE_PANE_FONT:
@@ -279,6 +298,9 @@ bool CSplitFrame::OnCommand(int id)
         return true;
     case ID_SHOW_CONNECTION_DETAILS:
         OnShowConnectionDetails();
+        return true;
+    case ID_TOOLS_OPTIONS:
+        OnToolsOptions();
         return true;
     case ID_EDIT_PANE_FONT:
     case ID_OUTPUT_PANE_FONT:
@@ -311,6 +333,18 @@ bool CSplitFrame::OnCommand(int id)
 void CSplitFrame::OnSqlRun()
 {
     m_run->OnSqlRun();
+}
+
+void CSplitFrame::OnToolsOptions()
+{
+    m_app.OnToolsOptions();
+    const Zentrova::ConnectionSettings& settings = m_app.Settings();
+    m_bHistory = settings.history;
+    m_run->m_bAutoQuitMaxRows = settings.haltAtMaximum;
+    m_bAppendToFile = settings.append;
+    m_bSynonyms = settings.synonyms;
+    m_bSystemTables = settings.systemTables;
+    m_run->m_nMaxRows = settings.maximumRows;
 }
 
 void CSplitFrame::RunEditorText(const std::u16string& text)

@@ -55,6 +55,9 @@ public:
     void OnExecuteBlock();
     void OnToggleView();
     void OnShowConnectionDetails();
+    // "Options..." (32790): the application's profile dialog, then the switches and the
+    // maximum rows copied again from the application.
+    void OnToolsOptions();
 
     CKivDoc& Document() const noexcept { return *m_doc; }
     CSqlView& Editor() const noexcept { return *m_view; }
@@ -105,6 +108,8 @@ protected:
 
 private:
     void CopySettings();
+    // The logon dialog; false when it was cancelled.
+    bool RunLogon();
     void CreateClient();
     void CreatePanes();
     void Connect();

@@ -17,14 +17,4 @@ void TakeProfileChoice(const ProfileDialogResult& result, ConnectionSettings& se
     settings.systemTables = IsYesText(result.systemTable);
 }
 
-void RecopyWindowSettings(const ConnectionSettings& application, ConnectionSettings& window)
-{
-    window.history = application.history;
-    window.haltAtMaximum = application.haltAtMaximum;
-    window.append = application.append;
-    window.synonyms = application.synonyms;
-    window.systemTables = application.systemTables;
-    window.maximumRows = application.maximumRows;
-}
-
 } // namespace Zentrova

@@ -27,9 +27,4 @@ struct ProfileDialogResult
 // switches by the yes/no rule. The profile directory and the append switch stay.
 void TakeProfileChoice(const ProfileDialogResult& result, ConnectionSettings& settings);
 
-// What a connection window copies again from the application after the Options command:
-// the history, halt-at-maximum, append, synonyms and system-tables switches and the maximum
-// rows. Its user, password and data source stay.
-void RecopyWindowSettings(const ConnectionSettings& application, ConnectionSettings& window);
-
 } // namespace Zentrova

@@ -316,7 +316,7 @@ TEST_F(ProfileDialogTest, OkRefusesANonNumericMaximumBeforeWriting)
     }
 }
 
-TEST(ProfileChoice, OptionsChoiceAndWindowRecopy)
+TEST(ProfileChoice, OptionsChoiceTakesTheProfile)
 {
     ConnectionSettings settings;
     settings.append = false;
@@ -334,17 +334,6 @@ TEST(ProfileChoice, OptionsChoiceAndWindowRecopy)
     EXPECT_FALSE(settings.systemTables);
     EXPECT_FALSE(settings.append);
     EXPECT_TRUE(settings.skipLogon);
-
-    ConnectionSettings window;
-    window.user = u"kept";
-    window.dataSource = {u"Mine", u"", k64};
-    RecopyWindowSettings(settings, window);
-    EXPECT_EQ(window.maximumRows, 5);
-    EXPECT_TRUE(window.haltAtMaximum);
-    EXPECT_FALSE(window.append);
-    EXPECT_TRUE(window.synonyms);
-    EXPECT_EQ(window.user, u"kept");
-    EXPECT_EQ(window.dataSource.name, u"Mine");
 }
 
 } // namespace

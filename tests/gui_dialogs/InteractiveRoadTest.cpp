@@ -1,0 +1,205 @@
+#include "app/CKiv.h"
+#include "app/CKivCommandBars.h"
+#include "app/CLogon.h"
+#include "app/CMainFrame.h"
+#include "app/CProfile.h"
+#include "app/CSplitFrame.h"
+#include "app/CSqlView.h"
+#include "app/Resource.h"
+#include "app/shell/ProfileDefaults.h"
+#include "app/shell/ProfileFile.h"
+#include "platform/ProgramDirectory.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+#include "tests/support/TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using Dorvex::Test::OdbcConfig;
+using Dorvex::Test::RawOdbc;
+using Dorvex::Test::TempDir;
+
+namespace {
+
+QPushButton* ButtonOf(QWidget* dialog, const char* text)
+{
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String(text))
+            return button;
+    }
+    return nullptr;
+}
+
+// Answers the next modal dialog of type Dialog once it shows, as a user would.
+template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> answer)
+{
+    QTimer::singleShot(10, [answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            AnswerNextDialog<Dialog>(answer);
+            return;
+        }
+        answer(*dialog);
+    });
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 3000 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+// Dorvex started without a command line, over the demo data source, with its settings and
+// profile file kept out of the user's home and removed again.
+class InteractiveRoadTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        OdbcConfig& config = OdbcConfig::Instance();
+        const auto database = config.DataDirectory() / "road-demo.db";
+        config.AddSqliteDsn("DorvexDemo", database);
+        RawOdbc odbc;
+        odbc.Connect("DorvexDemo");
+        odbc.Execute("create table if not exists people (id integer, name varchar(20))");
+        odbc.Execute("delete from people");
+        odbc.Execute("insert into people values (1, 'Ada')");
+        odbc.Execute("insert into people values (2, 'Brian')");
+        odbc.Execute("insert into people values (3, 'Clara')");
+    }
+
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+        m_profileExisted = std::filesystem::exists(m_profilePath);
+        ASSERT_TRUE(m_app.InitInstance());
+    }
+
+    void TearDown() override
+    {
+        // Closed before the main frame goes: its destruction with windows still open calls
+        // back into it (see the report).
+        m_app.MainFrame().MdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (!m_profileExisted)
+            std::filesystem::remove(m_profilePath);
+    }
+
+    void Trigger(int id) { m_app.MainFrame().Bars().Action(id)->trigger(); }
+    int WindowCount() { return static_cast<int>(m_app.MainFrame().MdiArea()->subWindowList().size()); }
+
+    CSplitFrame* NewConnectionOnTheDemo()
+    {
+        AnswerNextDialog<CLogon>([](CLogon& logon) {
+            auto* picker = logon.findChild<QLineEdit*>(QStringLiteral("dsnEdit"));
+            QTest::keyClicks(picker, QStringLiteral("DorvexDe"));
+            logon.findChild<QLineEdit*>(QString::number(CLogon::IDC_USER))->setText(QStringLiteral("demo"));
+            QTest::mouseClick(ButtonOf(&logon, "OK"), Qt::LeftButton);
+        });
+        Trigger(ID_FILE_NEW);
+        return m_app.MainFrame().ActiveConnectionWindow();
+    }
+
+    TempDir m_config{"dorvex-road-config"};
+    std::filesystem::path m_profilePath = Zentrova::DefaultProfilePath();
+    bool m_profileExisted = false;
+    CKiv m_app{{}};
+};
+
+TEST_F(InteractiveRoadTest, NewConnectionOnTheDemoRunsAQuery)
+{
+    EXPECT_TRUE(m_app.MainFrame().isVisible());
+    EXPECT_EQ(WindowCount(), 0) << "no window opens without a command line";
+
+    CSplitFrame* window = NewConnectionOnTheDemo();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_TRUE(window->Connection().IsConnected());
+    EXPECT_EQ(window->m_dataSource.name, u"DorvexDemo");
+    EXPECT_EQ(window->m_dataSource.architecture, Zentrova::Architecture::Bits64);
+    EXPECT_EQ(window->m_strUser, u"demo");
+    EXPECT_EQ(window->Caption(), u"demo (DorvexDemo (64bit))");
+
+    window->Editor().setPlainText(QStringLiteral("select id, name from people order by id"));
+    Trigger(ID_SQL_RUN);
+    ASSERT_TRUE(WaitFor([&] { return !window->Run().m_bRunning && window->List().RowCount() >= 3; }));
+    const Zentrova::OutputListModel& list = window->List();
+    ASSERT_GE(list.ColumnCount(), 2);
+    std::vector<std::u16string> names;
+    for (int row = 0; row < list.RowCount(); ++row)
+        names.push_back(list.Cell(row, 1));
+    for (const std::u16string name : {u"Ada", u"Brian", u"Clara"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << testing::PrintToString(name);
+}
+
+TEST_F(InteractiveRoadTest, CancelledLogonCreatesNoWindow)
+{
+    AnswerNextDialog<CLogon>(
+        [](CLogon& logon) { QTest::mouseClick(ButtonOf(&logon, "Cancel"), Qt::LeftButton); });
+    Trigger(ID_FILE_NEW);
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_FALSE(m_app.MainFrame().ActiveConnectionWindow());
+}
+
+TEST_F(InteractiveRoadTest, OptionsChangesTheSettingsOfTheWindowAndOfNewOnes)
+{
+    CSplitFrame* window = NewConnectionOnTheDemo();
+    ASSERT_TRUE(window);
+    AnswerNextDialog<CProfile>([](CProfile& profile) {
+        QTest::mouseClick(profile.findChild<QPushButton*>(QString::number(CProfile::IDC_ADD)),
+                          Qt::LeftButton);
+        QTest::keyClicks(profile.findChild<QLineEdit*>(QString::number(CProfile::IDC_PROFILE_NAME)),
+                         QStringLiteral("Demo"));
+        auto* picker = profile.findChild<QLineEdit*>(QStringLiteral("dsnEdit"));
+        picker->setFocus();
+        picker->selectAll();
+        QTest::keyClicks(picker, QStringLiteral("DorvexDe"));
+        profile.findChild<QLineEdit*>(QString::number(CProfile::IDC_USER))->setText(QStringLiteral("reader"));
+        profile.findChild<QLineEdit*>(QString::number(CProfile::IDC_MAX_ROWS))->setText(QStringLiteral("2"));
+        profile.findChild<QLineEdit*>(QString::number(CProfile::IDC_MAX_HALT))->setText(QStringLiteral("Y"));
+        QTest::mouseClick(ButtonOf(&profile, "OK"), Qt::LeftButton);
+    });
+    Trigger(ID_TOOLS_OPTIONS);
+
+    const Zentrova::ConnectionSettings& settings = m_app.Settings();
+    EXPECT_EQ(settings.profileName, u"Demo");
+    EXPECT_EQ(settings.user, u"reader");
+    EXPECT_EQ(settings.dataSource.name, u"DorvexDemo");
+    EXPECT_EQ(settings.maximumRows, 2);
+    EXPECT_TRUE(settings.haltAtMaximum);
+    EXPECT_EQ(window->Run().m_nMaxRows, 2) << "the open window copies the maximum rows again";
+    EXPECT_TRUE(window->Run().m_bAutoQuitMaxRows);
+    EXPECT_EQ(window->m_strUser, u"demo") << "its user and data source stay";
+
+    Zentrova::ProfileFile file;
+    ASSERT_TRUE(file.LoadProfiles(m_profilePath, m_app.Messages()));
+    EXPECT_EQ(file.Content().defaultProfileName, u"Demo");
+    EXPECT_EQ(file.Content().maxRows, 2);
+
+    // The next window's logon dialog starts from the new profile.
+    AnswerNextDialog<CLogon>([](CLogon& logon) {
+        EXPECT_EQ(logon.windowTitle(), QStringLiteral("Dorvex (Profile: Demo)"));
+        EXPECT_EQ(logon.findChild<QLineEdit*>(QStringLiteral("dsnEdit"))->text(),
+                  QStringLiteral("DorvexDemo (64-bit)"));
+        EXPECT_EQ(logon.findChild<QLineEdit*>(QString::number(CLogon::IDC_USER))->text(),
+                  QStringLiteral("reader"));
+        QTest::mouseClick(ButtonOf(&logon, "OK"), Qt::LeftButton);
+    });
+    Trigger(ID_FILE_NEW);
+    EXPECT_EQ(WindowCount(), 2);
+}
+
+} // namespace
