@@ -1,0 +1,73 @@
+#include "app/workspace/OutputModeCommands.h"
+
+#include "app/workspace/RunController.h"
+
+namespace Zentrova {
+
+using Mode = OutputDestination::Mode;
+
+void OutputModeCommands::OnOutListOnly()
+{
+    m_run.Output().SetMode(Mode::ListOnly);
+}
+
+void OutputModeCommands::OnOutEditList()
+{
+    m_run.Output().SetMode(Mode::EditList);
+}
+
+bool OutputModeCommands::OnOutFileList()
+{
+    OutputDestination& output = m_run.Output();
+    output.SetMode(Mode::ListOnly);
+    const std::filesystem::path path = m_host.AskOutputFile();
+    if (path.empty())
+        return false;
+    if (!output.OpenFile(path, m_bAppendToFile, m_bUnicodeFiles)) {
+        m_host.ShowMessage(u"Output File Open Failed!", IMessageSink::MB_OK);
+        return false;
+    }
+    output.SetMode(Mode::FileList);
+    return true;
+}
+
+void OutputModeCommands::OnOutFileOnly()
+{
+    if (OnOutFileList())
+        m_run.Output().SetMode(Mode::FileOnly);
+}
+
+void OutputModeCommands::OnSetFileDelimiter()
+{
+    OutputFormat& format = m_run.Format();
+    const auto texts = m_host.AskDelimiter({format.delimiter, format.prefix, format.postfix});
+    if (!texts)
+        return;
+    format.delimiter = texts->delimiter;
+    format.prefix = texts->prefix;
+    format.postfix = texts->postfix;
+}
+
+void OutputModeCommands::OnToggleAppend()
+{
+    m_bAppendToFile = !m_bAppendToFile;
+}
+
+void OutputModeCommands::OnSetMaxRows()
+{
+    if (const auto rows = m_host.AskMaxRows(m_run.m_nMaxRows))
+        m_run.m_nMaxRows = *rows;
+}
+
+void OutputModeCommands::OnAutoQuitMaxRows()
+{
+    m_run.m_bAutoQuitMaxRows = !m_run.m_bAutoQuitMaxRows;
+}
+
+void OutputModeCommands::OnToggleUnicode()
+{
+    m_bUnicodeFiles = !m_bUnicodeFiles;
+    m_host.SaveFileFormat(m_bUnicodeFiles);
+}
+
+} // namespace Zentrova

@@ -1,0 +1,342 @@
+#include "app/workspace/SqlScriptCommands.h"
+
+#include "app/workspace/SqlScriptFile.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Dorvex::Test::ReadBytes;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+using Zentrova::IMessageSink;
+using Zentrova::ISqlScriptHost;
+
+// An editor and its document in memory; dialogs and message boxes answer from queues.
+class FakeScriptHost : public ISqlScriptHost
+{
+public:
+    std::u16string ScriptText() override { return text; }
+    void SetScriptText(const std::u16string& value) override
+    {
+        text = value;
+        modified = true; // as an edit control does; the commands clear it themselves
+    }
+    std::u16string DocumentTitle() override { return title; }
+    std::filesystem::path DocumentPath() override { return path; }
+    void SetDocumentPath(const std::filesystem::path& value) override
+    {
+        path = value;
+        title = Zentrova::PathText(value.stem());
+    }
+    bool IsModified() override { return modified; }
+    void SetModified(bool value) override { modified = value; }
+    std::optional<std::filesystem::path> AskScriptFile(FileDialog kind) override
+    {
+        dialogs.push_back(kind);
+        if (files.empty())
+            return std::nullopt;
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+    bool UnicodeFiles() override { return unicode; }
+    int ShowMessage(const std::u16string& message, unsigned style) override
+    {
+        messages.push_back(message);
+        if (answers.empty())
+            return DefaultAnswer(style);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::u16string text;
+    std::u16string title = u"demo_64bit_user";
+    std::filesystem::path path;
+    bool modified = false;
+    bool unicode = false;
+    std::deque<std::optional<std::filesystem::path>> files;
+    std::vector<FileDialog> dialogs;
+    std::deque<int> answers;
+    std::vector<std::u16string> messages;
+};
+
+class SqlScriptCommandsTest : public testing::Test
+{
+protected:
+    // Text typed by the user, not yet saved.
+    void Type(const std::u16string& value)
+    {
+        host.text = value;
+        host.modified = true;
+    }
+
+    TempDir dir{"script"};
+    FakeScriptHost host;
+    Zentrova::SqlScriptCommands commands{host};
+};
+
+std::string Utf16Bytes(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsWithoutBlankLinesOrTrailingBlanks)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"narrow with CR LF", "select 1;  \r\n\r\n   \r\nselect 2;\t\r\n\r\n", u"select 1;\r\nselect 2;\r\n"},
+        {"narrow with LF and no final line end", "a\n\nb", u"a\r\nb\r\n"},
+        {"narrow UTF-8", "select '\xc3\xa9t\xc3\xa9';\n", u"select '\u00e9t\u00e9';\r\n"},
+        {"UTF-16 without a byte-order mark", Utf16Bytes(u"select 1;  \r\n\r\nselect 2;\r\n"),
+         u"select 1;\r\nselect 2;\r\n"},
+        {"UTF-16 with a byte-order mark", Utf16Bytes(u"\uFEFFselect '\u4e2d';\r\n"),
+         u"\uFEFFselect '\u4e2d';\r\n"},
+        {"empty file", "", u""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto path = dir / "in.sql";
+        WriteBytes(path, test.bytes);
+        host.files.push_back(path);
+        commands.OnLoadSqlScript();
+        EXPECT_EQ(host.text, test.expected);
+        EXPECT_EQ(host.path, path);
+        EXPECT_EQ(host.title, u"in");
+        EXPECT_FALSE(host.modified);
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+TEST_F(SqlScriptCommandsTest, LoadOfAMissingFileSaysSoAndKeepsTheEditor)
+{
+    host.text = u"keep";
+    const auto path = dir / "missing.sql";
+    host.files.push_back(path);
+    commands.OnLoadSqlScript();
+    const std::u16string message =
+        u"An attempt to open the file\n" + Zentrova::PathText(path) + u"\nHas Failed.!!";
+    EXPECT_EQ(host.messages, (std::vector<std::u16string>{message, message}));
+    EXPECT_EQ(host.text, u"keep");
+    EXPECT_TRUE(host.path.empty());
+}
+
+TEST_F(SqlScriptCommandsTest, SaveWritesBothEncodingsWithCrLfAndLoadsBackUnchanged)
+{
+    const std::u16string text = u"select '\u00e9';\r\n-- note\r\nselect 2;\r\n";
+    for (bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode ? "UTF-16" : "narrow");
+        const auto path = dir / (unicode ? "wide.sql" : "narrow.sql");
+        host.unicode = unicode;
+        host.path = path;
+        Type(text);
+        ASSERT_TRUE(commands.OnFileSave());
+        EXPECT_FALSE(host.modified);
+        EXPECT_EQ(ReadBytes(path),
+                  unicode ? Utf16Bytes(text) : std::string("select '\xc3\xa9';\r\n-- note\r\nselect 2;\r\n"));
+        host.files.push_back(path);
+        host.text.clear();
+        commands.OnLoadSqlScript();
+        EXPECT_EQ(host.text, text);
+    }
+}
+
+TEST_F(SqlScriptCommandsTest, CancelOnSaveChangesKeepsTheText)
+{
+    for (bool load : {false, true}) {
+        SCOPED_TRACE(load ? "Load" : "New");
+        host.files.push_back(dir / "other.sql");
+        Type(u"unsaved");
+        host.answers = {IMessageSink::IDCANCEL};
+        host.messages.clear();
+        host.dialogs.clear();
+        load ? commands.OnLoadSqlScript() : commands.OnNewSqlScript();
+        EXPECT_EQ(host.messages, std::vector<std::u16string>{u"Save changes to demo_64bit_user?"});
+        EXPECT_EQ(host.text, u"unsaved");
+        EXPECT_TRUE(host.modified);
+        EXPECT_TRUE(host.dialogs.empty());
+        host.files.clear();
+    }
+}
+
+TEST_F(SqlScriptCommandsTest, AFailedSaveKeepsTheText)
+{
+    host.path = dir / "missing" / "x.sql";
+    for (bool load : {false, true}) {
+        SCOPED_TRACE(load ? "Load" : "New");
+        Type(u"unsaved");
+        host.answers = {IMessageSink::IDYES};
+        host.messages.clear();
+        load ? commands.OnLoadSqlScript() : commands.OnNewSqlScript();
+        EXPECT_EQ(host.messages.back(), u"Output File Open Failed!");
+        EXPECT_EQ(host.text, u"unsaved");
+        EXPECT_TRUE(host.modified);
+        EXPECT_TRUE(host.dialogs.empty());
+    }
+}
+
+TEST_F(SqlScriptCommandsTest, YesSavesBeforeLoadingAndNoGivesTheTextUp)
+{
+    const auto saved = dir / "saved.sql";
+    const auto next = dir / "next.sql";
+    WriteBytes(next, "select 2;\n");
+    host.path = saved;
+    Type(u"select 1;\r\n");
+    host.answers = {IMessageSink::IDYES};
+    host.files.push_back(next);
+    commands.OnLoadSqlScript();
+    EXPECT_EQ(ReadBytes(saved), "select 1;\r\n");
+    EXPECT_EQ(host.text, u"select 2;\r\n");
+
+    Type(u"dropped");
+    host.answers = {IMessageSink::IDNO};
+    host.files.push_back(saved);
+    commands.OnLoadSqlScript();
+    EXPECT_EQ(host.text, u"select 1;\r\n");
+    EXPECT_EQ(ReadBytes(saved), "select 1;\r\n");
+}
+
+TEST_F(SqlScriptCommandsTest, NoThenCancelInTheLoadDialogKeepsTheTextModified)
+{
+    Type(u"unsaved");
+    host.answers = {IMessageSink::IDNO};
+    commands.OnLoadSqlScript();
+    EXPECT_EQ(host.text, u"unsaved");
+    EXPECT_TRUE(host.modified);
+}
+
+TEST_F(SqlScriptCommandsTest, YesOnAScriptWithoutAPathAsksForOne)
+{
+    const auto path = dir / "named.sql";
+    Type(u"select 1;\r\n");
+    host.answers = {IMessageSink::IDYES};
+    host.files = {path, std::nullopt};
+    commands.OnNewSqlScript();
+    EXPECT_EQ(ReadBytes(path), "select 1;\r\n");
+    EXPECT_EQ(host.text, u"");
+    EXPECT_EQ(host.dialogs.size(), 2u);
+
+    // Cancelling that dialog keeps the text.
+    host.path.clear();
+    Type(u"select 2;\r\n");
+    host.answers = {IMessageSink::IDYES};
+    host.files = {std::nullopt};
+    commands.OnLoadSqlScript();
+    EXPECT_EQ(host.text, u"select 2;\r\n");
+    EXPECT_TRUE(host.modified);
+}
+
+TEST_F(SqlScriptCommandsTest, NewEmptiesTheEditorAndNamesTheScriptWithoutWriting)
+{
+    const auto existing = dir / "existing.sql";
+    WriteBytes(existing, "old\r\n");
+    const auto fresh = dir / "fresh.sql";
+    host.path = dir / "before.sql";
+    host.title = u"before";
+
+    // The dialog cancelled: empty editor, old name.
+    host.text = u"text";
+    commands.OnNewSqlScript();
+    EXPECT_EQ(host.text, u"");
+    EXPECT_FALSE(host.modified);
+    EXPECT_EQ(host.path, dir / "before.sql");
+
+    // An existing file: only Yes takes its name.
+    for (int answer : {IMessageSink::IDNO, IMessageSink::IDCANCEL}) {
+        host.files.push_back(existing);
+        host.answers = {answer};
+        commands.OnNewSqlScript();
+        EXPECT_EQ(host.path, dir / "before.sql");
+    }
+    host.files.push_back(existing);
+    host.answers = {IMessageSink::IDYES};
+    host.messages.clear();
+    commands.OnNewSqlScript();
+    EXPECT_EQ(host.messages, std::vector<std::u16string>{u"The file " + Zentrova::PathText(existing) +
+                                                         u" already exists.\n Do you want to replace it?"});
+    EXPECT_EQ(host.path, existing);
+    EXPECT_EQ(host.title, u"existing");
+    EXPECT_EQ(ReadBytes(existing), "old\r\n");
+
+    // A new file needs no question; a later Save writes to it.
+    host.files.push_back(fresh);
+    host.messages.clear();
+    commands.OnNewSqlScript();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    Type(u"select 3;\r\n");
+    ASSERT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(ReadBytes(fresh), "select 3;\r\n");
+}
+
+TEST_F(SqlScriptCommandsTest, NewRefusesAFileWithoutWriteAccess)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write to any file";
+    const auto locked = dir / "locked.sql";
+    WriteBytes(locked, "x");
+    ::chmod(locked.c_str(), 0444);
+    host.files.push_back(locked);
+    commands.OnNewSqlScript();
+    EXPECT_EQ(host.messages,
+              std::vector<std::u16string>{u"Insufficient privileges to write to that file. Not opened"});
+    EXPECT_TRUE(host.path.empty());
+}
+
+TEST_F(SqlScriptCommandsTest, SaveAsAsksBeforeReplacingAnExistingFile)
+{
+    const auto existing = dir / "existing.sql";
+    WriteBytes(existing, "old\r\n");
+    Type(u"new\r\n");
+    for (int answer : {IMessageSink::IDNO, IMessageSink::IDCANCEL}) {
+        host.files.push_back(existing);
+        host.answers = {answer};
+        EXPECT_FALSE(commands.OnFileSaveAs());
+        EXPECT_EQ(ReadBytes(existing), "old\r\n");
+        EXPECT_TRUE(host.path.empty());
+        EXPECT_TRUE(host.modified);
+    }
+    host.files.push_back(existing);
+    host.answers = {IMessageSink::IDYES};
+    EXPECT_TRUE(commands.OnFileSaveAs());
+    EXPECT_EQ(ReadBytes(existing), "new\r\n");
+    EXPECT_EQ(host.path, existing);
+    EXPECT_FALSE(host.modified);
+}
+
+TEST_F(SqlScriptCommandsTest, SaveWithoutAPathRunsSaveAs)
+{
+    const auto path = dir / "first.sql";
+    Type(u"select 1;\r\n");
+    host.files.push_back(path);
+    EXPECT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(host.dialogs, std::vector<ISqlScriptHost::FileDialog>{ISqlScriptHost::FileDialog::Save});
+    EXPECT_EQ(host.title, u"first");
+    EXPECT_EQ(ReadBytes(path), "select 1;\r\n");
+    // Saving an unmodified script still writes it.
+    WriteBytes(path, "");
+    EXPECT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(ReadBytes(path), "select 1;\r\n");
+}
+
+} // namespace
