@@ -116,6 +116,7 @@ void CProfile::CreateControls()
     dialogButtons->addWidget(cancel);
     grid->addLayout(dialogButtons, row, 0, 1, 2);
     grid->setColumnStretch(1, 1);
+    m_name->setMinimumWidth(fontMetrics().averageCharWidth() * 30);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int line) {
         if (line >= 0)

@@ -2,6 +2,7 @@
 #include "app/COdbcDsnEdit.h"
 #include "app/COdbcDsnListCtrl.h"
 #include "app/COdbcDsnPickerCtrl.h"
+#include "app/COdbcDsnPickerItem.h"
 #include "app/COdbcDsnPopup.h"
 #include "app/COdbcDsnTabButton.h"
 #include "tests/support/OdbcConfig.h"
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -335,6 +338,51 @@ TEST(DsnPicker, AFailedListIsReportedAndTheOtherStillShown)
     picker.Presenter().SelectFirst();
     ASSERT_TRUE(picker.Selection());
     EXPECT_EQ(picker.Selection()->GetDisplayText(), u"Sales (64-bit)");
+}
+
+TEST(DsnPickerItem, ValueChoicesAndPopup)
+{
+    Dorvex::Test::RecordingMessageSink sink;
+    OdbcDsnPickerDsn target;
+    COdbcDsnPickerItem item(QStringLiteral("Data source"), {u"Zeta", u"", k64}, &target, sink, FixedSource());
+    EXPECT_EQ(item.Value(), QStringLiteral("Zeta (64-bit)"));
+    EXPECT_EQ(target.name, u"Zeta");
+    EXPECT_EQ(item.Constraints(),
+              (QStringList{QStringLiteral("Sales (64-bit)"), QStringLiteral("Stock (64-bit)"),
+                           QStringLiteral("Zeta (64-bit)"), QStringLiteral("Legacy (32-bit)"),
+                           QStringLiteral("Sales (32-bit)")}));
+    item.OnValueEdited(QStringLiteral("le"));
+    EXPECT_EQ(item.Value(), QStringLiteral("Legacy (32-bit)"));
+    EXPECT_EQ(target.architecture, k32);
+
+    QWidget window;
+    window.resize(400, 100);
+    QLineEdit value(&window);
+    value.setGeometry(10, 10, 200, 24);
+    QPushButton button(&window);
+    button.setGeometry(210, 10, 24, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    item.OnInplaceButtonDown(&value, &button);
+    ASSERT_TRUE(item.Popup());
+    EXPECT_EQ(item.Popup()->ActiveTab(), OdbcDsnListKind::Bits32);
+    auto* list = item.Popup()->findChild<COdbcDsnListCtrl*>(QStringLiteral("dsnList32"));
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::keyClick(list, Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(item.Popup());
+    EXPECT_EQ(item.Value(), QStringLiteral("Sales (32-bit)"));
+    EXPECT_EQ(target.name, u"Sales");
+
+    QSignalSpy ended(&item, &COdbcDsnPickerItem::editEnded);
+    item.OnInplaceButtonDown(&value, &button);
+    ASSERT_TRUE(item.Popup());
+    QTest::keyClick(item.Popup()->findChild<COdbcDsnListCtrl*>(QStringLiteral("dsnList32")), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(item.Popup());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(item.Value(), QStringLiteral("Sales (32-bit)"));
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 } // namespace
