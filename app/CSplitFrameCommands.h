@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/COutputCommandHost.h"
+#include "app/CSqlScriptHost.h"
+#include "app/workspace/CommandEnabling.h"
+#include "app/workspace/OutputModeCommands.h"
+#include "app/workspace/SqlScriptCommands.h"
+
+class CKivDoc;
+class CMainFrame;
+class CSplitFrame;
+class CSqlView;
+
+// The connection window's commands around the run: the editor's script files, the Output
+// menu, "View last SQL statement" and "Narrow Split"; and what the enabling of the window's
+// commands reads of it.
+class CSplitFrameCommands
+{
+public:
+    CSplitFrameCommands(CSplitFrame& window, CMainFrame& mainFrame, CSqlView& view, CKivDoc& doc);
+
+    bool HandlesCommand(int id) const;
+    bool OnCommand(int id);
+
+    // The window's part of the enabling context.
+    void FillContext(Zentrova::CommandContext& context) const;
+
+    Zentrova::SqlScriptCommands& Script() noexcept { return m_script; }
+    Zentrova::OutputModeCommands& Output() noexcept { return m_output; }
+
+    void OnViewLastSql();
+    // "Narrow Split" (32842) flips the flag; nothing reads it.
+    void OnNarrowSplit() { m_bNarrowSplit = !m_bNarrowSplit; }
+    bool m_bNarrowSplit = false;
+
+private:
+    CSplitFrame& m_window;
+    CMainFrame& m_mainFrame;
+    CSqlScriptHost m_scriptHost;
+    Zentrova::SqlScriptCommands m_script;
+    COutputCommandHost m_outputHost;
+    Zentrova::OutputModeCommands m_output;
+};
