@@ -144,6 +144,7 @@ TEST(DsnPicker, TypedPrefixCompletesAndBackspaceDoesNot)
     EXPECT_EQ(host.EditText(), u"Sales (64-bit)");
     EXPECT_EQ(host.Edit().selectedText(), QStringLiteral("les (64-bit)"));
     EXPECT_EQ(host.Selected(), u"Sales (64-bit)");
+    EXPECT_TRUE(host.reported.empty()) << "the owner hears of it after the key's handler returns";
     Settle();
     ASSERT_FALSE(host.reported.empty());
     EXPECT_EQ(host.reported.back(), u"Sales (64-bit)");
@@ -227,6 +228,7 @@ TEST(DsnPicker, PopupKeysChooseOrCancel)
     ASSERT_TRUE(host.Popup());
     EXPECT_EQ(host.Popup()->ActiveTab(), OdbcDsnListKind::Bits32) << "opens on the selection's tab";
     COdbcDsnListCtrl* list = host.List("32");
+    EXPECT_EQ(QApplication::focusWidget(), list) << "the popup takes the keyboard focus";
     ASSERT_TRUE(list->currentItem());
     EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("Legacy"));
     EXPECT_TRUE(list->currentItem()->isSelected());
