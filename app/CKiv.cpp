@@ -118,7 +118,8 @@ bool CKiv::InitInstance()
     m_mainFrame = std::make_unique<CMainFrame>(*m_store, m_messages);
     m_messages.SetOwner(m_mainFrame.get());
     connect(m_mainFrame.get(), &CMainFrame::Command, this, &CKiv::OnCommand);
-    connect(m_mainFrame.get(), &CMainFrame::Closed, this, [] { QCoreApplication::exit(0); });
+    // Quits a running event loop; nothing when none runs yet (exit() would end every later one).
+    connect(m_mainFrame.get(), &CMainFrame::Closed, this, [] { QCoreApplication::quit(); });
     m_mainFrame->SetApplicationCommands([this](int id) { return HandlesCommand(id); });
 
     // The cipher's key is a setting; the built-in key serves when it is missing and is never

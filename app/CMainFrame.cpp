@@ -143,6 +143,7 @@ void CMainFrame::AddConnectionWindow(CSplitFrame* window)
 {
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
     sub->setWindowIcon(window->windowIcon());
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateCaption);
     sub->showMaximized();
     m_mdiArea->setActiveSubWindow(sub);
 }
@@ -331,7 +332,12 @@ void CMainFrame::UpdateStatusPanes()
 
 void CMainFrame::UpdateCaption()
 {
-    setWindowTitle(m_activeDoc ? m_strTitle + QStringLiteral(" - ") + m_activeDoc->Title() : m_strTitle);
+    // A maximized connection window adds " - [" + its title + "]" to the frame's title itself.
+    const QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
+    if (m_activeDoc && !(sub && sub->isMaximized()))
+        setWindowTitle(m_strTitle + QStringLiteral(" - ") + m_activeDoc->Title());
+    else
+        setWindowTitle(m_strTitle);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -1,0 +1,251 @@
+#include "app/CKivCommandBars.h"
+#include "app/CKivDoc.h"
+#include "app/CMainFrame.h"
+#include "app/COutputPane.h"
+#include "app/COutputView.h"
+#include "app/CRunningDlg.h"
+#include "app/CSplitFrame.h"
+#include "app/CSqlView.h"
+#include "app/Resource.h"
+#include "tests/gui/KivFixture.h"
+#include "tests/support/RawOdbc.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+class ConnectionWindow : public KivFixture
+{
+protected:
+    CSplitFrame* Open(std::vector<std::string> extra = {})
+    {
+        // Auto-start: the first window takes the data source without the logon dialog.
+        std::vector<std::string> arguments{"-o", kDsn, "-i", "64", "-a"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        Start(std::move(arguments));
+        return FirstWindow();
+    }
+
+    void Trigger(int id) { m_app->MainFrame().Bars().Action(id)->trigger(); }
+
+    static std::string Query(const std::string& sql)
+    {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        return odbc.Query(sql).at(0).at(0);
+    }
+};
+
+} // namespace
+
+TEST_F(ConnectionWindow, RunsATwoStatementScriptFromTheEditor)
+{
+    CSplitFrame* window = Open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Connection().IsConnected());
+
+    window->Editor().SetWholeText(
+        u"select id, name from people order by id;\nselect name from people where id = 2;\n");
+    Trigger(ID_SQL_RUN);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Run().m_bRunning; }));
+    EXPECT_EQ(Rows(*window), (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"2|Bob", u"3|Cid",
+                                                          u"0 rows select'd", u"Bob"}));
+
+    // The list view shows every row under the first statement's headings.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window->OutputPane().View()->model()->rowCount() == window->List().RowCount(); }));
+    const QAbstractItemModel* model = window->OutputPane().View()->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal), QStringLiteral("id"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal), QStringLiteral("name"));
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal), QStringLiteral("Statement Executed."));
+    EXPECT_EQ(model->data(model->index(3, 1)), QStringLiteral("Cid"));
+
+    // Both statements went to the top of the history, the last one first.
+    QComboBox* history = m_app->MainFrame().HistoryCombo();
+    ASSERT_EQ(history->count(), 2);
+    EXPECT_EQ(history->itemText(0), QStringLiteral("select name from people where id = 2;"));
+    EXPECT_EQ(history->itemText(1), QStringLiteral("select id, name from people order by id;"));
+    EXPECT_EQ(history->currentIndex(), -1);
+    EXPECT_EQ(m_app->MainFrame().StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Idle"));
+}
+
+TEST_F(ConnectionWindow, CaptionAndDocumentTexts)
+{
+    CSplitFrame* window = Open({"-u", "reader"});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Connection().IsConnected());
+    const CKivDoc& doc = window->Document();
+    EXPECT_EQ(window->Caption(), u"reader (GuiLite (64bit))");
+    EXPECT_EQ(doc.m_strUser, u"reader");
+    EXPECT_EQ(doc.m_strDataSourceText, u"GuiLite (64-bit)");
+    EXPECT_EQ(doc.m_strUserPaneText, u"User Id: reader");
+    EXPECT_EQ(doc.m_strOdbcPaneText, u"Odbc: GuiLite (64-bit)");
+    EXPECT_EQ(doc.Title(), QStringLiteral("GuiLite (64-bit) [reader]"));
+    EXPECT_EQ(window->windowTitle(), doc.Title());
+
+    CMainFrame& frame = m_app->MainFrame();
+    EXPECT_EQ(frame.ConnectionText(), QStringLiteral("reader (GuiLite (64bit))"));
+    // The window is maximized: its title follows the frame's in brackets.
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("reader (GuiLite (64bit)) - [GuiLite (64-bit) [reader]]"));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_USER), QStringLiteral("User Id: reader"));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_ODBC), QStringLiteral("Odbc: GuiLite (64-bit)"));
+    // The first window after the command line took the data source without asking.
+    EXPECT_FALSE(m_app->Settings().skipLogon);
+
+    AnswerDialogs();
+    Trigger(ID_SHOW_CONNECTION_DETAILS);
+    ASSERT_TRUE(WaitUntil([&] { return !m_messages.empty(); }));
+    EXPECT_TRUE(m_messages.front().starts_with(u"ODBC Driver Name : sqlite3odbc.so\nODBC Driver Version : "));
+    EXPECT_TRUE(m_messages.front().ends_with(u"\n\nUnknown odbc source\n"));
+
+    // A document before any connection: the empty texts around "_32bit_".
+    CSplitFrame fresh(*m_app, frame);
+    EXPECT_EQ(fresh.Document().Title(), QStringLiteral("_32bit_"));
+    EXPECT_EQ(fresh.Caption(), u"Connecting ...");
+}
+
+TEST_F(ConnectionWindow, FailedConnectShowsItsRowsAndKeepsNoConnection)
+{
+    Start({"-o", "NoSuchDsn", "-i", "64", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Connection().IsConnected());
+    EXPECT_EQ(window->Connection().Env(), nullptr);
+    EXPECT_EQ(Rows(*window),
+              (std::vector<std::u16string>{
+                  u"ODBC Connection Failed",
+                  u"Connect Error IM002 [unixODBC][Driver Manager]Data source name not found and "
+                  u"no default driver specified\nReturn Code -1"}));
+    ASSERT_EQ(window->List().ColumnCount(), 1);
+    EXPECT_EQ(window->List().ColumnAt(0).heading, u"ODBC Source Not Connected");
+    EXPECT_EQ(window->Caption(), u"Connecting ...");
+
+    // Runs in such a window report that nothing ran.
+    RunScript(*window, u"select 1;");
+    EXPECT_EQ(window->List().ColumnAt(0).heading, u"Statement Not Executed");
+    EXPECT_EQ(window->List().RowCount(), 1);
+}
+
+TEST_F(ConnectionWindow, CommandLineSqlRunsInTheFirstWindowOnly)
+{
+    {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        odbc.Execute("delete from hits");
+    }
+    CSplitFrame* first = Open({"-s", "insert into hits values (1);"});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !first->Run().m_bRunning; }));
+    EXPECT_EQ(first->Editor().GetWholeText(), u"insert into hits values (1);");
+    EXPECT_EQ(Query("select count(*) from hits"), "1");
+    EXPECT_TRUE(m_app->Settings().sqlText.empty());
+
+    AnswerDialogs(); // the second window asks with the logon dialog
+    CSplitFrame* second = m_app->OnFileNew();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->Connection().IsConnected());
+    WaitUntil([&] { return !second->Run().m_bRunning; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(second->Editor().GetWholeText().empty());
+    EXPECT_EQ(second->List().RowCount(), 0);
+    EXPECT_EQ(Query("select count(*) from hits"), "1");
+    EXPECT_EQ(m_app->MainFrame().ConnectionWindows().size(), 2u);
+}
+
+TEST_F(ConnectionWindow, AbortQueryEndsALongStatement)
+{
+    CSplitFrame* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->Editor().SetWholeText(
+        u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+        u"select count(*) from c;");
+    window->OnSqlRun();
+    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
+    CRunningDlg* dialog = window->RunningDialog();
+    EXPECT_EQ(dialog->Text(), QStringLiteral("Executing Statement"));
+    EXPECT_EQ(m_app->MainFrame().StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Running..."));
+
+    // A cancel that reaches the driver before the statement started is lost: press again.
+    bool ended = false;
+    for (int press = 0; press < 20 && !ended; ++press) {
+        if (CRunningDlg* shown = window->RunningDialog()) {
+            shown->AbortButton()->click();
+            EXPECT_EQ(shown->Text(), QStringLiteral("Cancelling ..."));
+        }
+        ended = WaitUntil([&] { return !window->Run().m_bRunning; }, std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(ended);
+    const auto rows = Rows(*window);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.front().find(u"interrupted"), std::u16string::npos)
+        << std::string(rows.front().begin(), rows.front().end());
+    EXPECT_EQ(window->List().ColumnAt(0).heading, u"Statement Failed!");
+    EXPECT_EQ(window->RunningDialog(), nullptr);
+    EXPECT_FALSE(window->Run().m_bCancelled);
+    EXPECT_EQ(m_app->MainFrame().StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Idle"));
+
+    // The window runs again afterwards.
+    RunScript(*window, u"select name from people where id = 1;");
+    EXPECT_EQ(Rows(*window).back(), u"Ann");
+}
+
+TEST_F(ConnectionWindow, ClosingAWindowDuringAStatementEndsIt)
+{
+    CSplitFrame* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->Editor().SetWholeText(
+        u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+        u"select count(*) from c;");
+    window->OnSqlRun();
+    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
+    QTest::qWait(200);
+    const auto started = std::chrono::steady_clock::now();
+    m_app->MainFrame().MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST_F(ConnectionWindow, CommandsWithoutAHandlerAreDisabled)
+{
+    Start();
+    CMainFrame& frame = m_app->MainFrame();
+    const auto enabled = [&](int id) {
+        return frame.Bars().Action(id)->isEnabled();
+    };
+    EXPECT_TRUE(enabled(ID_FILE_NEW));
+    EXPECT_TRUE(enabled(ID_APP_ABOUT));
+    EXPECT_TRUE(enabled(ID_HELP_TOPICS));
+    EXPECT_FALSE(enabled(ID_SQL_RUN));
+    EXPECT_TRUE(frame.ConnectionWindows().empty()); // no arguments: no window opens by itself
+
+    AnswerDialogs();
+    ASSERT_NE(m_app->OnFileNew(), nullptr);
+    EXPECT_TRUE(enabled(ID_SQL_RUN));
+    EXPECT_TRUE(enabled(ID_EXECUTE_BLOCK));
+    EXPECT_TRUE(enabled(ID_TOGGLE_VIEW));
+}
+
+TEST_F(ConnectionWindow, ToggleViewHidesAndShowsBothPanes)
+{
+    CSplitFrame* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->OutputDock()->hide();
+    window->OnToggleView();
+    EXPECT_TRUE(window->OutputDock()->isHidden());
+    EXPECT_TRUE(window->TableDock()->isHidden());
+    window->OnToggleView();
+    EXPECT_FALSE(window->OutputDock()->isHidden());
+    EXPECT_FALSE(window->TableDock()->isHidden());
+    // Closing a pane only hides it.
+    window->OutputDock()->close();
+    EXPECT_TRUE(window->OutputDock()->isHidden());
+    EXPECT_NE(window->findChild<QDockWidget*>(QStringLiteral("Output")), nullptr);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/CKiv.h"
+#include "tests/support/TempDir.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class CSplitFrame;
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace Dorvex::Test {
+
+// The program started as main() starts it, with its settings file in a temp dir and the
+// SQLite data source "GuiLite" holding a few rows.
+class KivFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char* kDsn = "GuiLite";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the application with the arguments and runs its start-up.
+    CKiv& Start(std::vector<std::string> arguments = {});
+    // Closes the main frame and destroys the application.
+    void Stop();
+    // The connection window the start-up opened, once the posted "New Connection" has run.
+    CSplitFrame* FirstWindow();
+    // Runs the event loop until the condition holds; false when the limit passed first.
+    static bool WaitUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Runs the script as the Run command does and waits for the run to end.
+    static void RunScript(CSplitFrame& window, const std::u16string& script);
+    // Every row of the window's output list, cells joined by "|".
+    static std::vector<std::u16string> Rows(const CSplitFrame& window);
+    // From now on answers every modal dialog: a message box with its default button (its text
+    // goes to m_messages), any other dialog with OK.
+    void AnswerDialogs();
+
+    TempDir m_config{"dorvex-gui-config"};
+    std::unique_ptr<CKiv> m_app;
+    std::vector<std::u16string> m_messages;
+    std::unique_ptr<QTimer> m_answerTimer;
+};
+
+} // namespace Dorvex::Test

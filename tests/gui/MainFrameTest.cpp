@@ -1,0 +1,184 @@
+#include "OdbcClientLib/ZnOdbcDispatcher.h"
+#include "app/CFatalErrorBox.h"
+#include "app/CKivCommandBars.h"
+#include "app/CKivSettings.h"
+#include "app/CMainFrame.h"
+#include "app/COutputItemModel.h"
+#include "app/CSplitFrame.h"
+#include "app/Resource.h"
+#include "tests/gui/KivFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolBar>
+
+#include <stdexcept>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+class MainFrame : public KivFixture
+{};
+
+} // namespace
+
+TEST_F(MainFrame, BarsPanesAndTitleOfAFreshStart)
+{
+    Start();
+    CMainFrame& frame = m_app->MainFrame();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Dorvex"));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Waiting ...   "));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_USER), QStringLiteral("User Id:  Uknown User"));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_ODBC), QStringLiteral("Odbc: Unknown Odbc Connect"));
+    EXPECT_EQ(frame.Bars().StandardBar()->objectName(), QStringLiteral("Standard"));
+    EXPECT_EQ(frame.Bars().HistoryBar()->objectName(), QStringLiteral("History Bar"));
+    EXPECT_EQ(frame.HistoryCombo()->width(), 250);
+    EXPECT_TRUE(frame.HistoryCombo()->isEditable());
+
+    // Menu texts and accelerators carry the commands' resources.
+    QAction* run = frame.Bars().Action(ID_SQL_RUN);
+    EXPECT_EQ(run->text(), QStringLiteral("&Run\tEsc"));
+    EXPECT_EQ(run->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(frame.Bars().Action(ID_COMPILE_PLSQL)->statusTip(),
+              QStringLiteral("Compile a procedure or function"));
+    EXPECT_EQ(frame.Bars().Action(ID_LOAD_SQL_SCRIPT)->shortcut(), QKeySequence());
+    QStringList menus;
+    for (QAction* menu : frame.menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Sql", "O&utput", "Sh&ow", "S&ystem", "S&chema",
+                                  "H&istory", "&Tools", "&Window", "&Help"}));
+}
+
+TEST_F(MainFrame, SettingsAreWrittenAndReadBack)
+{
+    Start();
+    {
+        CMainFrame& frame = m_app->MainFrame();
+        EXPECT_EQ(frame.m_editorFont, (FontSetting{u"Tahoma", -11, 400}));
+        EXPECT_TRUE(frame.m_bTableToolbar);
+        EXPECT_FALSE(frame.m_output.unicodeFiles);
+        EXPECT_EQ(frame.m_nTheme, 2);
+        EXPECT_TRUE(frame.Bars().Action(ID_THEME_2003)->isChecked());
+
+        frame.m_editorFont = {u"DejaVu Sans Mono", -15, 700};
+        frame.m_outputFont = {u"DejaVu Sans", -12, 400};
+        frame.m_treeFont = {u"DejaVu Serif", -10, 300};
+        frame.m_bTableToolbar = false;
+        frame.SaveSettings();
+        frame.m_output.unicodeFiles = true;
+        frame.SaveFileFormat();
+        frame.Bars().Action(ID_THEME_2005)->trigger();
+        EXPECT_TRUE(frame.Bars().Action(ID_THEME_2005)->isChecked());
+        EXPECT_FALSE(frame.Bars().Action(ID_THEME_2003)->isChecked());
+        frame.Bars().HistoryBar()->hide();
+    }
+    Stop(); // the command-bar layout is saved when the frame closes
+
+    Start();
+    CMainFrame& frame = m_app->MainFrame();
+    EXPECT_EQ(frame.m_editorFont, (FontSetting{u"DejaVu Sans Mono", -15, 700}));
+    EXPECT_EQ(frame.m_outputFont, (FontSetting{u"DejaVu Sans", -12, 400}));
+    EXPECT_EQ(frame.m_treeFont, (FontSetting{u"DejaVu Serif", -10, 300}));
+    EXPECT_FALSE(frame.m_bTableToolbar);
+    EXPECT_TRUE(frame.m_output.unicodeFiles);
+    EXPECT_EQ(frame.m_nTheme, 4);
+    EXPECT_TRUE(frame.Bars().Action(ID_THEME_2005)->isChecked());
+    EXPECT_TRUE(frame.Bars().HistoryBar()->isHidden());
+    EXPECT_FALSE(frame.Bars().StandardBar()->isHidden());
+    // The file holds the settings under their sections.
+    CKivSettings stored(m_config / "Zentrova" / "Kiv.ini");
+    EXPECT_EQ(stored.ReadTheme(), 4);
+    EXPECT_FALSE(stored.ReadLayout(QStringLiteral("KivCommandBars")).isEmpty());
+}
+
+TEST_F(MainFrame, PaneLayoutIsKeptForTheNextWindow)
+{
+    Start({"-o", kDsn, "-i", "64", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    window->OutputDock()->hide();
+    Stop();
+
+    Start({"-o", kDsn, "-i", "64", "-a"});
+    window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->OutputDock()->isHidden());
+    EXPECT_FALSE(window->TableDock()->isHidden());
+}
+
+TEST_F(MainFrame, HelpTopicsWithoutHelpFolderSaysSo)
+{
+    Start();
+    AnswerDialogs();
+    m_app->MainFrame().Bars().Action(ID_HELP_TOPICS)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !m_messages.empty(); }));
+    EXPECT_TRUE(
+        m_messages.front().starts_with(u"The help files are not installed.\nThey were looked for in\n"));
+    EXPECT_TRUE(m_messages.front().ends_with(u"/HTMLHelp/VYR_KIV_HTML5"));
+    EXPECT_TRUE(m_app->MainFrame().isVisible());
+}
+
+TEST_F(MainFrame, HistoryKeepsTheTopEntryOnceAndSplitsLongStatements)
+{
+    Start();
+    CMainFrame& frame = m_app->MainFrame();
+    frame.RecordHistory(u"select 1;");
+    frame.RecordHistory(u"select 1;");
+    frame.RecordHistory(u"select 2;");
+    frame.RecordHistory(u"select 1;");
+    frame.RecordHistory(std::u16string(2000, u'x'));
+    QComboBox* combo = frame.HistoryCombo();
+    ASSERT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->itemText(0).size(), 1024);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("--") + QString(976, u'x'));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("select 1;"));
+    EXPECT_EQ(combo->itemText(3), QStringLiteral("select 2;"));
+    EXPECT_EQ(combo->itemText(4), QStringLiteral("select 1;"));
+}
+
+TEST(OutputItemModel, ShowsAppendedRowsInBlocks)
+{
+    Zentrova::OutputListModel list;
+    COutputItemModel model(list);
+    list.InsertColumn(0, u"n", 80);
+    list.InsertColumn(1, u"text", 80);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 5000; ++i) {
+        const int row = list.InsertRow(i, std::u16string(u"row"));
+        list.SetCell(row, 1, u"cell");
+    }
+    EXPECT_EQ(model.rowCount(), 0); // not yet told
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 5000);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.data(model.index(4999, 1)), QStringLiteral("cell"));
+
+    // A row inserted on top, as "... Previous Data not displayed", shows at once.
+    list.InsertRow(0, u"top");
+    EXPECT_EQ(model.rowCount(), 5001);
+    EXPECT_EQ(model.data(model.index(0, 0)), QStringLiteral("top"));
+    list.RemoveAllRows();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 2);
+    list.Clear();
+    EXPECT_EQ(model.columnCount(), 0);
+}
+
+TEST(FatalErrorBox, WithoutADisplayTheReportGoesToStderrOnly)
+{
+    // The widget tests run on the offscreen platform: no box, in batch mode or not.
+    EXPECT_FALSE(CFatalErrorBox::CanShowBox(false));
+    EXPECT_FALSE(CFatalErrorBox::CanShowBox(true));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto& dispatcher = Zentrova::ZnOdbcDispatcher::Instance();
+            CFatalErrorBox::Install(dispatcher, CFatalErrorBox::CanShowBox(false));
+            dispatcher.ReportFatalException(std::make_exception_ptr(std::runtime_error("boom")));
+        },
+        "An internal error has occurred and this application will exit.\n\nboom");
+}
