@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Dorvex::Test {
+
+// One run of the dorvex executable: its exit code (-1 when it did not end by itself) and
+// what it wrote to stderr.
+struct DorvexRun
+{
+    int exitCode = -1;
+    std::string errors;
+};
+
+// Runs dorvex with the arguments as a server would: no display and no Qt platform chosen,
+// the settings in the given directory, the test's ODBC configuration. Variables in extra are
+// set (an empty value removes one). A run that has not ended after the limit is killed and
+// reported with exit code -1, so a hang fails the test instead of stalling it.
+DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
+                    const std::map<std::string, std::string>& extra = {}, int limitSeconds = 120);
+
+} // namespace Dorvex::Test
