@@ -5,13 +5,16 @@
 #include "app/Resource.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -40,12 +43,36 @@ bool CFatalErrorBox::ShowInSecondProcess(const std::u16string& text)
     } catch (const std::range_error&) {
         narrow = "An internal error has occurred and this application will exit.";
     }
+    // The text goes through a pipe, not the command line, which other users can read.
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
     char program[] = "/proc/self/exe";
     std::string option = kShowOption;
-    char* argv[] = {program, option.data(), narrow.data(), nullptr};
+    char* argv[] = {program, option.data(), nullptr};
     pid_t child = -1;
-    if (posix_spawn(&child, program, nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[0]);
+    if (spawned != 0) {
+        close(pipeEnds[1]);
         return false;
+    }
+    const char* data = narrow.data();
+    std::size_t left = narrow.size();
+    while (left > 0) {
+        const ssize_t written = write(pipeEnds[1], data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    close(pipeEnds[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -55,7 +82,10 @@ bool CFatalErrorBox::ShowInSecondProcess(const std::u16string& text)
 int CFatalErrorBox::RunBoxProcess(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    const QString text = argc > 2 ? QString::fromUtf8(argv[2]) : QString();
+    QFile input;
+    QString text;
+    if (input.open(stdin, QIODevice::ReadOnly))
+        text = QString::fromUtf8(input.readAll());
     QMessageBox box(QMessageBox::Critical, QString::fromStdU16String(std::u16string(kApplicationTitle)), text,
                     QMessageBox::Ok);
     box.exec();

@@ -25,6 +25,6 @@ public:
     // Shows the text in a stop box in a second process and waits for it; false when the
     // process could not be started.
     static bool ShowInSecondProcess(const std::u16string& text);
-    // The second process: shows the text given after kShowOption and returns its exit code.
+    // The second process: shows the text it reads from its standard input.
     static int RunBoxProcess(int argc, char** argv);
 };

@@ -77,6 +77,8 @@ CSplitFrame::CSplitFrame(CKiv& app, CMainFrame& mainFrame)
 CSplitFrame::~CSplitFrame()
 {
     m_run->Shutdown();
+    // The running dialog belongs to the main frame: it goes with the statement it showed.
+    delete m_runningDlg;
     if (m_bSaveLayout)
         SavePaneLayout();
     // The list's views go before the list they show.
