@@ -133,14 +133,13 @@ bool CKiv::InitInstance()
 
     if (!m_arguments.empty()) {
         Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output);
-        if (CheckCommandFile())
+        // A batch run whose command file cannot be read ends at once; otherwise the first
+        // connection window opens, whether the command line parsed or not.
+        if (CheckCommandFile() || !m_settings.batchMode)
             QMetaObject::invokeMethod(
                 this, [this] { OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
-        else if (m_settings.batchMode)
-            PostAppExit();
         else
-            QMetaObject::invokeMethod(
-                this, [this] { OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
+            PostAppExit();
     }
     m_mainFrame->show();
     return true;

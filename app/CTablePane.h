@@ -2,10 +2,7 @@
 
 #include "app/CKivSettings.h"
 
-#include <QIcon>
 #include <QWidget>
-
-#include <vector>
 
 class QTreeWidget;
 
