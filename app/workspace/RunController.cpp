@@ -42,6 +42,8 @@ void RunController::OnSqlRun()
 {
     m_bTextFromViewString = false;
     m_bKeepLargeResultChoice = false;
+    m_bRunSkipsHistory = false;
+    m_bSkipHistory = false;
     RunSql();
 }
 
@@ -52,6 +54,7 @@ void RunController::RunEditorText()
     m_bKeepLargeResultChoice = true;
     m_nLargeResultChoice = kLargeResultNone;
     m_bSkipHistory = true;
+    m_bRunSkipsHistory = true;
     m_bTextFromViewString = true;
     RunSql();
     m_bTextFromViewString = false;
@@ -114,7 +117,14 @@ void RunController::ExecuteStatement()
 {
     JoinWorker();
     FreeStatement();
-    if (m_hDbc == SQL_NULL_HDBC || !SqlSucceeded(SQLAllocStmt(m_hDbc, &m_hStmt))) {
+    if (m_hDbc == SQL_NULL_HDBC) {
+        // A window whose connect failed keeps no connection.
+        ShowNotExecuted(u"No ODBC Connection established");
+        if (m_bBatch)
+            EndBatch(kExitNoStatementHandle);
+        return;
+    }
+    if (!SqlSucceeded(SQLAllocStmt(m_hDbc, &m_hStmt))) {
         m_hStmt = SQL_NULL_HSTMT;
         if (m_bBatch) {
             m_bRunning = false;
@@ -210,7 +220,8 @@ void RunController::OnQueryDone(SQLRETURN result)
     else
         ProcessResults();
     m_cursor.m_bConstructMode = false;
-    m_bSkipHistory = false;
+    // Every statement of a run that came through RunEditorText stays out of the history.
+    m_bSkipHistory = m_bRunSkipsHistory;
 }
 
 void RunController::JoinWorker()

@@ -76,6 +76,7 @@ public:
     bool m_bTextFromViewString = false;
     bool m_bKeepLargeResultChoice = false;
     bool m_bSkipHistory = false;
+    bool m_bRunSkipsHistory = false; // the run came through RunEditorText
     bool m_bCallStatement = false;
     int m_nParamCount = 0;
     int m_nRowIndex = -1;

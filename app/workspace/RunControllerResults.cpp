@@ -107,9 +107,12 @@ void RunController::ProcessResults()
         if (m_bBatch) {
             m_host.SetBusy(false);
             m_bRunning = false;
-            const bool logged = WriteBatchLog(
-                m_logFile, {u"Statement Failed: " + m_output.PendingText(), u"SQL: " + m_strProcessedSql});
-            (void)logged; // the statement's failure decides the code
+            // The diagnostic lines end with a line end of their own; the log adds one per line.
+            std::u16string failure = m_output.PendingText();
+            while (!failure.empty() && failure.back() == u'\n')
+                failure.pop_back();
+            // The statement's failure decides the exit code, whether or not the log is written.
+            WriteBatchLog(m_logFile, {u"Statement Failed: " + failure, u"SQL: " + m_strProcessedSql});
             FreeStatement();
             EndBatch(kExitStatementFailed);
             return;

@@ -132,6 +132,7 @@ TEST_F(RunRoadOutput, BatchFailureEndsWithCodeNineAndLog)
     const auto log = ReadBytes(dir / "run.log");
     EXPECT_EQ(log.rfind("Statement Failed: [SQLite]no such table: nowhere (1). SQL State ", 0), 0u) << log;
     EXPECT_NE(log.find("\r\nSQL: select * from nowhere\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\r\n\r\n"), std::string::npos) << log;
     EXPECT_EQ(ReadBytes(dir / "out.lst"), "1\r\n2\r\n");
 }
 

@@ -74,6 +74,33 @@ TEST_F(RunRoadSqlite, ScriptRowsAndMessagesInTheList)
     EXPECT_EQ(road->host.history.back(), u"select 'late' from people where id = 1;");
 }
 
+TEST_F(RunRoadSqlite, CommandTextsStayOutOfTheHistory)
+{
+    road->host.commandString = u"select 1 from people where id = 1; select 2 from people where id = 1;";
+    road->run->RunEditorText();
+    ASSERT_TRUE(road->WaitForEnd());
+    EXPECT_EQ(road->Rows().back(), u"2");
+    EXPECT_TRUE(road->host.history.empty());
+
+    road->RunScript(u"select 3 from people where id = 1;");
+    EXPECT_EQ(road->host.history, (Rows{u"select 3 from people where id = 1;"}));
+}
+
+TEST(RunRoadWithoutConnection, EveryRunReportsTheMissingConnection)
+{
+    TestConnection failed(u"NoSuchDsnAnywhere");
+    ASSERT_FALSE(failed.Connected());
+    RunRoad road(failed);
+    road.RunScript(u"select 1;");
+    EXPECT_EQ(road.Rows(), (Rows{u"No ODBC Connection established"}));
+    EXPECT_EQ(road.Headings(), (Rows{u"Statement Not Executed"}));
+
+    road.run->m_bBatch = true;
+    road.RunScript(u"select 1;");
+    EXPECT_EQ(road.host.exitCode, RunController::kExitNoStatementHandle);
+    EXPECT_EQ(road.host.exitPosts, 1);
+}
+
 TEST_F(RunRoadSqlite, LongValuesAreCutInTheListWithAWarning)
 {
     road->RunScript(u"select v from wide;");
