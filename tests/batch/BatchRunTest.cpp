@@ -141,7 +141,7 @@ TEST_F(Batch, FailedStatementEndsWithCode9)
     // before it.
     EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "Cid\r\n");
     EXPECT_EQ(ReadBytes(m_dir / "run.log"), "Statement Failed: [SQLite]no such table: nope (1). SQL State "
-                                            "S1000\r\n\r\nSQL: select * from nope\r\n");
+                                            "S1000\r\nSQL: select * from nope\r\n");
 }
 
 TEST_F(Batch, ScriptThatCannotRunEndsWithANonZeroCode)
