@@ -92,7 +92,14 @@ CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
     UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The connection windows go while the frame is still whole: the MDI area would otherwise
+    // report their removal to a frame that is half destroyed.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        delete window;
+}
 
 void CMainFrame::CreateStatusBar()
 {

@@ -78,6 +78,14 @@ TEST_F(ConnectionWindow, RunsATwoStatementScriptFromTheEditor)
     EXPECT_EQ(m_app->MainFrame().StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Idle"));
 }
 
+TEST_F(ConnectionWindow, DestroyingTheProgramWithAWindowOpenEndsCleanly)
+{
+    CSplitFrame* window = Open();
+    ASSERT_NE(window, nullptr);
+    m_app.reset(); // no close first: the frame's destructor meets its open window
+    SUCCEED();
+}
+
 TEST_F(ConnectionWindow, CaptionAndDocumentTexts)
 {
     CSplitFrame* window = Open({"-u", "reader"});
