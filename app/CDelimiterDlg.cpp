@@ -7,13 +7,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-// Control identifiers of the dialog.
-constexpr int IDC_DELIMITER = 1007;
-constexpr int IDC_ROW_PREFIX = 1027;
-constexpr int IDC_ROW_POSTFIX = 1028;
-} // namespace
-
 CDelimiterDlg::CDelimiterDlg(const Zentrova::DelimiterTexts& texts, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(IDD_DELIMITER));

@@ -4,9 +4,12 @@
 #include "_COMMON/Util.h"
 #include "app/CKivCommandBars.h"
 #include "app/CKivDoc.h"
+#include "app/CKivIconOptions.h"
 #include "app/CKivImages.h"
 #include "app/CSplitFrame.h"
+#include "app/CSplitFrameCommands.h"
 #include "app/Resource.h"
+#include "app/workspace/CommandEnabling.h"
 #include "app/workspace/HistoryEntryPieces.h"
 #include "app/workspace/IMessageSink.h"
 #include "platform/ProgramDirectory.h"
@@ -72,7 +75,8 @@ std::u16string ProgramDirectoryText()
 
 CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
     : m_settings(settings), m_messages(messages), m_mdiArea(new QMdiArea(this)),
-      m_bars(new CKivCommandBars(*this)), m_strTitle(Text(kProductTitle))
+      m_bars(new CKivCommandBars(*this)), m_icons(std::make_unique<CKivIconOptions>(*m_bars)),
+      m_strTitle(Text(kProductTitle))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
@@ -86,6 +90,7 @@ CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
 
     connect(m_bars, &CKivCommandBars::Command, this, &CMainFrame::OnCommand);
     connect(m_bars, &CKivCommandBars::MenuAboutToShow, this, &CMainFrame::UpdateCommandStates);
+    connect(HistoryCombo(), &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     resize(1000, 700);
     UpdateCaption();
@@ -232,6 +237,8 @@ bool CMainFrame::HandlesCommand(int id) const
     case ID_HELP_TOPICS:
     case ID_THEME_2003:
     case ID_THEME_2005:
+    case ID_BRIGHT_ICONS:
+    case ID_LARGE_ICONS:
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE:
@@ -242,6 +249,12 @@ bool CMainFrame::HandlesCommand(int id) const
 }
 
 void CMainFrame::OnCommand(int id)
+{
+    RunCommand(id);
+    UpdateCommandStates();
+}
+
+void CMainFrame::RunCommand(int id)
 {
     if (CSplitFrame* window = ActiveConnectionWindow(); window && window->OnCommand(id))
         return;
@@ -262,6 +275,12 @@ void CMainFrame::OnCommand(int id)
             SaveTheme();
         break;
     }
+    case ID_BRIGHT_ICONS:
+        m_icons->SetFadedIcons(!m_icons->FadedIcons());
+        break;
+    case ID_LARGE_ICONS:
+        m_icons->SetLargeIcons(!m_icons->LargeIcons());
+        break;
     case ID_WINDOW_CASCADE:
         m_mdiArea->cascadeSubWindows();
         break;
@@ -300,9 +319,22 @@ void CMainFrame::OnAppExit()
 void CMainFrame::UpdateCommandStates()
 {
     const CSplitFrame* window = ActiveConnectionWindow();
+    Zentrova::CommandContext context;
+    if (window)
+        window->Commands().FillContext(context);
+    context.theme2003 = m_nTheme == kTheme2003;
+    context.theme2005 = !context.theme2003;
+    context.brightIcons = !m_icons->FadedIcons();
+    context.largeIcons = m_icons->LargeIcons();
     for (const auto& [id, action] : m_bars->Actions()) {
-        action->setEnabled(HandlesCommand(id) || (window && window->HandlesCommand(id)) ||
-                           (m_applicationCommands && m_applicationCommands(id)));
+        const bool handled = HandlesCommand(id) || (window && window->HandlesCommand(id)) ||
+                             (m_applicationCommands && m_applicationCommands(id));
+        const Zentrova::CommandUi ui = Zentrova::UpdateCommandUi(id, handled, context);
+        action->setEnabled(ui.enabled);
+        if (ui.checked) {
+            action->setCheckable(true);
+            action->setChecked(*ui.checked);
+        }
     }
 }
 

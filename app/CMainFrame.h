@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CKivCommandBars;
 class CKivDoc;
+class CKivIconOptions;
 class CSplitFrame;
 class QComboBox;
 class QLabel;
@@ -61,12 +63,14 @@ public:
     void SaveTheme();
     // Theme 2 is the 2003 look, 4 the 2005 look; stored and applied as the program's palette.
     void ApplyTheme(int theme);
+    // The icon options of the command bars ("&Bright Icons", "&Large Icons").
+    CKivIconOptions& IconOptions() const noexcept { return *m_icons; }
 
     // Commands of the frame.
     bool HandlesCommand(int id) const;
     void OnHelpTopics();
     void OnAppExit();
-    // Enables each command that has a handler for the active window.
+    // Enables and checks every command by the active window's state and the program's look.
     void UpdateCommandStates();
     // Which of the commands the frame passes on (Command) the application handles.
     void SetApplicationCommands(std::function<bool(int)> handles);
@@ -92,7 +96,9 @@ protected:
 
 private:
     void CreateStatusBar();
+    // Runs a command, then brings every command's state up to date.
     void OnCommand(int id);
+    void RunCommand(int id);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void UpdateStatusPanes();
     void UpdateCaption();
@@ -101,6 +107,7 @@ private:
     Zentrova::IMessageSink& m_messages;
     QMdiArea* m_mdiArea;
     CKivCommandBars* m_bars;
+    std::unique_ptr<CKivIconOptions> m_icons;
     std::map<int, QLabel*> m_panes;
     QString m_strTitle;
     CKivDoc* m_activeDoc = nullptr;

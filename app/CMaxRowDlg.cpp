@@ -9,11 +9,6 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-namespace {
-// Control identifiers of the dialog.
-constexpr int IDC_MAX_ROWS = 1006;
-} // namespace
-
 CMaxRowDlg::CMaxRowDlg(int rows, QWidget* parent)
     : QDialog(parent), m_edit(new QLineEdit(QString::number(rows), this)), m_nRows(rows)
 {

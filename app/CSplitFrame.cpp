@@ -12,6 +12,7 @@
 #include "app/COutputPane.h"
 #include "app/COutputView.h"
 #include "app/CRunningDlg.h"
+#include "app/CSplitFrameCommands.h"
 #include "app/CSqlView.h"
 #include "app/CTablePane.h"
 #include "app/ConnectionBatchStart.h"
@@ -72,6 +73,7 @@ CSplitFrame::CSplitFrame(CKiv& app, CMainFrame& mainFrame)
     connect(m_doc, &CKivDoc::Changed, this, [this] { setWindowTitle(m_doc->Title()); });
     setWindowTitle(m_doc->Title());
     CreateClient();
+    m_commands = std::make_unique<CSplitFrameCommands>(*this, mainFrame, *m_view, *m_doc);
 }
 
 CSplitFrame::~CSplitFrame()
@@ -265,6 +267,8 @@ void CSplitFrame::RunCommandLineSql()
 
 bool CSplitFrame::HandlesCommand(int id) const
 {
+    if (m_commands->HandlesCommand(id))
+        return true;
     switch (id) {
     case ID_SQL_RUN:
     case ID_EXECUTE_BLOCK:
@@ -288,6 +292,8 @@ bool CSplitFrame::HandlesCommand(int id) const
 
 bool CSplitFrame::OnCommand(int id)
 {
+    if (m_commands->OnCommand(id))
+        return true;
     switch (id) {
     case ID_SQL_RUN:
         OnSqlRun();

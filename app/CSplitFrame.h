@@ -22,6 +22,7 @@ class CMainFrame;
 class COutputItemModel;
 class COutputPane;
 
+class CSplitFrameCommands;
 class CSqlView;
 class CTablePane;
 class QDockWidget;
@@ -59,6 +60,8 @@ public:
     // maximum rows copied again from the application.
     void OnToolsOptions();
 
+    // The commands around the run: script files, printing, find, the Output menu and others.
+    CSplitFrameCommands& Commands() const noexcept { return *m_commands; }
     CKivDoc& Document() const noexcept { return *m_doc; }
     CSqlView& Editor() const noexcept { return *m_view; }
     Zentrova::RunController& Run() noexcept { return *m_run; }
@@ -139,4 +142,5 @@ private:
     // Declared in this order so that the run road ends before the connection is freed.
     Zentrova::WorkspaceConnection m_connection;
     std::unique_ptr<Zentrova::RunController> m_run;
+    std::unique_ptr<CSplitFrameCommands> m_commands;
 };

@@ -1,15 +1,20 @@
 #include "app/CSplitFrameCommands.h"
 
+#include "app/CFindReplaceDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSplitFrame.h"
+#include "app/CSqlView.h"
 #include "app/CViewSql.h"
 #include "app/Resource.h"
 
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 CSplitFrameCommands::CSplitFrameCommands(CSplitFrame& window, CMainFrame& mainFrame, CSqlView& view,
                                          CKivDoc& doc)
-    : m_window(window), m_mainFrame(mainFrame),
+    : m_window(window), m_mainFrame(mainFrame), m_view(view),
       m_scriptHost(view, doc, window, [&window] { return window.m_bUnicodeFiles; }), m_script(m_scriptHost),
       m_outputHost(window, mainFrame, window),
       m_output(window.Run(), window.m_bAppendToFile, window.m_bUnicodeFiles, m_outputHost)
@@ -34,6 +39,10 @@ bool CSplitFrameCommands::HandlesCommand(int id) const
     case ID_TOGGLE_UNICODE:
     case ID_VIEW_LAST_SQL:
     case ID_NARROW_SPLIT:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPLACE:
         return true;
     default:
         return false;
@@ -89,6 +98,16 @@ bool CSplitFrameCommands::OnCommand(int id)
     case ID_NARROW_SPLIT:
         OnNarrowSplit();
         return true;
+    case ID_FILE_PRINT:
+        OnFilePrint();
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        OnFilePrintPreview();
+        return true;
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPLACE:
+        OnEditFindReplace(id == ID_EDIT_REPLACE);
+        return true;
     default:
         return false;
     }
@@ -116,4 +135,33 @@ void CSplitFrameCommands::OnViewLastSql()
 {
     CViewSql dialog(QString::fromStdU16String(m_window.Run().m_strLastSql), &m_window);
     dialog.exec();
+}
+
+void CSplitFrameCommands::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, &m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        m_view.PrintTo(printer);
+}
+
+void CSplitFrameCommands::OnFilePrintPreview()
+{
+    QPrintPreviewDialog preview(&m_window);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &m_view,
+                     [this](QPrinter* printer) { m_view.PrintTo(*printer); });
+    preview.exec();
+}
+
+void CSplitFrameCommands::OnEditFindReplace(bool replace)
+{
+    if (m_findReplace && m_findReplace->IsReplace() != replace)
+        m_findReplace->close();
+    if (!m_findReplace || m_findReplace->IsReplace() != replace) {
+        m_findReplace = new CFindReplaceDlg(m_view, replace, &m_window);
+        m_findReplace->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_findReplace->show();
+    m_findReplace->raise();
+    m_findReplace->activateWindow();
 }

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "app/CFindReplaceDlg.h"
 #include "app/COutputCommandHost.h"
 #include "app/CSqlScriptHost.h"
 #include "app/workspace/CommandEnabling.h"
 #include "app/workspace/OutputModeCommands.h"
 #include "app/workspace/SqlScriptCommands.h"
 
+#include <QPointer>
+
 class CKivDoc;
 class CMainFrame;
 class CSplitFrame;
 class CSqlView;
 
-// The connection window's commands around the run: the editor's script files, the Output
-// menu, "View last SQL statement" and "Narrow Split"; and what the enabling of the window's
-// commands reads of it.
+// The connection window's commands around the run: the editor's script files, printing,
+// find and replace, the Output menu, "View last SQL statement" and "Narrow Split"; and what
+// the enabling of the window's commands reads of it.
 class CSplitFrameCommands
 {
 public:
@@ -29,6 +32,11 @@ public:
     Zentrova::OutputModeCommands& Output() noexcept { return m_output; }
 
     void OnViewLastSql();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // Find (57636) and Replace (57641): the modeless dialog on the editor.
+    void OnEditFindReplace(bool replace);
+    CFindReplaceDlg* FindReplaceDialog() const { return m_findReplace; }
     // "Narrow Split" (32842) flips the flag; nothing reads it.
     void OnNarrowSplit() { m_bNarrowSplit = !m_bNarrowSplit; }
     bool m_bNarrowSplit = false;
@@ -36,6 +44,8 @@ public:
 private:
     CSplitFrame& m_window;
     CMainFrame& m_mainFrame;
+    CSqlView& m_view;
+    QPointer<CFindReplaceDlg> m_findReplace;
     CSqlScriptHost m_scriptHost;
     Zentrova::SqlScriptCommands m_script;
     COutputCommandHost m_outputHost;

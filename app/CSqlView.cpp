@@ -1,5 +1,13 @@
 #include "app/CSqlView.h"
 
+#include "app/Resource.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -22,6 +30,17 @@ std::u16string WithCrLf(const QString& text)
     }
     return result;
 }
+
+// Margins of 720 twips.
+constexpr qreal kPrintMarginInches = 0.5;
+
+// Context menu 203.
+constexpr std::pair<int, const char*> kContextMenu[] = {
+    {ID_EDIT_UNDO, "Undo"},        {ID_EDIT_CUT, "Cut"},
+    {ID_EDIT_COPY, "Copy"},        {ID_EDIT_PASTE, "Paste"},
+    {ID_EDIT_CLEAR, "Delete"},     {ID_EDIT_SELECT_ALL, "Select All"},
+    {ID_COMMENT_LINES, "Comment"}, {ID_UNCOMMENT_LINES, "Uncomment"},
+};
 
 } // namespace
 
@@ -73,4 +92,102 @@ void CSqlView::SetWholeText(const std::u16string& text)
 void CSqlView::SetEditorFont(const FontSetting& setting)
 {
     setFont(FontFromSetting(setting, true));
+}
+
+void CSqlView::CommentLines()
+{
+    const QTextCursor cursor = textCursor();
+    const auto edits = Zentrova::CommentLines(toPlainText().toStdU16String(), cursor.selectionStart(),
+                                              cursor.selectionEnd());
+    ApplyLineEdits(edits.edits, edits.caret);
+}
+
+void CSqlView::UncommentLines()
+{
+    const QTextCursor cursor = textCursor();
+    const auto edits = Zentrova::UncommentLines(toPlainText().toStdU16String(), cursor.selectionStart(),
+                                                cursor.selectionEnd());
+    ApplyLineEdits(edits.edits, edits.caret);
+}
+
+void CSqlView::ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int caret)
+{
+    setUpdatesEnabled(false);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (const Zentrova::TextEdit& edit : edits) {
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + edit.removed, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::fromStdU16String(edit.inserted));
+    }
+    cursor.endEditBlock();
+    cursor.setPosition(caret);
+    setTextCursor(cursor);
+    setUpdatesEnabled(true);
+}
+
+QMenu* CSqlView::CreateContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::number(IDR_EDITOR_MENU));
+    const bool selection = textCursor().hasSelection();
+    for (const auto& [id, text] : kContextMenu) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setObjectName(QStringLiteral("ID_%1").arg(id));
+        if (id == ID_EDIT_UNDO)
+            action->setEnabled(document()->isUndoAvailable());
+        else if (id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_CLEAR)
+            action->setEnabled(selection);
+        else if (id == ID_EDIT_PASTE)
+            action->setEnabled(canPaste());
+        connect(action, &QAction::triggered, this, [this, id = id] { RunContextCommand(id); });
+    }
+    return menu;
+}
+
+void CSqlView::RunContextCommand(int id)
+{
+    switch (id) {
+    case ID_EDIT_UNDO:
+        undo();
+        break;
+    case ID_EDIT_CUT:
+        cut();
+        break;
+    case ID_EDIT_COPY:
+        copy();
+        break;
+    case ID_EDIT_PASTE:
+        // Plain text only, whatever else the clipboard holds.
+        insertPlainText(QGuiApplication::clipboard()->text());
+        break;
+    case ID_EDIT_CLEAR:
+        textCursor().removeSelectedText();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        selectAll();
+        break;
+    case ID_COMMENT_LINES:
+        CommentLines();
+        break;
+    case ID_UNCOMMENT_LINES:
+        UncommentLines();
+        break;
+    default:
+        break;
+    }
+}
+
+void CSqlView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu();
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CSqlView::PrintTo(QPagedPaintDevice& device)
+{
+    const qreal margin = kPrintMarginInches;
+    device.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Inch);
+    print(&device);
 }

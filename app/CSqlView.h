@@ -1,13 +1,18 @@
 #pragma once
 
 #include "app/CKivSettings.h"
+#include "app/workspace/LineComments.h"
 
 #include <QPlainTextEdit>
 
 #include <string>
 
+class QMenu;
+class QPagedPaintDevice;
+
 // The SQL editor of a connection window: its text and selection for a run, the command
-// string that commands run through the run road, and the editor font.
+// string that commands run through the run road, the editor font, the context menu with
+// line commenting, and printing.
 class CSqlView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -30,7 +35,25 @@ public:
     // when the face is not available.
     void SetEditorFont(const FontSetting& setting);
 
+    // "Comment" (32891) and "Uncomment" (32892): "--" put at or taken from the start of the
+    // selected lines, as one undo step.
+    void CommentLines();
+    void UncommentLines();
+
+    // Context menu 203; its actions run their command when triggered.
+    QMenu* CreateContextMenu();
+    // The context menu's commands.
+    void RunContextCommand(int id);
+
+    // Prints the text with margins of half an inch on all four sides.
+    void PrintTo(QPagedPaintDevice& device);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    void ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int caret);
+
     std::u16string m_strCommand;
 };
 

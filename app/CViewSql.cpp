@@ -1,21 +1,16 @@
 #include "app/CViewSql.h"
 
+#include "app/Resource.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-// Control identifiers of the dialog.
-constexpr int IDD_VIEW_SQL_ = 181;
-constexpr int IDC_VIEW_SQL_COPY = 1037;
-constexpr int IDC_VIEW_SQL_TEXT = 1039;
-} // namespace
-
 CViewSql::CViewSql(const QString& text, QWidget* parent)
     : QDialog(parent), m_edit(new QPlainTextEdit(text, this))
 {
-    setObjectName(QString::number(IDD_VIEW_SQL_));
+    setObjectName(QString::number(IDD_VIEW_SQL));
     setWindowTitle(QStringLiteral("Last executed SQL statement"));
     resize(660, 350);
     m_edit->setObjectName(QString::number(IDC_VIEW_SQL_TEXT));

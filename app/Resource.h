@@ -62,6 +62,12 @@ inline constexpr int IDC_ABOUT_NOTICE = 1043;
 inline constexpr int IDC_BIG_SQL_FIRST_ROWS = 1003;
 inline constexpr int IDC_BIG_SQL_LAST_ROWS = 1004;
 inline constexpr int IDC_BIG_SQL_ABORT = 1005;
+inline constexpr int IDC_MAX_ROWS = 1006;
+inline constexpr int IDC_DELIMITER = 1007;
+inline constexpr int IDC_ROW_PREFIX = 1027;
+inline constexpr int IDC_ROW_POSTFIX = 1028;
+inline constexpr int IDC_VIEW_SQL_COPY = 1037;
+inline constexpr int IDC_VIEW_SQL_TEXT = 1039;
 
 // The table tree's image list: the bitmap of each image index, index 0 first.
 inline constexpr std::array<int, 21> kTreeImageBitmaps{138, 144, 135, 164, 137, 139, 163, 138, 163, 136, 178,
