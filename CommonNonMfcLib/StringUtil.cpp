@@ -146,4 +146,17 @@ std::u16string Utf8ToWideLenient(std::string_view text)
     return out;
 }
 
+std::u16string ExceptionText(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return Utf8ToWideLenient(e.what());
+    } catch (...) {
+        return u"Unknown exception";
+    }
+}
+
 } // namespace Zentrova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,9 @@ std::u16string Utf8ToWide(std::string_view text);
 
 // UTF-8 to UTF-16 for text read from files: every malformed sequence becomes U+FFFD.
 std::u16string Utf8ToWideLenient(std::string_view text);
+
+// The text of a caught exception: what() decoded leniently from UTF-8, or "Unknown exception"
+// for one that is not a std::exception; empty for a null pointer.
+std::u16string ExceptionText(const std::exception_ptr& error);
 
 } // namespace Zentrova

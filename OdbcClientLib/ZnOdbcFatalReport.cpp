@@ -25,17 +25,7 @@ void WriteToStderr(const std::u16string& text) noexcept
 
 std::u16string FatalReportText(std::exception_ptr error)
 {
-    std::u16string text = u"An internal error has occurred and this application will exit.\n\n";
-    if (!error)
-        return text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        text += Utf8ToWideLenient(e.what());
-    } catch (...) {
-        text += u"Unknown exception";
-    }
-    return text;
+    return u"An internal error has occurred and this application will exit.\n\n" + ExceptionText(error);
 }
 
 // The report goes to stderr before the handler runs, so a handler that never returns still

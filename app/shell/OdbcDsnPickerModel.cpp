@@ -10,16 +10,8 @@ namespace {
 
 std::u16string FailureMessage(Architecture architecture, const std::exception_ptr& error)
 {
-    std::u16string text =
-        u"The " + ArchitectureToWString(architecture) + u"-bit data sources could not be listed.\n\n";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        text += Utf8ToWideLenient(e.what());
-    } catch (...) {
-        text += u"Unknown exception";
-    }
-    return text;
+    return u"The " + ArchitectureToWString(architecture) + u"-bit data sources could not be listed.\n\n" +
+           ExceptionText(error);
 }
 
 } // namespace

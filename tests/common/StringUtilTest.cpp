@@ -74,4 +74,12 @@ TEST(StringUtil, LenientDecodingReplacesEachBadSequence)
     EXPECT_EQ(Utf8ToWideLenient("\xe9t\xe9"), u"\uFFFDt\uFFFD");
 }
 
+TEST(StringUtil, ExceptionText)
+{
+    EXPECT_EQ(ExceptionText(std::make_exception_ptr(std::runtime_error("caf\xc3\xa9 \xff"))),
+              u"caf\u00e9 \uFFFD");
+    EXPECT_EQ(ExceptionText(std::make_exception_ptr(42)), u"Unknown exception");
+    EXPECT_EQ(ExceptionText(nullptr), u"");
+}
+
 } // namespace
