@@ -4,6 +4,7 @@
 #include "app/CSplitFrame.h"
 #include "app/CSqlView.h"
 #include "tests/support/OdbcConfig.h"
+#include "tests/support/OutputListRows.h"
 #include "tests/support/RawOdbc.h"
 
 #include <QApplication>
@@ -95,16 +96,7 @@ void KivFixture::RunScript(CSplitFrame& window, const std::u16string& script)
 
 std::vector<std::u16string> KivFixture::Rows(const CSplitFrame& window)
 {
-    std::vector<std::u16string> rows;
-    const auto& list = window.List();
-    for (int r = 0; r < list.RowCount(); ++r) {
-        std::u16string text;
-        const auto& cells = list.Row(r);
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            text += (c ? u"|" : u"") + cells[c];
-        rows.push_back(text);
-    }
-    return rows;
+    return OutputListRows(window.List());
 }
 
 void KivFixture::AnswerDialogs()

@@ -1,6 +1,7 @@
 #include "tests/runroad/RunRoadFixture.h"
 
 #include "OdbcClientLib/ZnOdbcApi.h"
+#include "tests/support/OutputListRows.h"
 
 namespace Dorvex::Test {
 
@@ -52,15 +53,7 @@ bool RunRoad::WaitForEnd()
 
 std::vector<std::u16string> RunRoad::Rows() const
 {
-    std::vector<std::u16string> rows;
-    for (int r = 0; r < list.RowCount(); ++r) {
-        std::u16string text;
-        const auto& cells = list.Row(r);
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            text += (c ? u"|" : u"") + cells[c];
-        rows.push_back(text);
-    }
-    return rows;
+    return OutputListRows(list);
 }
 
 std::vector<std::u16string> RunRoad::Headings() const
