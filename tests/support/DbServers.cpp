@@ -135,14 +135,23 @@ MariaDbServer::MariaDbServer(OdbcConfig& config, const std::string& dsn, const s
     const auto log = dir / "setup.log";
     const auto data = (dir / "data").string();
     const auto socket = (dir / "mysqld.sock").string();
+    // A temp dir of its own: servers set up side by side in one /tmp collide on their
+    // temporary table files.
+    const auto tmp = (dir / "tmp").string();
     std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(tmp);
     GiveTo(dir, "mysql");
-    std::vector<std::string> install{kMariaDbInstall.string(), "--no-defaults", "--datadir=" + data,
-                                     "--auth-root-authentication-method=normal", "--skip-test-db"};
+    std::vector<std::string> install{kMariaDbInstall.string(),
+                                     "--no-defaults",
+                                     "--datadir=" + data,
+                                     "--tmpdir=" + tmp,
+                                     "--auth-root-authentication-method=normal",
+                                     "--skip-test-db"};
     std::vector<std::string> server{kMariaDbd.string(),
                                     "--no-defaults",
                                     "--datadir=" + data,
                                     "--socket=" + socket,
+                                    "--tmpdir=" + tmp,
                                     "--skip-networking",
                                     "--pid-file=" + (dir / "mysqld.pid").string(),
                                     "--log-error=" + (dir / "server.log").string(),
