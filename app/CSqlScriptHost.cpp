@@ -52,12 +52,15 @@ void CSqlScriptHost::SetDocumentPath(const std::filesystem::path& path)
 
 bool CSqlScriptHost::IsModified()
 {
-    return m_view.document()->isModified();
+    return m_doc.IsModified();
 }
 
 void CSqlScriptHost::SetModified(bool modified)
 {
     m_view.document()->setModified(modified);
+    // Replacing the whole text reports a change and then clears the editor's flag without a
+    // signal, so the document is told directly.
+    m_doc.SetModifiedFlag(modified);
 }
 
 std::optional<std::filesystem::path> CSqlScriptHost::AskScriptFile(FileDialog kind)

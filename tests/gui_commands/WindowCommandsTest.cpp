@@ -1,0 +1,441 @@
+#include "app/CDelimiterDlg.h"
+#include "app/CFindReplaceDlg.h"
+#include "app/CKivCommandBars.h"
+#include "app/CKivDoc.h"
+#include "app/CKivIconOptions.h"
+#include "app/CKivSettings.h"
+#include "app/CMainFrame.h"
+#include "app/CMaxRowDlg.h"
+#include "app/CSplitFrame.h"
+#include "app/CSplitFrameCommands.h"
+#include "app/CSqlView.h"
+#include "app/CViewSql.h"
+#include "app/Resource.h"
+#include "app/workspace/SqlScriptFile.h"
+#include "tests/gui/KivFixture.h"
+#include "tests/gui_commands/ModalAnswer.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QToolBar>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+constexpr const char16_t* kPeople = u"select id, name from people order by id;";
+
+class WindowCommands : public KivFixture
+{
+protected:
+    CSplitFrame& Open(const char* dsn = kDsn)
+    {
+        Start({"-o", dsn, "-i", "64", "-a"});
+        CSplitFrame* window = FirstWindow();
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+
+    QAction* Action(int id) const { return m_app->MainFrame().Bars().Action(id); }
+    void Trigger(int id) { Action(id)->trigger(); }
+    bool Checked(int id) const { return Action(id)->isChecked(); }
+
+    // The mode items that carry a check mark, in menu order.
+    std::vector<bool> ModeChecks() const
+    {
+        return {Checked(ID_OUT_LIST_ONLY), Checked(ID_OUT_EDIT_LIST), Checked(ID_OUT_FILE_LIST),
+                Checked(ID_OUT_FILE_ONLY)};
+    }
+
+    // Triggers the command and answers its file dialog with the path, or cancels it.
+    void TriggerWithFile(int id, const std::filesystem::path& path)
+    {
+        ModalAnswer<QFileDialog> answer([&](QFileDialog& dialog) {
+            if (path.empty()) {
+                dialog.reject();
+                return;
+            }
+            // Typed into the name field, as a user would; the dialog's own checks run on accept.
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QString::fromStdString(path.string()));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        Trigger(id);
+        EXPECT_EQ(answer.Count(), 1);
+    }
+
+    // Triggers the command and answers the message box it shows with the button.
+    std::u16string TriggerAnswering(int id, QMessageBox::StandardButton button)
+    {
+        std::u16string text;
+        ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+            text = box.text().toStdU16String();
+            box.button(button)->click();
+        });
+        Trigger(id);
+        return text;
+    }
+
+    TempDir m_files{"dorvex-gui-files"};
+};
+
+std::string Utf16Bytes(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(WindowCommands, OutputModeCommandsMoveTheCheckMarkAndTheRows)
+{
+    CSplitFrame& window = Open();
+    const auto path = m_files / "out.lst";
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
+
+    // Edit + List: the result lines follow the editor's text.
+    Trigger(ID_OUT_EDIT_LIST);
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, true, false, false}));
+    RunScript(window, kPeople);
+    EXPECT_EQ(window.Editor().GetWholeText(), std::u16string(kPeople) + u"\r\n1,Ann\r\n2,Bob\r\n3,Cid\r\n");
+    EXPECT_EQ(Rows(window).size(), 4u);
+
+    // File + List: the lines go to the chosen file, the rows to the list.
+    TriggerWithFile(ID_OUT_FILE_LIST, path);
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, false, true, false}));
+    RunScript(window, kPeople);
+    EXPECT_EQ(Rows(window).size(), 4u);
+
+    // Cancelling the file dialog of File Only closes the file and leaves List Only.
+    TriggerWithFile(ID_OUT_FILE_ONLY, {});
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_FALSE(window.Run().Output().IsFileOpen());
+    EXPECT_EQ(ReadBytes(path), "0 rows select'd\r\n1,Ann\r\n2,Bob\r\n3,Cid\r\n");
+
+    // File Only appends (Append to File is on) and leaves the list without rows.
+    TriggerWithFile(ID_OUT_FILE_ONLY, path);
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, false, false, true}));
+    RunScript(window, u"select name from people where id = 2;");
+    Trigger(ID_CLOSE_FILE);
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(ReadBytes(path), "0 rows select'd\r\n1,Ann\r\n2,Bob\r\n3,Cid\r\nBob\r\n");
+
+    // A file that cannot be opened is reported and leaves List Only.
+    AnswerDialogs();
+    TriggerWithFile(ID_OUT_FILE_LIST, m_files / "missing" / "out.lst");
+    EXPECT_EQ(m_messages, std::vector<std::u16string>{u"Output File Open Failed!"});
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(WindowCommands, DelimiterAndMaximumRowsDialogsTakeTheirValuesOnOkOnly)
+{
+    CSplitFrame& window = Open();
+    Trigger(ID_OUT_EDIT_LIST);
+    const auto answerDelimiter = [&](const QString& text, QDialogButtonBox::StandardButton button) {
+        ModalAnswer<CDelimiterDlg> answer([&](CDelimiterDlg& dialog) {
+            EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1007"))->text(),
+                      QString::fromStdU16String(window.Run().Format().delimiter));
+            dialog.findChild<QLineEdit*>(QStringLiteral("1007"))->setText(text);
+            dialog.findChild<QLineEdit*>(QStringLiteral("1027"))->setText(QStringLiteral("["));
+            dialog.findChild<QDialogButtonBox*>()->button(button)->click();
+        });
+        Trigger(ID_SET_FILE_DELIMITER);
+        EXPECT_EQ(answer.Count(), 1);
+    };
+    answerDelimiter(QStringLiteral("|"), QDialogButtonBox::Cancel);
+    EXPECT_EQ(window.Run().Format().delimiter, u",");
+    EXPECT_EQ(window.Run().Format().prefix, u"");
+    answerDelimiter(QStringLiteral("|"), QDialogButtonBox::Ok);
+    window.Editor().SetWholeText(u"");
+    RunScript(window, u"select id, name from people where id = 1;");
+    EXPECT_EQ(window.Editor().GetWholeText(), u"select id, name from people where id = 1;\r\n[1|Ann\r\n");
+
+    const auto answerRows = [&](const QString& text, QDialogButtonBox::StandardButton button) {
+        ModalAnswer<CMaxRowDlg> answer([&](CMaxRowDlg& dialog) {
+            EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1006"))->text(),
+                      QString::number(window.Run().m_nMaxRows));
+            dialog.findChild<QLineEdit*>(QStringLiteral("1006"))->setText(text);
+            dialog.findChild<QDialogButtonBox*>()->button(button)->click();
+        });
+        Trigger(ID_SET_MAX_ROWS);
+        EXPECT_EQ(answer.Count(), 1);
+    };
+    const int before = window.Run().m_nMaxRows;
+    answerRows(QStringLiteral("2"), QDialogButtonBox::Cancel);
+    EXPECT_EQ(window.Run().m_nMaxRows, before);
+    answerRows(QStringLiteral("2"), QDialogButtonBox::Ok);
+    EXPECT_EQ(window.Run().m_nMaxRows, 2);
+    Trigger(ID_OUT_LIST_ONLY);
+    if (!Checked(ID_AUTO_QUIT_MAX_ROWS))
+        Trigger(ID_AUTO_QUIT_MAX_ROWS);
+    ASSERT_TRUE(window.Run().m_bAutoQuitMaxRows);
+    RunScript(window, kPeople);
+    EXPECT_EQ(Rows(window),
+              (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"Aborted after Max rows"}));
+}
+
+TEST_F(WindowCommands, SwitchesFlipTheirCheckMarksAndUnicodeIsSaved)
+{
+    CSplitFrame& window = Open();
+    for (int id : {ID_APPEND_TO_FILE, ID_AUTO_QUIT_MAX_ROWS}) {
+        SCOPED_TRACE(id);
+        const bool before = Checked(id);
+        Trigger(id);
+        EXPECT_EQ(Checked(id), !before);
+        Trigger(id);
+        EXPECT_EQ(Checked(id), before);
+    }
+    const bool autoQuit = window.Run().m_bAutoQuitMaxRows;
+    Trigger(ID_AUTO_QUIT_MAX_ROWS);
+    EXPECT_EQ(window.Run().m_bAutoQuitMaxRows, !autoQuit);
+    ASSERT_TRUE(window.m_bAppendToFile);
+    Trigger(ID_APPEND_TO_FILE);
+    EXPECT_FALSE(window.m_bAppendToFile);
+
+    ASSERT_FALSE(Checked(ID_TOGGLE_UNICODE));
+    Trigger(ID_TOGGLE_UNICODE);
+    EXPECT_TRUE(Checked(ID_TOGGLE_UNICODE));
+    EXPECT_TRUE(window.m_bUnicodeFiles);
+    EXPECT_TRUE(m_app->MainFrame().m_output.unicodeFiles);
+    EXPECT_TRUE(CKivSettings(m_app->Store().File()).ReadUnicodeFiles());
+
+    // Written as UTF-16 from now on, and appending no more; File Only writes only the rows.
+    const auto path = m_files / "wide.lst";
+    Dorvex::Test::WriteBytes(path, "old");
+    TriggerWithFile(ID_OUT_FILE_ONLY, path);
+    RunScript(window, u"select name from people where id = 3;");
+    Trigger(ID_CLOSE_FILE);
+    EXPECT_EQ(ReadBytes(path), Utf16Bytes(u"Cid\n"));
+}
+
+TEST_F(WindowCommands, ContextMenuCommentsAndUncommentsTheSelectedLines)
+{
+    CSplitFrame& window = Open();
+    CSqlView& editor = window.Editor();
+    editor.SetWholeText(u"select 1;\nselect 2;\nselect 3;");
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(3);
+    cursor.setPosition(14, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+
+    std::unique_ptr<QMenu> menu(editor.CreateContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    EXPECT_EQ(texts,
+              (QStringList{"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Comment", "Uncomment"}));
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("ID_57634"))->isEnabled());
+    menu->findChild<QAction*>(QStringLiteral("ID_32891"))->trigger();
+    EXPECT_EQ(editor.GetWholeText(), u"--select 1;\r\n--select 2;\r\nselect 3;");
+    EXPECT_EQ(editor.textCursor().position(), 23); // after "--select 2;"
+    EXPECT_FALSE(editor.textCursor().hasSelection());
+    EXPECT_TRUE(window.Document().IsModified());
+
+    // Copy is greyed without a selection; Uncomment takes the caret's line.
+    cursor.setPosition(2);
+    editor.setTextCursor(cursor);
+    menu.reset(editor.CreateContextMenu());
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("ID_57634"))->isEnabled());
+    menu->findChild<QAction*>(QStringLiteral("ID_32892"))->trigger();
+    EXPECT_EQ(editor.GetWholeText(), u"select 1;\r\n--select 2;\r\nselect 3;");
+    editor.undo();
+    EXPECT_EQ(editor.GetWholeText(), u"--select 1;\r\n--select 2;\r\nselect 3;");
+}
+
+TEST_F(WindowCommands, LoadAndSaveScriptsInBothEncodings)
+{
+    CSplitFrame& window = Open();
+    const auto narrow = m_files / "narrow.sql";
+    const auto wide = m_files / "wide.zns";
+    Dorvex::Test::WriteBytes(narrow, "select 'caf\xc3\xa9';  \r\n\r\nselect 2;\r\n");
+    Dorvex::Test::WriteBytes(wide, Utf16Bytes(u"select 3;\r\n\r\n  \r\nselect 4;"));
+
+    TriggerWithFile(ID_LOAD_SQL_SCRIPT, narrow);
+    EXPECT_EQ(window.Editor().GetWholeText(), u"select 'caf\u00e9';\r\nselect 2;\r\n");
+    EXPECT_EQ(window.Document().Title(), QStringLiteral("narrow"));
+    EXPECT_FALSE(window.Document().IsModified());
+    TriggerWithFile(ID_LOAD_SQL_SCRIPT, wide);
+    EXPECT_EQ(window.Editor().GetWholeText(), u"select 3;\r\nselect 4;\r\n");
+    EXPECT_EQ(window.Document().PathName(), QString::fromStdString(wide.string()));
+
+    // Save writes to the loaded file in the window's file format; Save As names a new one.
+    window.Editor().moveCursor(QTextCursor::End);
+    window.Editor().insertPlainText(QStringLiteral("-- more\n"));
+    ASSERT_TRUE(window.Document().IsModified());
+    Trigger(ID_FILE_SAVE);
+    EXPECT_FALSE(window.Document().IsModified());
+    EXPECT_EQ(ReadBytes(wide), "select 3;\r\nselect 4;\r\n-- more\r\n");
+    Trigger(ID_TOGGLE_UNICODE);
+    const auto copy = m_files / "copy.sql";
+    TriggerWithFile(ID_FILE_SAVE_AS, copy);
+    EXPECT_EQ(ReadBytes(copy), Utf16Bytes(u"select 3;\r\nselect 4;\r\n-- more\r\n"));
+    EXPECT_EQ(window.Document().Title(), QStringLiteral("copy"));
+
+    // Save As onto an existing file asks first; No leaves it.
+    window.Editor().SetWholeText(u"changed");
+    std::u16string question;
+    {
+        ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+            question = box.text().toStdU16String();
+            box.button(QMessageBox::No)->click();
+        });
+        TriggerWithFile(ID_FILE_SAVE_AS, narrow);
+    }
+    EXPECT_EQ(question,
+              u"The file " + Zentrova::PathText(narrow) + u" already exists.\n Do you want to replace it?");
+    EXPECT_EQ(ReadBytes(narrow), "select 'caf\xc3\xa9';  \r\n\r\nselect 2;\r\n");
+    EXPECT_EQ(window.Document().Title(), QStringLiteral("copy"));
+}
+
+TEST_F(WindowCommands, CancelOnSaveChangesKeepsTheText)
+{
+    CSplitFrame& window = Open();
+    window.Editor().setPlainText(QStringLiteral("select 42;"));
+    window.Editor().document()->setModified(true);
+    const QString title = window.Document().Title();
+    for (int id : {ID_NEW_SQL_SCRIPT, ID_LOAD_SQL_SCRIPT}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(TriggerAnswering(id, QMessageBox::Cancel),
+                  u"Save changes to " + title.toStdU16String() + u"?");
+        EXPECT_EQ(window.Editor().toPlainText(), QStringLiteral("select 42;"));
+        EXPECT_TRUE(window.Document().IsModified());
+        EXPECT_EQ(window.Document().Title(), title);
+    }
+    // No gives the text up: New empties the editor, whatever the file dialog says.
+    {
+        ModalAnswer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
+        TriggerAnswering(ID_NEW_SQL_SCRIPT, QMessageBox::No);
+    }
+    EXPECT_EQ(window.Editor().toPlainText(), QString());
+    EXPECT_FALSE(window.Document().IsModified());
+}
+
+TEST_F(WindowCommands, ViewLastSqlShowsTheStatementLastExecuted)
+{
+    CSplitFrame& window = Open();
+    RunScript(window, u"select name from people where id = 1;\nselect count(*) from people;");
+    QString shown;
+    ModalAnswer<CViewSql> answer([&](CViewSql& dialog) {
+        shown = dialog.Text();
+        dialog.accept();
+    });
+    Trigger(ID_VIEW_LAST_SQL);
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(shown, QString::fromStdU16String(window.Run().m_strLastSql));
+    EXPECT_TRUE(shown.contains(QStringLiteral("count(*)")));
+}
+
+TEST_F(WindowCommands, LookCommandsCheckTheirItems)
+{
+    Open();
+    CMainFrame& frame = m_app->MainFrame();
+    Trigger(ID_THEME_2005);
+    EXPECT_EQ(frame.m_nTheme, 4);
+    EXPECT_FALSE(Checked(ID_THEME_2003));
+    EXPECT_TRUE(Checked(ID_THEME_2005));
+    Trigger(ID_THEME_2003);
+    Trigger(ID_THEME_2003);
+    EXPECT_EQ(frame.m_nTheme, 2);
+    EXPECT_TRUE(Checked(ID_THEME_2003));
+    EXPECT_FALSE(Checked(ID_THEME_2005));
+
+    EXPECT_TRUE(Checked(ID_BRIGHT_ICONS));
+    Trigger(ID_BRIGHT_ICONS);
+    EXPECT_FALSE(Checked(ID_BRIGHT_ICONS));
+    EXPECT_TRUE(frame.IconOptions().FadedIcons());
+    const QIcon run = Action(ID_SQL_RUN)->icon();
+    EXPECT_NE(run.pixmap(16, 16, QIcon::Normal).toImage(), run.pixmap(16, 16, QIcon::Active).toImage());
+    Trigger(ID_BRIGHT_ICONS);
+    EXPECT_TRUE(Checked(ID_BRIGHT_ICONS));
+
+    EXPECT_FALSE(Checked(ID_LARGE_ICONS));
+    Trigger(ID_LARGE_ICONS);
+    EXPECT_TRUE(Checked(ID_LARGE_ICONS));
+    EXPECT_EQ(frame.Bars().StandardBar()->iconSize(), QSize(28, 24));
+    EXPECT_EQ(frame.Bars().HistoryBar()->iconSize(), QSize(28, 24));
+    Trigger(ID_LARGE_ICONS);
+    EXPECT_EQ(frame.Bars().StandardBar()->iconSize(), QSize(16, 16));
+
+    const bool narrow = m_app->MainFrame().ActiveConnectionWindow()->Commands().m_bNarrowSplit;
+    Trigger(ID_NARROW_SPLIT);
+    EXPECT_NE(m_app->MainFrame().ActiveConnectionWindow()->Commands().m_bNarrowSplit, narrow);
+}
+
+TEST_F(WindowCommands, EnablingFollowsTheWindowAndItsDataSource)
+{
+    // Recognition reads product names in the database path: this file makes a SQL Server.
+    OdbcConfig& config = OdbcConfig::Instance();
+    const auto database = config.DataDirectory() / "SQLSgui.db";
+    config.AddSqliteDsn("GuiSqls", database);
+    {
+        RawOdbc odbc;
+        odbc.Connect("GuiSqls");
+    }
+    CSplitFrame& window = Open("GuiSqls");
+    Zentrova::CommandContext context;
+    window.Commands().FillContext(context);
+    EXPECT_TRUE(context.windowActive);
+    EXPECT_TRUE(context.sqlServer);
+    EXPECT_EQ(Zentrova::UpdateCommandUi(ID_SHOW_SEQUENCES, true, context).enabled, false);
+
+    // The history's current selection is part of the state.
+    QComboBox* history = m_app->MainFrame().HistoryCombo();
+    history->addItem(QStringLiteral("select 1;"));
+    history->setCurrentIndex(0);
+    window.Commands().FillContext(context);
+    EXPECT_TRUE(context.historySelected);
+
+    // Every window command is greyed once no window is left.
+    EXPECT_TRUE(Action(ID_OUT_LIST_ONLY)->isEnabled());
+    EXPECT_TRUE(Action(ID_NEW_SQL_SCRIPT)->isEnabled());
+    window.parentWidget()->close();
+    ASSERT_TRUE(WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }));
+    EXPECT_FALSE(Action(ID_OUT_LIST_ONLY)->isEnabled());
+    EXPECT_FALSE(Action(ID_OUT_LIST_ONLY)->isChecked());
+    EXPECT_FALSE(Action(ID_NEW_SQL_SCRIPT)->isEnabled());
+    EXPECT_TRUE(Action(ID_FILE_NEW)->isEnabled());
+}
+
+TEST_F(WindowCommands, FindOpensOneModelessDialogOnTheEditor)
+{
+    CSplitFrame& window = Open();
+    window.Editor().SetWholeText(u"select a;\nselect b;");
+    Trigger(ID_EDIT_FIND);
+    CFindReplaceDlg* find = window.Commands().FindReplaceDialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->isModal());
+    find->SetFindText(QStringLiteral("select b"));
+    EXPECT_TRUE(find->FindNext());
+    EXPECT_EQ(window.Editor().textCursor().selectedText(), QStringLiteral("select b"));
+    Trigger(ID_EDIT_REPLACE);
+    ASSERT_NE(window.Commands().FindReplaceDialog(), nullptr);
+    EXPECT_TRUE(window.Commands().FindReplaceDialog()->IsReplace());
+}
+
+TEST(EditorPrinting, PrintsWithHalfInchMargins)
+{
+    TempDir dir{"dorvex-print"};
+    const auto path = dir / "script.pdf";
+    CSqlView view;
+    view.SetWholeText(u"select 1;\r\nselect 2;\r\n");
+    {
+        QPdfWriter pdf(QString::fromStdString(path.string()));
+        view.PrintTo(pdf);
+        EXPECT_EQ(pdf.pageLayout().margins(QPageLayout::Inch), QMarginsF(0.5, 0.5, 0.5, 0.5));
+    }
+    EXPECT_EQ(ReadBytes(path).substr(0, 4), "%PDF");
+}
