@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -183,6 +184,24 @@ void CSqlView::contextMenuEvent(QContextMenuEvent* event)
     QMenu* menu = CreateContextMenu();
     menu->exec(event->globalPos());
     delete menu;
+}
+
+void CSqlView::OnInsertNewLine()
+{
+    insertPlainText(QStringLiteral("\n"));
+}
+
+void CSqlView::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+Enter too: the editor would otherwise put a line separator into the SQL text.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (enter && modifiers == Qt::NoModifier) {
+        OnInsertNewLine();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void CSqlView::PrintTo(QPagedPaintDevice& device)

@@ -45,11 +45,15 @@ public:
     // The context menu's commands.
     void RunContextCommand(int id);
 
+    // Enter (32856): the selection becomes one line break, with no indentation.
+    void OnInsertNewLine();
+
     // Prints the text with margins of half an inch on all four sides.
     void PrintTo(QPagedPaintDevice& device);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int caret);

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 using namespace Dorvex::Test;
@@ -438,4 +439,18 @@ TEST(EditorPrinting, PrintsWithHalfInchMargins)
         EXPECT_EQ(pdf.pageLayout().margins(QPageLayout::Inch), QMarginsF(0.5, 0.5, 0.5, 0.5));
     }
     EXPECT_EQ(ReadBytes(path).substr(0, 4), "%PDF");
+}
+
+TEST(EditorKeys, EnterReplacesTheSelectionByOneLineBreak)
+{
+    CSqlView view;
+    view.SetWholeText(u"select a, b from t;");
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(8);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(view.GetWholeText(), u"select a\r\n from t;");
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(view.GetWholeText(), u"select a\r\n\r\n from t;");
 }
