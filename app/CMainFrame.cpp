@@ -227,6 +227,8 @@ void CMainFrame::ApplyTheme(int theme)
     QApplication::setPalette(ThemePalette(theme));
     m_bars->Action(ID_THEME_2003)->setChecked(theme == kTheme2003);
     m_bars->Action(ID_THEME_2005)->setChecked(theme == kTheme2005);
+    for (CSplitFrame* window : ConnectionWindows())
+        window->ApplyTheme(theme);
 }
 
 bool CMainFrame::HandlesCommand(int id) const

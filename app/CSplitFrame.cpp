@@ -32,6 +32,9 @@ using Zentrova::IMessageSink;
 
 const QString kPaneLayout = QStringLiteral("KivPaneLayout");
 constexpr int kCaptionBarHeight = 22;
+// The caption bar is lower in the 2005 look.
+constexpr int kCaptionBarHeight2005 = 18;
+constexpr int kTheme2003 = 2;
 
 QString Text(const std::u16string& text)
 {
@@ -74,6 +77,14 @@ CSplitFrame::CSplitFrame(CKiv& app, CMainFrame& mainFrame)
     setWindowTitle(m_doc->Title());
     CreateClient();
     m_commands = std::make_unique<CSplitFrameCommands>(*this, mainFrame, *m_view, *m_doc);
+    ApplyTheme(mainFrame.m_nTheme);
+}
+
+void CSplitFrame::ApplyTheme(int theme)
+{
+    const int height = theme == kTheme2003 ? kCaptionBarHeight : kCaptionBarHeight2005;
+    findChild<QWidget*>(QStringLiteral("SqlEditorCaptionBar"))->setFixedHeight(height);
+    findChild<QWidget*>(QStringLiteral("SqlEditorCaption"))->setFixedHeight(height);
 }
 
 CSplitFrame::~CSplitFrame()
@@ -153,6 +164,7 @@ void CSplitFrame::CreateClient()
     captionFont.setBold(true);
     caption->setFont(captionFont);
     auto* captionBar = new QWidget(client);
+    captionBar->setObjectName(QStringLiteral("SqlEditorCaptionBar"));
     auto* captionLayout = new QHBoxLayout(captionBar);
     captionLayout->setContentsMargins(4, 0, 0, 0);
     auto* icon = new QLabel(captionBar);

@@ -56,6 +56,8 @@ public:
     void OnExecuteBlock();
     void OnToggleView();
     void OnShowConnectionDetails();
+    // The look's caption bar: 22 pixels high in the 2003 look (theme 2), else 18.
+    void ApplyTheme(int theme);
     // "Options..." (32790): the application's profile dialog, then the switches and the
     // maximum rows copied again from the application.
     void OnToolsOptions();

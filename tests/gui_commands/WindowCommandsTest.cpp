@@ -341,15 +341,21 @@ TEST_F(WindowCommands, ViewLastSqlShowsTheStatementLastExecuted)
 
 TEST_F(WindowCommands, LookCommandsCheckTheirItems)
 {
-    Open();
+    CSplitFrame& window = Open();
     CMainFrame& frame = m_app->MainFrame();
+    const auto captionHeight = [&] {
+        return window.findChild<QWidget*>(QStringLiteral("SqlEditorCaptionBar"))->height();
+    };
+    EXPECT_EQ(captionHeight(), 22);
     Trigger(ID_THEME_2005);
     EXPECT_EQ(frame.m_nTheme, 4);
+    EXPECT_EQ(captionHeight(), 18);
     EXPECT_FALSE(Checked(ID_THEME_2003));
     EXPECT_TRUE(Checked(ID_THEME_2005));
     Trigger(ID_THEME_2003);
     Trigger(ID_THEME_2003);
     EXPECT_EQ(frame.m_nTheme, 2);
+    EXPECT_EQ(captionHeight(), 22);
     EXPECT_TRUE(Checked(ID_THEME_2003));
     EXPECT_FALSE(Checked(ID_THEME_2005));
 
