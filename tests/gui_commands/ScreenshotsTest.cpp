@@ -1,0 +1,127 @@
+#include "app/CBigSqlDlg.h"
+#include "app/CDelimiterDlg.h"
+#include "app/CKivCommandBars.h"
+#include "app/CMainFrame.h"
+#include "app/CMaxRowDlg.h"
+#include "app/CRunningDlg.h"
+#include "app/CSplitFrame.h"
+#include "app/CSqlView.h"
+#include "app/Resource.h"
+#include "tests/gui/KivFixture.h"
+#include "tests/gui_commands/ModalAnswer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+// Pictures of the window's looks and dialogs for looking at, taken only when
+// DORVEX_SCREENSHOT_DIR names a directory (run under Xvfb with the xcb platform).
+class Screenshots : public KivFixture
+{
+protected:
+    void SetUp() override
+    {
+        const char* dir = std::getenv("DORVEX_SCREENSHOT_DIR");
+        if (!dir || !*dir)
+            GTEST_SKIP() << "DORVEX_SCREENSHOT_DIR is not set";
+        m_dir = dir;
+        KivFixture::SetUp();
+    }
+
+    CSplitFrame& Open()
+    {
+        Start({"-o", kDsn, "-i", "64", "-a"});
+        CSplitFrame* window = FirstWindow();
+        EXPECT_NE(window, nullptr);
+        m_app->MainFrame().move(0, 0);
+        m_app->MainFrame().resize(1000, 700);
+        return *window;
+    }
+
+    void Trigger(int id) { m_app->MainFrame().Bars().Action(id)->trigger(); }
+
+    // Saves the whole screen once the widgets have painted.
+    void Shot(const char* name)
+    {
+        QTest::qWait(300);
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.save(QString::fromStdString((m_dir / name).string())));
+    }
+
+    std::filesystem::path m_dir;
+};
+
+constexpr const char16_t* kScript = u"-- people and their ids\n"
+                                    u"select id, name from people order by id;\n";
+
+} // namespace
+
+TEST_F(Screenshots, LooksAndDialogs)
+{
+    CSplitFrame& window = Open();
+    RunScript(window, kScript);
+    Shot("look-2003.png");
+    Trigger(ID_THEME_2005);
+    Shot("look-2005.png");
+    Trigger(ID_LARGE_ICONS);
+    Trigger(ID_BRIGHT_ICONS);
+    Shot("look-2005-large-faded-icons.png");
+    Trigger(ID_LARGE_ICONS);
+    Trigger(ID_BRIGHT_ICONS);
+    Trigger(ID_THEME_2003);
+
+    // The editor's context menu over two selected lines.
+    CSqlView& editor = window.Editor();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+    editor.setTextCursor(cursor);
+    std::unique_ptr<QMenu> menu(editor.CreateContextMenu());
+    menu->popup(editor.mapToGlobal(QPoint(120, 40)));
+    Shot("editor-context-menu.png");
+    menu->close();
+
+    // The output dialogs.
+    for (const auto& [id, name] : {std::pair{ID_SET_FILE_DELIMITER, "delimiter-dialog.png"},
+                                   std::pair{ID_SET_MAX_ROWS, "max-rows-dialog.png"}}) {
+        ModalAnswer<QDialog> answer([&, name = name](QDialog& dialog) {
+            Shot(name);
+            dialog.reject();
+        });
+        Trigger(id);
+    }
+
+    // The large-result dialog of a run that reaches its maximum.
+    window.Run().m_nMaxRows = 2;
+    window.Run().m_bAutoQuitMaxRows = false;
+    {
+        ModalAnswer<CBigSqlDlg> answer([&](CBigSqlDlg& dialog) {
+            Shot("large-result-dialog.png");
+            dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        });
+        RunScript(window, u"select id, name from people order by id;");
+    }
+
+    // The running dialog of a long statement, then its abort.
+    editor.SetWholeText(
+        u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+        u"select count(*) from c;");
+    window.OnSqlRun();
+    ASSERT_TRUE(WaitUntil([&] { return window.RunningDialog() != nullptr; }));
+    window.RunningDialog()->move(380, 300);
+    Shot("running-dialog.png");
+    for (int press = 0; press < 20 && window.Run().m_bRunning; ++press) {
+        if (CRunningDlg* shown = window.RunningDialog())
+            shown->AbortButton()->click();
+        WaitUntil([&] { return !window.Run().m_bRunning; }, std::chrono::seconds(2));
+    }
+    EXPECT_FALSE(window.Run().m_bRunning);
+}
