@@ -39,6 +39,7 @@ bool CSplitFrameCommands::HandlesCommand(int id) const
     case ID_TOGGLE_UNICODE:
     case ID_VIEW_LAST_SQL:
     case ID_NARROW_SPLIT:
+    case ID_SHOW_HISTORY_BARS:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_EDIT_FIND:
@@ -97,6 +98,10 @@ bool CSplitFrameCommands::OnCommand(int id)
         return true;
     case ID_NARROW_SPLIT:
         OnNarrowSplit();
+        return true;
+    case ID_SHOW_HISTORY_BARS:
+        // Only the history commands follow the switch; the bar itself stays.
+        m_window.m_bHistory = !m_window.m_bHistory;
         return true;
     case ID_FILE_PRINT:
         OnFilePrint();

@@ -15,8 +15,8 @@ class CSplitFrame;
 class CSqlView;
 
 // The connection window's commands around the run: the editor's script files, printing,
-// find and replace, the Output menu, "View last SQL statement" and "Narrow Split"; and what
-// the enabling of the window's commands reads of it.
+// find and replace, the Output menu, "View last SQL statement", "Narrow Split" and the
+// history switch; and what the enabling of the window's commands reads of it.
 class CSplitFrameCommands
 {
 public:

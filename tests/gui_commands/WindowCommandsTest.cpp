@@ -191,7 +191,7 @@ TEST_F(WindowCommands, DelimiterAndMaximumRowsDialogsTakeTheirValuesOnOkOnly)
 TEST_F(WindowCommands, SwitchesFlipTheirCheckMarksAndUnicodeIsSaved)
 {
     CSplitFrame& window = Open();
-    for (int id : {ID_APPEND_TO_FILE, ID_AUTO_QUIT_MAX_ROWS}) {
+    for (int id : {ID_APPEND_TO_FILE, ID_AUTO_QUIT_MAX_ROWS, ID_SHOW_HISTORY_BARS}) {
         SCOPED_TRACE(id);
         const bool before = Checked(id);
         Trigger(id);
@@ -199,6 +199,9 @@ TEST_F(WindowCommands, SwitchesFlipTheirCheckMarksAndUnicodeIsSaved)
         Trigger(id);
         EXPECT_EQ(Checked(id), before);
     }
+    const bool history = window.m_bHistory;
+    Trigger(ID_SHOW_HISTORY_BARS);
+    EXPECT_EQ(window.m_bHistory, !history);
     const bool autoQuit = window.Run().m_bAutoQuitMaxRows;
     Trigger(ID_AUTO_QUIT_MAX_ROWS);
     EXPECT_EQ(window.Run().m_bAutoQuitMaxRows, !autoQuit);
