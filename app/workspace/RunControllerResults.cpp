@@ -91,16 +91,6 @@ void RunController::ProcessResults()
     if (IsFirstStatement())
         m_list.Clear();
 
-    if (m_hDbc == SQL_NULL_HDBC) {
-        m_list.InsertRow(0, u"No ODBC Connection established");
-        m_list.InsertColumn(0, u"Statement Not Executed", 800);
-        m_host.RefreshViews();
-        m_list.SizeColumnToHeading(0);
-        EndRun();
-        FreeStatement();
-        return;
-    }
-
     m_nRowCount = -1;
     if (!SqlSucceeded(m_nExecResult)) {
         ShowFailure();
