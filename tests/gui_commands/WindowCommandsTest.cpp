@@ -89,16 +89,6 @@ protected:
     TempDir m_files{"dorvex-gui-files"};
 };
 
-std::string Utf16Bytes(std::u16string_view text)
-{
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 } // namespace
 
 TEST_F(WindowCommands, OutputModeCommandsMoveTheCheckMarkAndTheRows)
@@ -222,7 +212,7 @@ TEST_F(WindowCommands, SwitchesFlipTheirCheckMarksAndUnicodeIsSaved)
     TriggerWithFile(ID_OUT_FILE_ONLY, path);
     RunScript(window, u"select name from people where id = 3;");
     Trigger(ID_CLOSE_FILE);
-    EXPECT_EQ(ReadBytes(path), Utf16Bytes(u"Cid\n"));
+    EXPECT_EQ(ReadBytes(path), Dorvex::Test::Utf16LeBytes(u"Cid\n"));
 }
 
 TEST_F(WindowCommands, ContextMenuCommentsAndUncommentsTheSelectedLines)
@@ -265,7 +255,7 @@ TEST_F(WindowCommands, LoadAndSaveScriptsInBothEncodings)
     const auto narrow = m_files / "narrow.sql";
     const auto wide = m_files / "wide.zns";
     Dorvex::Test::WriteBytes(narrow, "select 'caf\xc3\xa9';  \r\n\r\nselect 2;\r\n");
-    Dorvex::Test::WriteBytes(wide, Utf16Bytes(u"select 3;\r\n\r\n  \r\nselect 4;"));
+    Dorvex::Test::WriteBytes(wide, Dorvex::Test::Utf16LeBytes(u"select 3;\r\n\r\n  \r\nselect 4;"));
 
     TriggerWithFile(ID_LOAD_SQL_SCRIPT, narrow);
     EXPECT_EQ(window.Editor().GetWholeText(), u"select 'caf\u00e9';\r\nselect 2;\r\n");
@@ -285,7 +275,7 @@ TEST_F(WindowCommands, LoadAndSaveScriptsInBothEncodings)
     Trigger(ID_TOGGLE_UNICODE);
     const auto copy = m_files / "copy.sql";
     TriggerWithFile(ID_FILE_SAVE_AS, copy);
-    EXPECT_EQ(ReadBytes(copy), Utf16Bytes(u"select 3;\r\nselect 4;\r\n-- more\r\n"));
+    EXPECT_EQ(ReadBytes(copy), Dorvex::Test::Utf16LeBytes(u"select 3;\r\nselect 4;\r\n-- more\r\n"));
     EXPECT_EQ(window.Document().Title(), QStringLiteral("copy"));
 
     // Save As onto an existing file asks first; No leaves it.

@@ -12,12 +12,7 @@ namespace {
 
 std::string Utf16Bytes(std::u16string_view text, bool bom)
 {
-    std::string bytes = bom ? std::string("\xff\xfe") : std::string();
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
+    return (bom ? std::string("\xff\xfe") : std::string()) + Dorvex::Test::Utf16LeBytes(text);
 }
 
 TEST(Utf16Detect, RealFiles)

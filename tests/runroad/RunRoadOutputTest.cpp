@@ -53,16 +53,6 @@ protected:
 
 TempDir* RunRoadOutput::s_dir = nullptr;
 
-std::string Utf16(const std::u16string& text)
-{
-    std::string bytes;
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes;
-}
-
 TEST_F(RunRoadOutput, BatchFilesByteForByte)
 {
     struct Case
@@ -86,8 +76,14 @@ TEST_F(RunRoadOutput, BatchFilesByteForByte)
          "",
          "<1\tx,y\tp>\r<2\t\tq>\r"},
         {"replacement", false, false, false, {u",", u"", u"", u"", u";"}, "", "1,x;y,p\r\n2,,q\r\n"},
-        {"utf16 with mark", false, true, true, {}, "", Utf16(u"\uFEFF1,x,y,p\n2,,q\n")},
-        {"utf16 append has no mark", true, true, true, {}, "", Utf16(u"1,x,y,p\n2,,q\n")},
+        {"utf16 with mark", false, true, true, {}, "", Dorvex::Test::Utf16LeBytes(u"\uFEFF1,x,y,p\n2,,q\n")},
+        {"utf16 append has no mark",
+         true,
+         true,
+         true,
+         {},
+         "",
+         Dorvex::Test::Utf16LeBytes(u"1,x,y,p\n2,,q\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +195,7 @@ TEST_F(RunRoadOutput, InteractiveModes)
     only.run->Output().SetMode(OutputDestination::Mode::FileOnly);
     only.RunScript(u"select a from t order by a;");
     only.run->Output().CloseFile();
-    EXPECT_EQ(ReadBytes(dir / "fo.lst"), Utf16(u"1\n2\n"));
+    EXPECT_EQ(ReadBytes(dir / "fo.lst"), Dorvex::Test::Utf16LeBytes(u"1\n2\n"));
     EXPECT_EQ(only.list.RowCount(), 1);
 }
 

@@ -22,16 +22,6 @@ std::string Narrow(const std::u16string& text)
     return WideToUtf8(text);
 }
 
-std::string Utf16Bytes(const std::u16string& text)
-{
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-}
-
 // The lines of a narrow file written by the profile writer, without their "\r\n".
 std::vector<std::string> LinesOf(const std::string& bytes)
 {
@@ -318,7 +308,8 @@ TEST_P(ProfilePasswordTest, EveryPasswordReadsBack)
     Save(file, GetParam());
 
     const std::string bytes = ReadBytes(m_path);
-    EXPECT_EQ(bytes.find(GetParam() ? Utf16Bytes(u"LLLLLLLL") : "LLLLLLLL"), std::string::npos)
+    EXPECT_EQ(bytes.find(GetParam() ? Dorvex::Test::Utf16LeBytes(u"LLLLLLLL") : "LLLLLLLL"),
+              std::string::npos)
         << "a long password is stored in the clear";
     const ProfileFile reread = Load();
     ASSERT_EQ(reread.Content().profiles.size(), std::size(passwords));

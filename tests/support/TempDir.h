@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Dorvex::Test {
 
@@ -25,5 +26,7 @@ private:
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // Reads a whole file's bytes.
 std::string ReadBytes(const std::filesystem::path& path);
+// The text as little-endian UTF-16 code units, as the program's UTF-16 files hold it.
+std::string Utf16LeBytes(std::u16string_view text);
 
 } // namespace Dorvex::Test

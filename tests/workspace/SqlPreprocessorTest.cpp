@@ -18,16 +18,6 @@ namespace {
 
 using Texts = std::vector<std::u16string>;
 
-std::string Utf16Bytes(std::u16string_view text)
-{
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-}
-
 std::u16string Wide(const std::filesystem::path& path)
 {
     const std::string text = path.string();
@@ -106,8 +96,8 @@ protected:
 
 TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
 {
-    const auto bom16 = File("bom16.sql", "\xFF\xFE" + Utf16Bytes(u"select '\u0416';\r\n"));
-    const auto plain16 = File("plain16.sql", Utf16Bytes(u"select '\u0416' from t;\r\n"));
+    const auto bom16 = File("bom16.sql", "\xFF\xFE" + Dorvex::Test::Utf16LeBytes(u"select '\u0416';\r\n"));
+    const auto plain16 = File("plain16.sql", Dorvex::Test::Utf16LeBytes(u"select '\u0416' from t;\r\n"));
     const auto utf8 = File("utf8.sql", "select 'caf\xC3\xA9', '\xFF';\n");
     const auto utf8Bom = File("utf8bom.sql", "\xEF\xBB\xBFselect 8;\n");
     const auto inner = File("inner.sql", "select 2; -- inner comment\r\n");

@@ -86,16 +86,6 @@ protected:
     Zentrova::SqlScriptCommands commands{host};
 };
 
-std::string Utf16Bytes(std::u16string_view text)
-{
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsWithoutBlankLinesOrTrailingBlanks)
 {
     struct Case
@@ -108,9 +98,9 @@ TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsWithoutBlankLinesOrTrailingB
         {"narrow with CR LF", "select 1;  \r\n\r\n   \r\nselect 2;\t\r\n\r\n", u"select 1;\r\nselect 2;\r\n"},
         {"narrow with LF and no final line end", "a\n\nb", u"a\r\nb\r\n"},
         {"narrow UTF-8", "select '\xc3\xa9t\xc3\xa9';\n", u"select '\u00e9t\u00e9';\r\n"},
-        {"UTF-16 without a byte-order mark", Utf16Bytes(u"select 1;  \r\n\r\nselect 2;\r\n"),
+        {"UTF-16 without a byte-order mark", Dorvex::Test::Utf16LeBytes(u"select 1;  \r\n\r\nselect 2;\r\n"),
          u"select 1;\r\nselect 2;\r\n"},
-        {"UTF-16 with a byte-order mark", Utf16Bytes(u"\uFEFFselect '\u4e2d';\r\n"),
+        {"UTF-16 with a byte-order mark", Dorvex::Test::Utf16LeBytes(u"\uFEFFselect '\u4e2d';\r\n"),
          u"\uFEFFselect '\u4e2d';\r\n"},
         {"empty file", "", u""},
     };
@@ -152,8 +142,8 @@ TEST_F(SqlScriptCommandsTest, SaveWritesBothEncodingsWithCrLfAndLoadsBackUnchang
         Type(text);
         ASSERT_TRUE(commands.OnFileSave());
         EXPECT_FALSE(host.modified);
-        EXPECT_EQ(ReadBytes(path),
-                  unicode ? Utf16Bytes(text) : std::string("select '\xc3\xa9';\r\n-- note\r\nselect 2;\r\n"));
+        EXPECT_EQ(ReadBytes(path), unicode ? Dorvex::Test::Utf16LeBytes(text)
+                                           : std::string("select '\xc3\xa9';\r\n-- note\r\nselect 2;\r\n"));
         host.files.push_back(path);
         host.text.clear();
         commands.OnLoadSqlScript();
