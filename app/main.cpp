@@ -1,5 +1,5 @@
-#include "app/CFatalErrorBox.h"
-#include "app/CKiv.h"
+#include "app/frame/CFatalErrorBox.h"
+#include "app/frame/CKiv.h"
 #include "app/shell/CommandLineOptions.h"
 
 #include <QApplication>

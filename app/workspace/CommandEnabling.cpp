@@ -1,6 +1,6 @@
 #include "app/workspace/CommandEnabling.h"
 
-#include "app/Resource.h"
+#include "app/workspace/Resource.h"
 
 namespace Zentrova {
 namespace {

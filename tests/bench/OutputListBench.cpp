@@ -3,10 +3,10 @@
 // the longest time the window's event loop waited for a turn while the list filled.
 //
 //   ninja -C build output_list_bench && build/tests/bench/output_list_bench [rows]
-#include "app/CKiv.h"
-#include "app/CMainFrame.h"
-#include "app/CSplitFrame.h"
-#include "app/CSqlView.h"
+#include "app/frame/CKiv.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSqlView.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "app/ConnectionBatchStart.h"
+#include "app/window/ConnectionBatchStart.h"
 #include "tests/runroad/TestRunHost.h"
 #include "tests/support/TempDir.h"
 

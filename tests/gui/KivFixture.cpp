@@ -1,8 +1,8 @@
 #include "tests/gui/KivFixture.h"
 
-#include "app/CMainFrame.h"
-#include "app/CSplitFrame.h"
-#include "app/CSqlView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSqlView.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/OutputListRows.h"
 #include "tests/support/RawOdbc.h"

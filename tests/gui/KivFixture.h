@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CKiv.h"
+#include "app/frame/CKiv.h"
 #include "tests/support/TempDir.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/CKivSettings.h"
+#include "app/frame/CKivSettings.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "OdbcClientLib/ZnOdbcDispatcher.h"
-#include "app/CFatalErrorBox.h"
-#include "app/CKivCommandBars.h"
-#include "app/CKivSettings.h"
-#include "app/CMainFrame.h"
-#include "app/COutputItemModel.h"
-#include "app/CSplitFrame.h"
-#include "app/Resource.h"
+#include "app/frame/CFatalErrorBox.h"
+#include "app/frame/CKivCommandBars.h"
+#include "app/frame/CKivSettings.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/COutputItemModel.h"
+#include "app/window/CSplitFrame.h"
+#include "app/workspace/Resource.h"
 #include "tests/gui/KivFixture.h"
 
 #include <QAction>

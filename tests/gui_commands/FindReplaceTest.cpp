@@ -1,4 +1,4 @@
-#include "app/CFindReplaceDlg.h"
+#include "app/window/CFindReplaceDlg.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

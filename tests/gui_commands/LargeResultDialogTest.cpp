@@ -1,4 +1,4 @@
-#include "app/CBigSqlDlg.h"
+#include "app/window/CBigSqlDlg.h"
 #include "app/workspace/RunController.h"
 #include "tests/gui_commands/ModalAnswer.h"
 #include "tests/runroad/RunRoadFixture.h"

@@ -1,6 +1,6 @@
-#include "app/CDelimiterDlg.h"
-#include "app/CMaxRowDlg.h"
-#include "app/CViewSql.h"
+#include "app/window/CDelimiterDlg.h"
+#include "app/window/CMaxRowDlg.h"
+#include "app/window/CViewSql.h"
 #include "tests/gui_commands/ModalAnswer.h"
 
 #include <QClipboard>

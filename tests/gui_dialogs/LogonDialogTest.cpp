@@ -1,4 +1,4 @@
-#include "app/CLogon.h"
+#include "app/logon/CLogon.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/workspace/RecordingMessageSink.h"
 

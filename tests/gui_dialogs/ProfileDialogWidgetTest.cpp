@@ -1,4 +1,4 @@
-#include "app/CProfile.h"
+#include "app/logon/CProfile.h"
 #include "app/shell/ProfileDefaults.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "app/workspace/CommandEnabling.h"
-#include "app/Resource.h"
+#include "app/workspace/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,247 @@
+#include "app/frame/CKiv.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+#include "OdbcClientLib/ZnOdbcDispatcher.h"
+#include "app/frame/CAboutDlg.h"
+#include "app/frame/CFatalErrorBox.h"
+#include "app/frame/CKivDoc.h"
+#include "app/frame/CKivSettings.h"
+#include "app/frame/CMainFrame.h"
+#include "app/logon/CProfile.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSqlView.h"
+#include "app/workspace/Resource.h"
+#include "app/shell/CommandLineOptions.h"
+#include "app/shell/CommandLineProcessing.h"
+#include "app/shell/ProfileChoice.h"
+#include "app/shell/ProfileDefaults.h"
+#include "app/workspace/RunController.h"
+#include "platform/TextFile.h"
+#include "platform/Utf16Detect.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <boost/program_options/errors.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::optional<Zentrova::CommandLineOptions> TryParse(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return std::nullopt;
+    try {
+        return Zentrova::ParseCommandLine(arguments);
+    } catch (const boost::program_options::error&) {
+        return std::nullopt;
+    }
+}
+
+std::filesystem::path PathOf(const std::u16string& text)
+{
+    try {
+        return std::filesystem::path(Zentrova::WideToUtf8(text));
+    } catch (const std::range_error&) {
+        return {};
+    }
+}
+
+bool IsReadableFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(path, error))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
+}
+
+std::u16string OpenFailedText(const std::u16string& path)
+{
+    return u"An attempt to open the file\n" + path + u"\nHas Failed.!!";
+}
+
+// Batch mode keeps stderr for the program's own messages: Qt's notes and warnings about the
+// platform (such as the offscreen platform's missing window features) are dropped.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", text.constData());
+    }
+}
+
+} // namespace
+
+CKiv::CKiv(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+
+CKiv::~CKiv() = default;
+
+void CKiv::PreparePlatform(const std::vector<std::string>& arguments)
+{
+    const auto options = TryParse(arguments);
+    if (!options || !options->batchMode)
+        return;
+    qInstallMessageHandler(QuietQtMessages);
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!display && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void CKiv::ReadBatchOptions()
+{
+    if (const auto options = TryParse(m_arguments); options && options->batchMode)
+        m_messages.SetBatch(true, PathOf(options->logFileName));
+}
+
+bool CKiv::InitInstance()
+{
+    ReadBatchOptions();
+    m_store = std::make_unique<CKivSettings>();
+    const bool showBox = CFatalErrorBox::CanShowBox(m_messages.IsBatch());
+    try {
+        CFatalErrorBox::Install(Zentrova::ZnOdbcDispatcher::Instance(), showBox);
+    } catch (const std::exception& error) {
+        const std::u16string text = Zentrova::Utf8ToWideLenient(error.what());
+        m_messages.ReportError(text);
+        if (showBox)
+            QMessageBox::critical(nullptr, QString::fromStdU16String(std::u16string(kApplicationTitle)),
+                                  QString::fromStdU16String(text));
+        return false;
+    }
+
+    m_mainFrame = std::make_unique<CMainFrame>(*m_store, m_messages);
+    m_messages.SetOwner(m_mainFrame.get());
+    connect(m_mainFrame.get(), &CMainFrame::Command, this, &CKiv::OnCommand);
+    // Quits a running event loop; nothing when none runs yet (exit() would end every later one).
+    connect(m_mainFrame.get(), &CMainFrame::Closed, this, [] { QCoreApplication::quit(); });
+    m_mainFrame->SetApplicationCommands([this](int id) { return HandlesCommand(id); });
+
+    // The cipher's key is a setting; the built-in key serves when it is missing and is never
+    // written.
+    const std::u16string key = m_store->ReadPasswordKey();
+    m_cipher.emplace(key.empty() ? Zentrova::PasswordCipher::kDefaultKey : std::u16string_view(key));
+
+    m_settings = Zentrova::ConnectionSettings{};
+    m_profilePath = Zentrova::DefaultProfilePath();
+    Zentrova::LoadProfileDefaults(m_profilePath, *m_cipher, m_messages, m_settings, m_directory);
+
+    if (!m_arguments.empty()) {
+        Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output);
+        // A batch run whose command file cannot be read ends at once; otherwise the first
+        // connection window opens, whether the command line parsed or not.
+        if (CheckCommandFile() || !m_settings.batchMode)
+            QMetaObject::invokeMethod(
+                this, [this] { OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
+        else
+            PostAppExit();
+    }
+    m_mainFrame->show();
+    return true;
+}
+
+bool CKiv::CheckCommandFile()
+{
+    const auto options = TryParse(m_arguments);
+    if (!options || options->commandFileName.empty() || IsReadableFile(PathOf(options->commandFileName)))
+        return true;
+    m_messages.ShowMessage(OpenFailedText(options->commandFileName),
+                           Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
+    if (m_settings.batchMode) {
+        m_settings.exitCode = Zentrova::RunController::kExitNothingToRun;
+        m_messages.ReportError(u"Dorvex batch run: exit code 8, the command file cannot be read");
+    }
+    return false;
+}
+
+int CKiv::ExitInstance(int loopCode) const
+{
+    if (m_settings.batchMode && m_settings.exitCode != 0)
+        return m_settings.exitCode;
+    return loopCode;
+}
+
+bool CKiv::HandlesCommand(int id) const
+{
+    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_APP_ABOUT || id == ID_TOOLS_OPTIONS;
+}
+
+void CKiv::OnCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_NEW:
+        OnFileNew();
+        break;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        break;
+    case ID_TOOLS_OPTIONS:
+        OnToolsOptions();
+        break;
+    default:
+        break;
+    }
+}
+
+CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
+{
+    auto window = std::make_unique<CSplitFrame>(*this, *m_mainFrame);
+    if (!window->Create())
+        return nullptr;
+    if (!scriptPath.isEmpty()) {
+        const std::filesystem::path path = PathOf(scriptPath.toStdU16String());
+        const auto utf16 = Zentrova::Platform::FileLooksLikeUtf16(path);
+        const auto text = utf16 ? Zentrova::Platform::ReadWholeFile(path, *utf16) : std::nullopt;
+        if (!text) {
+            m_messages.ShowMessage(OpenFailedText(scriptPath.toStdU16String()),
+                                   Zentrova::IMessageSink::MB_OK);
+            return nullptr;
+        }
+        window->Editor().SetWholeText(*text);
+        window->Document().SetPathName(scriptPath);
+        window->Document().SetTitle(QFileInfo(scriptPath).fileName());
+    }
+    CSplitFrame* created = window.release();
+    m_mainFrame->AddConnectionWindow(created);
+    created->ActivateFrame();
+    m_mainFrame->UpdateCommandStates();
+    return created;
+}
+
+void CKiv::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString(),
+                                                      QStringLiteral("Sql Files (*.sql)"));
+    if (!path.isEmpty())
+        OnFileNew(path);
+}
+
+void CKiv::OnAppAbout()
+{
+    CAboutDlg dialog(m_mainFrame.get());
+    dialog.exec();
+}
+
+void CKiv::PostAppExit()
+{
+    QMetaObject::invokeMethod(
+        m_mainFrame.get(), [frame = m_mainFrame.get()] { frame->OnAppExit(); }, Qt::QueuedConnection);
+}
+
+bool CKiv::OnToolsOptions()
+{
+    CProfile dialog(m_profilePath, m_mainFrame->m_output.unicodeFiles, *m_cipher, m_messages,
+                    m_mainFrame.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Zentrova::TakeProfileChoice(dialog.Result(), m_settings);
+    return true;
+}

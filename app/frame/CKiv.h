@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/frame/CKivMessageSink.h"
+#include "app/shell/ConnectionSettings.h"
+#include "app/shell/PasswordCipher.h"
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CKivSettings;
+class CMainFrame;
+class CSplitFrame;
+
+// The application object: brings the program up (client library, main frame, profile
+// defaults, command line), keeps the connection settings that new connection windows copy,
+// handles the application's commands and gives the batch exit code at the end.
+class CKiv : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The arguments of main without the program name, copied before QApplication is built.
+    explicit CKiv(std::vector<std::string> arguments);
+    ~CKiv() override;
+
+    // Before QApplication is built: a batch run without a display selects Qt's offscreen
+    // platform, so that it runs on a server.
+    static void PreparePlatform(const std::vector<std::string>& arguments);
+
+    // Start-up; false when the program cannot run (the driver manager did not load).
+    bool InitInstance();
+    // The code the program ends with: the batch exit code when batch mode is on and the code
+    // is not 0, else the event loop's.
+    int ExitInstance(int loopCode) const;
+
+    Zentrova::ConnectionSettings& Settings() noexcept { return m_settings; }
+    const Zentrova::ProfileDirectory& Directory() const noexcept { return m_directory; }
+    const std::filesystem::path& ProfilePath() const noexcept { return m_profilePath; }
+    const Zentrova::PasswordCipher& Cipher() const { return *m_cipher; }
+    CKivMessageSink& Messages() noexcept { return m_messages; }
+    CKivSettings& Store() noexcept { return *m_store; }
+    CMainFrame& MainFrame() const noexcept { return *m_mainFrame; }
+
+    // Commands of the application.
+    bool HandlesCommand(int id) const;
+    void OnCommand(int id);
+    // "New Connection" (57600): a new connection window; with a path, the window's editor
+    // starts with that script (57601). Null when no window was created.
+    CSplitFrame* OnFileNew(const QString& scriptPath = {});
+    void OnFileOpen();
+    void OnAppAbout();
+    // "Options..." (32790): the connection profile dialog; on OK its profile becomes the
+    // settings of new connection windows. True when the dialog ended with OK.
+    bool OnToolsOptions();
+    // Posts the exit (57665) to the main frame.
+    void PostAppExit();
+
+private:
+    // The command line's options that decide how messages are shown, read before start-up.
+    void ReadBatchOptions();
+    // A command file that cannot be read: false, after saying so (and, in batch mode, setting
+    // the exit code).
+    bool CheckCommandFile();
+
+    std::vector<std::string> m_arguments;
+    Zentrova::ConnectionSettings m_settings;
+    Zentrova::ProfileDirectory m_directory;
+    std::filesystem::path m_profilePath;
+    std::optional<Zentrova::PasswordCipher> m_cipher;
+    CKivMessageSink m_messages;
+    std::unique_ptr<CKivSettings> m_store;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};

@@ -1,0 +1,127 @@
+#include "app/frame/CKivCommandBars.h"
+
+#include "app/frame/CKivImages.h"
+#include "app/workspace/Resource.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+CKivCommandBars::CKivCommandBars(QMainWindow& frame) : QObject(&frame)
+{
+    CreateActions(frame);
+    CreateToolBars(frame);
+    CreateMenuBar(frame);
+}
+
+QAction* CKivCommandBars::Action(int id) const
+{
+    const auto found = m_actions.find(id);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+QAction* CKivCommandBars::AddAction(QMainWindow& frame, int id)
+{
+    const CommandResource* resource = FindCommandResource(id);
+    auto* action = new QAction(resource ? Text(resource->text) : QString::number(id), &frame);
+    action->setObjectName(QStringLiteral("ID_%1").arg(id));
+    if (resource && !resource->prompt.empty()) {
+        const QString prompt = Text(resource->prompt);
+        const qsizetype newline = prompt.indexOf(u'\n');
+        action->setStatusTip(newline < 0 ? prompt : prompt.left(newline));
+        if (newline >= 0)
+            action->setToolTip(prompt.mid(newline + 1));
+    }
+    action->setIcon(CKivImages::CommandIcon(id));
+    action->setIconVisibleInMenu(false);
+    connect(action, &QAction::triggered, this, [this, id] { emit Command(id); });
+    frame.addAction(action);
+    m_actions.emplace(id, action);
+    return action;
+}
+
+void CKivCommandBars::CreateActions(QMainWindow& frame)
+{
+    for (const auto& command : kCommandResources)
+        AddAction(frame, command.id);
+    AddAction(frame, ID_RERUN_LAST_STATEMENT);
+    for (const auto& accelerator : kAccelerators) {
+        if (QAction* action = Action(accelerator.id))
+            action->setShortcut(QKeySequence(Text(accelerator.key)));
+    }
+    for (int id : {ID_VIEW_STATUS_BAR, ID_THEME_2003, ID_THEME_2005})
+        Action(id)->setCheckable(true);
+}
+
+void CKivCommandBars::CreateToolBars(QMainWindow& frame)
+{
+    m_standard = frame.addToolBar(QStringLiteral("Standard"));
+    m_standard->setObjectName(QStringLiteral("Standard"));
+    for (int id : kStandardToolbar) {
+        if (id == 0)
+            m_standard->addSeparator();
+        else
+            m_standard->addAction(Action(id));
+    }
+
+    m_history = frame.addToolBar(QStringLiteral("History Bar"));
+    m_history->setObjectName(QStringLiteral("History Bar"));
+    for (int id : kHistoryToolbar) {
+        if (id != ID_HISTORY_COMBO) {
+            m_history->addAction(Action(id));
+            continue;
+        }
+        m_history->addWidget(new QLabel(QStringLiteral("History "), m_history));
+        m_combo = new QComboBox(m_history);
+        m_combo->setObjectName(QStringLiteral("History"));
+        m_combo->setEditable(true);
+        m_combo->setInsertPolicy(QComboBox::NoInsert);
+        m_combo->setFixedWidth(250);
+        m_combo->view()->setMinimumWidth(800);
+        m_combo->setToolTip(Action(id)->toolTip());
+        m_history->addWidget(m_combo);
+    }
+    for (QToolBar* bar : {m_standard, m_history})
+        bar->setIconSize({16, 16});
+}
+
+void CKivCommandBars::CreateMenuBar(QMainWindow& frame)
+{
+    QMenuBar* bar = frame.menuBar();
+    bar->setObjectName(QStringLiteral("Menu Bar"));
+    QMenu* menu = nullptr;
+    for (const auto& entry : kMenuBar) {
+        switch (entry.id) {
+        case kMenuPopup:
+            menu = bar->addMenu(Text(entry.text));
+            connect(menu, &QMenu::aboutToShow, this, &CKivCommandBars::MenuAboutToShow);
+            break;
+        case kMenuPopupEnd:
+            menu = nullptr;
+            break;
+        case kMenuSeparator:
+            menu->addSeparator();
+            break;
+        case kMenuToolbars:
+            menu->addAction(m_standard->toggleViewAction());
+            menu->addAction(m_history->toggleViewAction());
+            break;
+        default:
+            menu->addAction(Action(entry.id));
+            break;
+        }
+    }
+}

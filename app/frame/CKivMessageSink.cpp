@@ -1,0 +1,122 @@
+#include "app/frame/CKivMessageSink.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+#include "app/workspace/Resource.h"
+#include "platform/TextFile.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+using Sink = Zentrova::IMessageSink;
+
+QMessageBox::Icon IconOf(unsigned style)
+{
+    switch (style & Sink::kIconMask) {
+    case Sink::MB_ICONSTOP:
+        return QMessageBox::Critical;
+    case Sink::MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case Sink::MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case Sink::MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonAnswer
+{
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonAnswer> ButtonsOf(unsigned style)
+{
+    switch (style & Sink::kButtonMask) {
+    case Sink::MB_OKCANCEL:
+        return {{QMessageBox::Ok, Sink::IDOK}, {QMessageBox::Cancel, Sink::IDCANCEL}};
+    case Sink::MB_YESNO:
+        return {{QMessageBox::Yes, Sink::IDYES}, {QMessageBox::No, Sink::IDNO}};
+    case Sink::MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, Sink::IDYES},
+                {QMessageBox::No, Sink::IDNO},
+                {QMessageBox::Cancel, Sink::IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, Sink::IDOK}};
+    }
+}
+
+} // namespace
+
+void CKivMessageSink::SetBatch(bool batch, std::filesystem::path logFile)
+{
+    m_bBatch = batch;
+    m_logFile = std::move(logFile);
+}
+
+void CKivMessageSink::ReportError(const std::u16string& text) const
+{
+    std::string narrow;
+    try {
+        narrow = Zentrova::WideToUtf8(text) + "\n";
+    } catch (const std::range_error&) {
+        narrow = "(a message that is not valid text)\n";
+    }
+    std::fwrite(narrow.data(), 1, narrow.size(), stderr);
+    std::fflush(stderr);
+}
+
+void CKivMessageSink::AppendToLog(const std::u16string& text)
+{
+    if (m_logFile.empty())
+        return;
+    // The first message of a run starts the log anew, as every write of the batch log does;
+    // later messages are added to it.
+    using Zentrova::Platform::TextFile;
+    TextFile log;
+    if (log.Open(m_logFile, m_bLogStarted ? TextFile::Access::Append : TextFile::Access::Write,
+                 TextFile::Encoding::Narrow)) {
+        m_bLogStarted = true;
+        log.Write(text);
+        log.Write(u"\n");
+    }
+}
+
+int CKivMessageSink::ShowMessage(const std::u16string& text, unsigned style)
+{
+    if (m_bBatch) {
+        ReportError(text);
+        AppendToLog(text);
+        return DefaultAnswer(style);
+    }
+    QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
+    QMessageBox box(IconOf(style), QString::fromStdU16String(std::u16string(kApplicationTitle)),
+                    QString::fromStdU16String(text), QMessageBox::NoButton, owner);
+    const auto buttons = ButtonsOf(style);
+    const int defaultAnswer = DefaultAnswer(style);
+    for (const auto& [button, answer] : buttons) {
+        box.addButton(button);
+        if (answer == defaultAnswer)
+            box.setDefaultButton(button);
+    }
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& [button, answer] : buttons) {
+        if (button == clicked)
+            return answer;
+    }
+    // Closed with Esc or the close box: the box's cancel or no answer, or its only button's.
+    switch (style & kButtonMask) {
+    case MB_YESNO:
+        return IDNO;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}

@@ -1,0 +1,394 @@
+#include "app/frame/CMainFrame.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+#include "_COMMON/Util.h"
+#include "app/frame/CKivCommandBars.h"
+#include "app/frame/CKivDoc.h"
+#include "app/frame/CKivIconOptions.h"
+#include "app/frame/CKivImages.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSplitFrameCommands.h"
+#include "app/workspace/Resource.h"
+#include "app/workspace/CommandEnabling.h"
+#include "app/workspace/HistoryEntryPieces.h"
+#include "app/workspace/IMessageSink.h"
+#include "platform/ProgramDirectory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace {
+
+const QString kCommandBarsLayout = QStringLiteral("KivCommandBars");
+constexpr int kTheme2003 = 2;
+constexpr int kTheme2005 = 4;
+constexpr int kHelpType = 1;
+constexpr unsigned kHelpTopic = 759;
+
+QString Text(std::u16string_view text)
+{
+    return QString::fromStdU16String(std::u16string(text));
+}
+
+// The two looks as palettes: the 2003 look in light blues, the 2005 look in warm greys.
+QPalette ThemePalette(int theme)
+{
+    QPalette palette;
+    const bool look2003 = theme != kTheme2005;
+    const QColor window = look2003 ? QColor(221, 233, 250) : QColor(236, 233, 216);
+    const QColor button = look2003 ? QColor(196, 218, 250) : QColor(245, 244, 238);
+    const QColor highlight = look2003 ? QColor(49, 106, 197) : QColor(51, 153, 255);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, window.lighter(104));
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    return palette;
+}
+
+std::u16string ProgramDirectoryText()
+{
+    std::u16string directory = Zentrova::Utf8ToWideLenient(Zentrova::Platform::ProgramDirectory().string());
+    if (!directory.empty() && directory.back() != u'/')
+        directory += u'/';
+    return directory;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
+    : m_settings(settings), m_messages(messages), m_mdiArea(new QMdiArea(this)),
+      m_bars(new CKivCommandBars(*this)), m_icons(std::make_unique<CKivIconOptions>(*m_bars)),
+      m_strTitle(Text(kProductTitle))
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
+    setCentralWidget(m_mdiArea);
+    CreateStatusBar();
+    restoreState(m_settings.ReadLayout(kCommandBarsLayout));
+    ApplyTheme(m_settings.ReadTheme());
+    m_strProgramDirectory = ProgramDirectoryText();
+    LoadFileFormat();
+    LoadSettings();
+
+    connect(m_bars, &CKivCommandBars::Command, this, &CMainFrame::OnCommand);
+    connect(m_bars, &CKivCommandBars::MenuAboutToShow, this, &CMainFrame::UpdateCommandStates);
+    connect(HistoryCombo(), &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    resize(1000, 700);
+    UpdateCaption();
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The connection windows go while the frame is still whole: the MDI area would otherwise
+    // report their removal to a frame that is half destroyed.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        delete window;
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QString::number(ID_STATUS_BAR));
+    const std::pair<int, QString> panes[] = {
+        {ID_INDICATOR_CAPS, QStringLiteral("CAP")},  {ID_INDICATOR_NUM, QStringLiteral("NUM")},
+        {ID_INDICATOR_SCRL, QStringLiteral("SCRL")}, {ID_INDICATOR_RUN_STATE, Text(kRunStateWaiting)},
+        {ID_INDICATOR_ODBC, Text(kOdbcUnknown)},     {ID_INDICATOR_USER, Text(kUserUnknown)},
+    };
+    for (const auto& [id, text] : panes) {
+        auto* label = new QLabel(text, bar);
+        label->setObjectName(QString::number(id));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        // The lock indicators cannot be read on every platform: shown greyed, as when off.
+        label->setEnabled(id >= ID_INDICATOR_RUN_STATE && id <= ID_INDICATOR_ODBC);
+        bar->addPermanentWidget(label);
+        m_panes.emplace(id, label);
+    }
+    QAction* toggle = m_bars->Action(ID_VIEW_STATUS_BAR);
+    toggle->setChecked(true);
+    connect(toggle, &QAction::toggled, bar, &QStatusBar::setVisible);
+}
+
+QComboBox* CMainFrame::HistoryCombo() const
+{
+    return m_bars->HistoryCombo();
+}
+
+CSplitFrame* CMainFrame::ActiveConnectionWindow() const
+{
+    QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
+    return sub ? qobject_cast<CSplitFrame*>(sub->widget()) : nullptr;
+}
+
+std::vector<CSplitFrame*> CMainFrame::ConnectionWindows() const
+{
+    std::vector<CSplitFrame*> windows;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        if (auto* window = qobject_cast<CSplitFrame*>(sub->widget()))
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+void CMainFrame::AddConnectionWindow(CSplitFrame* window)
+{
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
+    sub->setWindowIcon(window->windowIcon());
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateCaption);
+    sub->showMaximized();
+    m_mdiArea->setActiveSubWindow(sub);
+}
+
+void CMainFrame::SetConnectionText(const QString& text)
+{
+    m_strTitle = text;
+    UpdateCaption();
+}
+
+QString CMainFrame::StatusPaneText(int id) const
+{
+    const auto found = m_panes.find(id);
+    return found == m_panes.end() ? QString() : found->second->text();
+}
+
+void CMainFrame::RecordHistory(const std::u16string& statement)
+{
+    QComboBox* combo = HistoryCombo();
+    if (combo->count() > 0 && combo->itemText(0).toStdU16String() == statement)
+        return;
+    // Inserting into an empty combo box selects the new entry; the history keeps its selection.
+    const int selected = combo->currentIndex();
+    const QString edited = combo->currentText();
+    int index = 0;
+    for (const auto& piece : Zentrova::HistoryEntryPieces(statement))
+        combo->insertItem(index++, QString::fromStdU16String(piece));
+    if (selected < 0) {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(edited);
+    }
+}
+
+void CMainFrame::LoadSettings()
+{
+    m_editorFont = m_settings.ReadFont(CKivSettings::Font::Editor);
+    m_outputFont = m_settings.ReadFont(CKivSettings::Font::Output);
+    m_treeFont = m_settings.ReadFont(CKivSettings::Font::Tree);
+    m_bTableToolbar = m_settings.ReadTableToolbar();
+}
+
+void CMainFrame::SaveSettings()
+{
+    if (!m_settings.WriteFormat(m_editorFont, m_outputFont, m_treeFont, m_bTableToolbar))
+        m_messages.ShowMessage(u"Cannot write to registry (CURRENT_USER) to save settings",
+                               Zentrova::IMessageSink::MB_OK);
+}
+
+void CMainFrame::LoadFileFormat()
+{
+    m_output.unicodeFiles = m_settings.ReadUnicodeFiles();
+}
+
+void CMainFrame::SaveFileFormat()
+{
+    if (!m_settings.WriteUnicodeFiles(m_output.unicodeFiles))
+        m_messages.ShowMessage(u"Cannot gain write access to registry (CURRENT_USER) to save settings",
+                               Zentrova::IMessageSink::MB_OK);
+}
+
+void CMainFrame::SaveTheme()
+{
+    m_settings.WriteTheme(m_nTheme);
+}
+
+void CMainFrame::ApplyTheme(int theme)
+{
+    m_nTheme = theme;
+    QApplication::setPalette(ThemePalette(theme));
+    m_bars->Action(ID_THEME_2003)->setChecked(theme == kTheme2003);
+    m_bars->Action(ID_THEME_2005)->setChecked(theme == kTheme2005);
+    for (CSplitFrame* window : ConnectionWindows())
+        window->ApplyTheme(theme);
+}
+
+bool CMainFrame::HandlesCommand(int id) const
+{
+    switch (id) {
+    case ID_APP_EXIT:
+    case ID_VIEW_STATUS_BAR:
+    case ID_HELP_TOPICS:
+    case ID_THEME_2003:
+    case ID_THEME_2005:
+    case ID_BRIGHT_ICONS:
+    case ID_LARGE_ICONS:
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_ARRANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    RunCommand(id);
+    UpdateCommandStates();
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    if (CSplitFrame* window = ActiveConnectionWindow(); window && window->OnCommand(id))
+        return;
+    switch (id) {
+    case ID_APP_EXIT:
+        OnAppExit();
+        break;
+    case ID_HELP_TOPICS:
+        OnHelpTopics();
+        break;
+    case ID_THEME_2003:
+    case ID_THEME_2005: {
+        const int theme = id == ID_THEME_2003 ? kTheme2003 : kTheme2005;
+        const bool changed = theme != m_nTheme;
+        // Applied again when unchanged, so the clicked item keeps its check mark.
+        ApplyTheme(theme);
+        if (changed)
+            SaveTheme();
+        break;
+    }
+    case ID_BRIGHT_ICONS:
+        m_icons->SetFadedIcons(!m_icons->FadedIcons());
+        break;
+    case ID_LARGE_ICONS:
+        m_icons->SetLargeIcons(!m_icons->LargeIcons());
+        break;
+    case ID_WINDOW_CASCADE:
+        m_mdiArea->cascadeSubWindows();
+        break;
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_ARRANGE:
+        m_mdiArea->tileSubWindows();
+        break;
+    case ID_VIEW_STATUS_BAR:
+        break; // the action's toggled signal shows or hides the bar
+    default:
+        emit Command(id);
+        break;
+    }
+}
+
+void CMainFrame::OnHelpTopics()
+{
+    try {
+        const std::u16string url = Zentrova::Util::GetHelpUrl(m_strProgramDirectory, kHelpType, kHelpTopic);
+        QDesktopServices::openUrl(QUrl(QString::fromStdU16String(url)));
+    } catch (const std::filesystem::filesystem_error& error) {
+        m_messages.ShowMessage(u"The help files are not installed.\nThey were looked for in\n" +
+                                   Zentrova::Utf8ToWideLenient(error.path1().string()),
+                               Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
+    } catch (const std::exception& error) {
+        m_messages.ShowMessage(Zentrova::Utf8ToWideLenient(error.what()),
+                               Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
+    }
+}
+
+void CMainFrame::OnAppExit()
+{
+    close();
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    const CSplitFrame* window = ActiveConnectionWindow();
+    Zentrova::CommandContext context;
+    if (window)
+        window->Commands().FillContext(context);
+    context.theme2003 = m_nTheme == kTheme2003;
+    context.theme2005 = !context.theme2003;
+    context.brightIcons = !m_icons->FadedIcons();
+    context.largeIcons = m_icons->LargeIcons();
+    for (const auto& [id, action] : m_bars->Actions()) {
+        const bool handled = HandlesCommand(id) || (window && window->HandlesCommand(id)) ||
+                             (m_applicationCommands && m_applicationCommands(id));
+        const Zentrova::CommandUi ui = Zentrova::UpdateCommandUi(id, handled, context);
+        action->setEnabled(ui.enabled);
+        if (ui.checked) {
+            action->setCheckable(true);
+            action->setChecked(*ui.checked);
+        }
+    }
+}
+
+void CMainFrame::SetApplicationCommands(std::function<bool(int)> handles)
+{
+    m_applicationCommands = std::move(handles);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
+{
+    if (m_activeDoc)
+        disconnect(m_activeDoc, nullptr, this, nullptr);
+    m_activeDoc = nullptr;
+    if (CSplitFrame* window = sub ? qobject_cast<CSplitFrame*>(sub->widget()) : nullptr) {
+        m_activeDoc = &window->Document();
+        connect(m_activeDoc, &CKivDoc::Changed, this, &CMainFrame::UpdateStatusPanes);
+        connect(m_activeDoc, &CKivDoc::Changed, this, &CMainFrame::UpdateCaption);
+        window->ActivateFrame();
+    }
+    UpdateStatusPanes();
+    UpdateCaption();
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    if (!m_activeDoc)
+        return;
+    m_panes[ID_INDICATOR_RUN_STATE]->setText(m_activeDoc->RunStateText());
+    m_panes[ID_INDICATOR_USER]->setText(m_activeDoc->UserPaneText());
+    m_panes[ID_INDICATOR_ODBC]->setText(m_activeDoc->OdbcPaneText());
+}
+
+void CMainFrame::UpdateCaption()
+{
+    // A maximized connection window adds " - [" + its title + "]" to the frame's title itself.
+    const QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
+    if (m_activeDoc && !(sub && sub->isMaximized()))
+        setWindowTitle(m_strTitle + QStringLiteral(" - ") + m_activeDoc->Title());
+    else
+        setWindowTitle(m_strTitle);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    m_settings.WriteLayout(kCommandBarsLayout, saveState());
+    event->accept();
+    emit Closed();
+}

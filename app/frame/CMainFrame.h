@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/frame/CKivSettings.h"
+#include "app/shell/MainFrameOutputSettings.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKivCommandBars;
+class CKivDoc;
+class CKivIconOptions;
+class CSplitFrame;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace Zentrova {
+class IMessageSink;
+}
+
+// The main window: the MDI frame of the connection windows with the menu bar, the toolbars
+// "Standard" and "History Bar" (with the "History" combo box) and the status panes, and the
+// settings shared by all connection windows: fonts, table toolbar, file format, theme, the
+// program directory and the command line's output settings.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the bars, applies the stored layout and theme and reads the settings.
+    CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages);
+    ~CMainFrame() override;
+
+    QMdiArea* MdiArea() const noexcept { return m_mdiArea; }
+    CKivCommandBars& Bars() const noexcept { return *m_bars; }
+    QComboBox* HistoryCombo() const;
+    CSplitFrame* ActiveConnectionWindow() const;
+    std::vector<CSplitFrame*> ConnectionWindows() const;
+    // Shows a new connection window maximized in the MDI area.
+    void AddConnectionWindow(CSplitFrame* window);
+
+    // The text becomes the frame's title, shown before the active document's title.
+    void SetConnectionText(const QString& text);
+    QString ConnectionText() const { return m_strTitle; }
+    // The text of a status pane (101, 102, 103, or an indicator).
+    QString StatusPaneText(int id) const;
+
+    // Records a statement at the top of the history: nothing when it equals the top entry;
+    // a statement longer than 1024 characters becomes several entries.
+    void RecordHistory(const std::u16string& statement);
+
+    // Settings: fonts and table toolbar ("Format"), file format ("Option"), theme ("Settings").
+    void LoadSettings();
+    void SaveSettings();
+    void LoadFileFormat();
+    void SaveFileFormat();
+    void SaveTheme();
+    // Theme 2 is the 2003 look, 4 the 2005 look; stored and applied as the program's palette.
+    void ApplyTheme(int theme);
+    // The icon options of the command bars ("&Bright Icons", "&Large Icons").
+    CKivIconOptions& IconOptions() const noexcept { return *m_icons; }
+
+    // Commands of the frame.
+    bool HandlesCommand(int id) const;
+    void OnHelpTopics();
+    void OnAppExit();
+    // Enables and checks every command by the active window's state and the program's look.
+    void UpdateCommandStates();
+    // Which of the commands the frame passes on (Command) the application handles.
+    void SetApplicationCommands(std::function<bool(int)> handles);
+
+    // The command line's output settings; unicodeFiles also holds the "File_Format" setting.
+    Zentrova::MainFrameOutputSettings m_output;
+    FontSetting m_editorFont;
+    FontSetting m_outputFont;
+    FontSetting m_treeFont;
+    bool m_bTableToolbar = true;
+    int m_nTheme = 2;
+    // The program's directory, ending with a separator.
+    std::u16string m_strProgramDirectory;
+
+signals:
+    // A command that neither the active connection window nor the frame handles.
+    void Command(int id);
+    // The frame closed: the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateStatusBar();
+    // Runs a command, then brings every command's state up to date.
+    void OnCommand(int id);
+    void RunCommand(int id);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void UpdateStatusPanes();
+    void UpdateCaption();
+
+    CKivSettings& m_settings;
+    Zentrova::IMessageSink& m_messages;
+    QMdiArea* m_mdiArea;
+    CKivCommandBars* m_bars;
+    std::unique_ptr<CKivIconOptions> m_icons;
+    std::map<int, QLabel*> m_panes;
+    QString m_strTitle;
+    CKivDoc* m_activeDoc = nullptr;
+    std::function<bool(int)> m_applicationCommands;
+};

@@ -1,0 +1,299 @@
+#include "app/logon/CProfile.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+using namespace Zentrova;
+
+namespace {
+
+// The dialogs' background colour.
+const QColor kDialogColour(231, 231, 214);
+// Name, user and password hold up to 63 characters in the profile table.
+constexpr int kMaxFieldLength = 63;
+// The grid row of the data-source picker.
+constexpr int kPickerRow = 3;
+
+QString ToQt(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+QLineEdit* Edit(int id, QWidget* parent, int maxLength = kMaxFieldLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QPushButton* Button(const char* text, int id, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    if (id != 0)
+        button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CProfile::CProfile(std::filesystem::path profilePath, bool unicodeFiles, PasswordCipher cipher,
+                   IMessageSink& messages, QWidget* parent, OdbcDsnListSource source)
+    : QDialog(parent), m_presenter(*this, messages, std::move(profilePath), unicodeFiles, std::move(cipher)),
+      m_picker(std::move(source), &messages)
+{
+    setObjectName(QString::number(IDD));
+    setWindowTitle(QStringLiteral("Connection Profile"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kDialogColour);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    CreateControls();
+}
+
+CProfile::~CProfile() = default;
+
+void CProfile::CreateControls()
+{
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QString::number(IDC_PROFILE_LIST));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_name = Edit(IDC_PROFILE_NAME, this);
+    m_user = Edit(IDC_USER, this);
+    m_password = Edit(IDC_PASSWORD, this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->hide();
+    m_maxRows = Edit(IDC_MAX_ROWS, this, 10);
+    m_maxHalt = Edit(IDC_MAX_HALT, this, 1);
+    m_history = Edit(IDC_HISTORY, this, 1);
+    m_synonyms = Edit(IDC_SYNONYMS, this, 1);
+    m_systemTables = Edit(IDC_SYSTEM_TABLES, this, 1);
+    auto* add = Button("Add", IDC_ADD, this);
+    auto* edit = Button("Edit", IDC_EDIT, this);
+    auto* remove = Button("Delete", IDC_DELETE, this);
+    auto* ok = Button("OK", 0, this);
+    ok->setDefault(true);
+    auto* cancel = Button("Cancel", 0, this);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_list, 0, 0, 7, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Connection Profile Name"), this), 0, 1);
+    grid->addWidget(m_name, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("ODBC Source Name"), this), 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Default User Name"), this), 4, 1);
+    grid->addWidget(m_user, 5, 1);
+    grid->addWidget(m_password, 6, 1, Qt::AlignTop);
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addWidget(add);
+    listButtons->addWidget(edit);
+    listButtons->addWidget(remove);
+    grid->addLayout(listButtons, 7, 0);
+    const struct
+    {
+        const char* label;
+        QLineEdit* edit;
+    } settings[] = {{"Maximum rows returned from a query:", m_maxRows},
+                    {"Halt query after max rows returned (Y/N) :", m_maxHalt},
+                    {"Provide History of SQL commands (Y/N)", m_history},
+                    {"Include Synonyms in Table display (Y/N)", m_synonyms},
+                    {"Include System tabs in tab display  (Y/N)", m_systemTables}};
+    int row = 8;
+    for (const auto& setting : settings) {
+        grid->addWidget(new QLabel(QString::fromLatin1(setting.label), this), row, 0);
+        setting.edit->setMaximumWidth(fontMetrics().averageCharWidth() * 12);
+        grid->addWidget(setting.edit, row++, 1, Qt::AlignLeft);
+    }
+    auto* dialogButtons = new QHBoxLayout;
+    dialogButtons->addStretch();
+    dialogButtons->addWidget(ok);
+    dialogButtons->addWidget(cancel);
+    grid->addLayout(dialogButtons, row, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    m_name->setMinimumWidth(fontMetrics().averageCharWidth() * 30);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int line) {
+        if (line >= 0)
+            m_presenter.OnSelChangeProfileList(static_cast<std::size_t>(line));
+    });
+    // A single-selection list box keeps its selection: a Ctrl+click does not clear it.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_list->selectedItems().isEmpty() && m_list->currentItem()) {
+            const QSignalBlocker block(m_list);
+            m_list->currentItem()->setSelected(true);
+        }
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { m_presenter.OnDblClkProfileList(); });
+    connect(add, &QPushButton::clicked, this, [this] { m_presenter.OnAddProfile(); });
+    connect(edit, &QPushButton::clicked, this, [this] { m_presenter.OnEditProfile(); });
+    connect(remove, &QPushButton::clicked, this, [this] { m_presenter.OnDeleteProfile(); });
+    connect(ok, &QPushButton::clicked, this, &CProfile::accept);
+    connect(cancel, &QPushButton::clicked, this, &CProfile::reject);
+    m_name->installEventFilter(this);
+}
+
+int CProfile::exec()
+{
+    if (!OnInitDialog()) {
+        setResult(Rejected);
+        return Rejected;
+    }
+    return QDialog::exec();
+}
+
+void CProfile::open()
+{
+    if (!OnInitDialog()) {
+        setResult(Rejected);
+        return;
+    }
+    QDialog::open();
+}
+
+bool CProfile::OnInitDialog()
+{
+    if (m_initialised)
+        return true;
+    if (!m_picker.Create(QRect(0, 0, m_user->sizeHint().width(), m_user->sizeHint().height()), this,
+                         IDC_DSN_PICKER))
+        return false;
+    static_cast<QGridLayout*>(layout())->addWidget(&m_picker, kPickerRow, 1);
+    setTabOrder(m_name, &m_picker);
+    setTabOrder(&m_picker, m_user);
+    m_picker.SetColors(palette().color(QPalette::Active, QPalette::Base), kDialogColour);
+    m_initialised = true;
+    m_presenter.OnInitDialog();
+    return true;
+}
+
+void CProfile::accept()
+{
+    m_presenter.OnOK();
+}
+
+bool CProfile::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_name && event->type() == QEvent::FocusOut)
+        m_presenter.OnKillFocusProfileName();
+    return QDialog::eventFilter(watched, event);
+}
+
+std::u16string CProfile::NameText() const
+{
+    return m_name->text().toStdU16String();
+}
+
+std::u16string CProfile::UserText() const
+{
+    return m_user->text().toStdU16String();
+}
+
+std::u16string CProfile::PasswordText() const
+{
+    return m_password->text().toStdU16String();
+}
+
+void CProfile::SetNameText(const std::u16string& text)
+{
+    m_name->setText(ToQt(text));
+}
+
+void CProfile::SetUserText(const std::u16string& text)
+{
+    m_user->setText(ToQt(text));
+}
+
+void CProfile::SetPasswordText(const std::u16string& text)
+{
+    m_password->setText(ToQt(text));
+}
+
+ProfileSettingsTexts CProfile::SettingsTexts() const
+{
+    return {m_maxRows->text().toStdU16String(), m_maxHalt->text().toStdU16String(),
+            m_history->text().toStdU16String(), m_synonyms->text().toStdU16String(),
+            m_systemTables->text().toStdU16String()};
+}
+
+void CProfile::SetSettingsTexts(const ProfileSettingsTexts& texts)
+{
+    m_maxRows->setText(ToQt(texts.maxRows));
+    m_maxHalt->setText(ToQt(texts.maxHalt));
+    m_history->setText(ToQt(texts.history));
+    m_synonyms->setText(ToQt(texts.synonym));
+    m_systemTables->setText(ToQt(texts.systemTable));
+}
+
+std::optional<OdbcDsnPickerDsn> CProfile::PickerSelection() const
+{
+    return m_picker.Selection();
+}
+
+void CProfile::PresetPicker(const OdbcDsnPickerDsn& dsn)
+{
+    m_picker.Presenter().SetSelectedDsn(dsn);
+}
+
+void CProfile::ClearPicker()
+{
+    m_picker.Presenter().ClearSelectedDsn();
+}
+
+void CProfile::ShowProfileList(const std::vector<std::u16string>& lines, std::optional<std::size_t> selected)
+{
+    const QSignalBlocker block(m_list);
+    if (m_list->count() != static_cast<int>(lines.size())) {
+        m_list->clear();
+        for (const auto& line : lines)
+            m_list->addItem(ToQt(line));
+    } else {
+        for (int i = 0; i < m_list->count(); ++i)
+            m_list->item(i)->setText(ToQt(lines[static_cast<std::size_t>(i)]));
+    }
+    if (selected && *selected < lines.size())
+        m_list->setCurrentRow(static_cast<int>(*selected));
+    else
+        m_list->setCurrentRow(-1);
+}
+
+void CProfile::EnableFields(unsigned fields, bool enable)
+{
+    if (fields & kProfileNameField)
+        m_name->setEnabled(enable);
+    if (fields & kProfileUserField)
+        m_user->setEnabled(enable);
+    if (fields & kProfilePasswordField)
+        m_password->setEnabled(enable);
+    if (fields & kProfilePickerField)
+        m_picker.setEnabled(enable);
+}
+
+void CProfile::ShowPasswordEdit()
+{
+    m_password->show();
+}
+
+void CProfile::FocusNameEdit()
+{
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void CProfile::FocusMaxRowsEdit()
+{
+    m_maxRows->setFocus(Qt::OtherFocusReason);
+    m_maxRows->selectAll();
+}
+
+void CProfile::EndDialog(bool ok)
+{
+    if (ok)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}

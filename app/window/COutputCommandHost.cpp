@@ -1,0 +1,55 @@
+#include "app/window/COutputCommandHost.h"
+
+#include "app/window/CDelimiterDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/CMaxRowDlg.h"
+
+#include <QFileDialog>
+
+COutputCommandHost::COutputCommandHost(QWidget& window, CMainFrame& mainFrame,
+                                       Zentrova::IMessageSink& messages)
+    : m_window(window), m_mainFrame(mainFrame), m_messages(messages)
+{}
+
+std::filesystem::path COutputCommandHost::AskOutputFile()
+{
+    QFileDialog dialog(m_window.window());
+    dialog.setObjectName(QStringLiteral("OutputFileDialog"));
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(
+        {QStringLiteral("Output Files (*.lst *.sql *.znt *.zns)"), QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("lst"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+std::optional<Zentrova::DelimiterTexts>
+COutputCommandHost::AskDelimiter(const Zentrova::DelimiterTexts& current)
+{
+    CDelimiterDlg dialog(current, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Texts();
+}
+
+std::optional<int> COutputCommandHost::AskMaxRows(int current)
+{
+    CMaxRowDlg dialog(current, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Rows();
+}
+
+void COutputCommandHost::SaveFileFormat(bool unicode)
+{
+    m_mainFrame.m_output.unicodeFiles = unicode;
+    m_mainFrame.SaveFileFormat();
+}
+
+int COutputCommandHost::ShowMessage(const std::u16string& text, unsigned style)
+{
+    return m_messages.ShowMessage(text, style);
+}

@@ -1,0 +1,534 @@
+#include "app/window/CSplitFrame.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+#include "app/window/CBigSqlDlg.h"
+#include "app/frame/CKiv.h"
+#include "app/frame/CKivDoc.h"
+#include "app/frame/CKivImages.h"
+#include "app/frame/CKivMessageSink.h"
+#include "app/logon/CLogon.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/COutputItemModel.h"
+#include "app/window/COutputPane.h"
+#include "app/window/COutputView.h"
+#include "app/window/CRunningDlg.h"
+#include "app/window/CSplitFrameCommands.h"
+#include "app/window/CSqlView.h"
+#include "app/window/CTablePane.h"
+#include "app/window/ConnectionBatchStart.h"
+#include "app/workspace/Resource.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFontDialog>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using Zentrova::IMessageSink;
+
+const QString kPaneLayout = QStringLiteral("KivPaneLayout");
+constexpr int kCaptionBarHeight = 22;
+// The caption bar is lower in the 2005 look.
+constexpr int kCaptionBarHeight2005 = 18;
+constexpr int kTheme2003 = 2;
+
+QString Text(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// What a batch exit code means, for the line a batch run leaves on stderr.
+const char16_t* ExitCodeMeaning(int code)
+{
+    switch (code) {
+    case Zentrova::RunController::kExitRowLimit:
+        return u"the row limit was reached";
+    case Zentrova::RunController::kExitOutputFile:
+        return u"the output file could not be opened or written";
+    case Zentrova::RunController::kExitNoStatementHandle:
+        return u"no statement could be allocated (is the data source connected?)";
+    case Zentrova::RunController::kExitNothingToRun:
+        return u"the script holds no statement that can run";
+    case Zentrova::RunController::kExitStatementFailed:
+        return u"a statement failed";
+    default:
+        return u"";
+    }
+}
+
+} // namespace
+
+CSplitFrame::CSplitFrame(CKiv& app, CMainFrame& mainFrame)
+    : m_app(app), m_mainFrame(mainFrame), m_doc(new CKivDoc(this)),
+      m_listModel(new COutputItemModel(m_list, this)),
+      m_run(std::make_unique<Zentrova::RunController>(*this, m_list))
+{
+    setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    m_run->Format().lineEnd = mainFrame.m_output.lineEnd;
+    m_bUnicodeFiles = mainFrame.m_output.unicodeFiles;
+    m_bByteOrderMark = mainFrame.m_output.byteOrderMark;
+    m_doc->OnNewDocument();
+    connect(m_doc, &CKivDoc::Changed, this, [this] { setWindowTitle(m_doc->Title()); });
+    setWindowTitle(m_doc->Title());
+    CreateClient();
+    m_commands = std::make_unique<CSplitFrameCommands>(*this, mainFrame, *m_view, *m_doc);
+    ApplyTheme(mainFrame.m_nTheme);
+}
+
+void CSplitFrame::ApplyTheme(int theme)
+{
+    const int height = theme == kTheme2003 ? kCaptionBarHeight : kCaptionBarHeight2005;
+    findChild<QWidget*>(QStringLiteral("SqlEditorCaptionBar"))->setFixedHeight(height);
+    findChild<QWidget*>(QStringLiteral("SqlEditorCaption"))->setFixedHeight(height);
+}
+
+CSplitFrame::~CSplitFrame()
+{
+    m_run->Shutdown();
+    // The running dialog belongs to the main frame: it goes with the statement it showed.
+    delete m_runningDlg;
+    if (m_bSaveLayout)
+        SavePaneLayout();
+    // The list's views go before the list they show.
+    delete m_outputDock;
+    delete m_listModel;
+}
+
+void CSplitFrame::CopySettings()
+{
+    const Zentrova::ConnectionSettings& settings = m_app.Settings();
+    m_strUser = settings.user;
+    m_strPassword = settings.password;
+    m_dataSource = settings.dataSource;
+    m_strProfileName = settings.profileName;
+    m_bHistory = settings.history;
+    m_run->m_bAutoQuitMaxRows = settings.haltAtMaximum;
+    m_bAppendToFile = settings.append;
+    m_bSynonyms = settings.synonyms;
+    m_bSystemTables = settings.systemTables;
+    m_run->m_nMaxRows = settings.maximumRows;
+    m_run->m_bBatch = settings.batchMode;
+    try {
+        m_run->m_logFile = Zentrova::WideToUtf8(m_mainFrame.m_output.logFileName);
+    } catch (const std::range_error&) {
+        m_run->m_logFile.clear();
+    }
+}
+
+bool CSplitFrame::Create()
+{
+    CopySettings();
+    // Only the first window after the command line skips the logon dialog.
+    const bool skipLogon = m_app.Settings().skipLogon;
+    m_app.Settings().skipLogon = false;
+    if (!skipLogon && !RunLogon())
+        return false;
+    CreatePanes();
+    restoreState(m_app.Store().ReadLayout(kPaneLayout));
+    return true;
+}
+
+bool CSplitFrame::RunLogon()
+{
+    CLogon logon(m_app.Directory(), m_app.Messages(), &m_mainFrame);
+    logon.SetUser(m_strUser);
+    logon.SetPassword(m_strPassword);
+    logon.SetProfileName(m_strProfileName);
+    logon.SetDataSource(m_dataSource);
+    if (logon.exec() != QDialog::Accepted)
+        return false;
+    m_strUser = logon.User();
+    m_strPassword = logon.Password();
+    m_dataSource = logon.DataSource().value_or(Zentrova::OdbcDsnPickerDsn{});
+    return true;
+}
+
+void CSplitFrame::CreateClient()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* caption = new QLabel(client);
+    caption->setObjectName(QStringLiteral("SqlEditorCaption"));
+    caption->setFixedHeight(kCaptionBarHeight);
+    caption->setText(QStringLiteral("SQL Editor"));
+    caption->setAutoFillBackground(true);
+    caption->setBackgroundRole(QPalette::Button);
+    QFont captionFont = caption->font();
+    captionFont.setBold(true);
+    caption->setFont(captionFont);
+    auto* captionBar = new QWidget(client);
+    captionBar->setObjectName(QStringLiteral("SqlEditorCaptionBar"));
+    auto* captionLayout = new QHBoxLayout(captionBar);
+    captionLayout->setContentsMargins(4, 0, 0, 0);
+    auto* icon = new QLabel(captionBar);
+    icon->setPixmap(CKivImages::BitmapIcon(IDB_SQL_EDITOR_CAPTION).pixmap(16, 16));
+    captionLayout->addWidget(icon);
+    captionLayout->addWidget(caption, 1);
+    captionBar->setAutoFillBackground(true);
+    captionBar->setBackgroundRole(QPalette::Button);
+    captionBar->setFixedHeight(kCaptionBarHeight);
+    m_view = new CSqlView(client);
+    m_view->SetEditorFont(m_mainFrame.m_editorFont);
+    layout->addWidget(captionBar);
+    layout->addWidget(m_view, 1);
+    setCentralWidget(client);
+    connect(m_view, &QPlainTextEdit::modificationChanged, m_doc, &CKivDoc::SetModifiedFlag);
+}
+
+void CSplitFrame::CreatePanes()
+{
+    m_outputPane = new COutputPane(*m_listModel, m_mainFrame.m_outputFont);
+    m_outputDock = new QDockWidget(QStringLiteral("Output"), this);
+    m_outputDock->setObjectName(QStringLiteral("Output"));
+    m_outputDock->setWidget(m_outputPane);
+    m_outputDock->setWindowIcon(CKivImages::BitmapIcon(IDB_OUTPUT_PANE));
+    addDockWidget(Qt::BottomDockWidgetArea, m_outputDock);
+    resizeDocks({m_outputDock}, {280}, Qt::Vertical);
+
+    m_tablePane = new CTablePane(m_mainFrame.m_treeFont);
+    m_tableDock = new QDockWidget(QStringLiteral("Table Browser"), this);
+    m_tableDock->setObjectName(QStringLiteral("Table Browser"));
+    m_tableDock->setWidget(m_tablePane);
+    m_tableDock->setWindowIcon(CKivImages::BitmapIcon(IDB_TABLE_PANE));
+    addDockWidget(Qt::LeftDockWidgetArea, m_tableDock);
+    resizeDocks({m_tableDock}, {230}, Qt::Horizontal);
+}
+
+void CSplitFrame::ActivateFrame()
+{
+    if (!m_bActivated) {
+        m_bActivated = true;
+        Connect();
+        InitImageLists();
+        Zentrova::ConnectionSettings& settings = m_app.Settings();
+        // The table tree at start is loaded by "Refresh Tables only", which the table browser owns.
+        if (settings.batchMode && !StartBatch())
+            return;
+        RunCommandLineSql();
+        settings.tableTreeAtStart = false;
+        m_doc->UpdateTitle();
+    }
+    m_mainFrame.SetConnectionText(Text(m_strCaption));
+}
+
+void CSplitFrame::Connect()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_bSaveLayout = true;
+    const auto architecture = m_dataSource.architecture;
+    if (!m_connection.Connect(m_dataSource.name, m_strUser, m_strPassword, architecture)) {
+        const auto& failure = *m_connection.LastFailure();
+        Zentrova::ShowConnectFailure(m_list, failure);
+        if (m_run->m_bBatch)
+            m_app.Messages().ShowMessage(u"ODBC Connection Failed\n" + Zentrova::ConnectFailureText(failure),
+                                         IMessageSink::MB_OK);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const std::u16string dataSourceText = Zentrova::DataSourceText(m_dataSource.name, architecture);
+    m_doc->m_architecture = architecture;
+    m_doc->SetConnectionTexts(m_strUser, dataSourceText);
+    m_strCaption = Zentrova::ConnectionCaption(m_strUser, m_dataSource.name, architecture);
+    m_mainFrame.SetConnectionText(Text(m_strCaption));
+    m_run->SetConnection(m_connection.Env(), m_connection.Main(), m_connection.Recognition().flags);
+    QApplication::restoreOverrideCursor();
+}
+
+void CSplitFrame::InitImageLists()
+{
+    m_treeImages = CKivImages::TreeImages();
+}
+
+bool CSplitFrame::StartBatch()
+{
+    m_bAppendToFile = true;
+    Zentrova::ConnectionSettings& settings = m_app.Settings();
+    if (Zentrova::StartBatchRun(*m_run, m_mainFrame.m_output, settings))
+        return true;
+    m_app.Messages().ShowMessage(u"Output File Open Failed!\n" + m_mainFrame.m_output.outputFileName,
+                                 IMessageSink::MB_OK);
+    SetExitCode(Zentrova::RunController::kExitOutputFile);
+    PostAppExit();
+    return false;
+}
+
+void CSplitFrame::RunCommandLineSql()
+{
+    Zentrova::ConnectionSettings& settings = m_app.Settings();
+    // The command line's text runs once, in the first window only.
+    const std::u16string text = std::exchange(settings.sqlText, {});
+    if (text.empty()) {
+        // A batch run without a script would wait for nothing.
+        if (m_run->m_bBatch) {
+            ShowMessage(u"The batch run has no SQL text to run.", IMessageSink::MB_OK);
+            SetExitCode(Zentrova::RunController::kExitNothingToRun);
+            PostAppExit();
+        }
+        return;
+    }
+    m_view->SetWholeText(text);
+    RunEditorText(text);
+}
+
+bool CSplitFrame::HandlesCommand(int id) const
+{
+    if (m_commands->HandlesCommand(id))
+        return true;
+    switch (id) {
+    case ID_SQL_RUN:
+    case ID_EXECUTE_BLOCK:
+    case ID_TOGGLE_VIEW:
+    case ID_SHOW_CONNECTION_DETAILS:
+    case ID_TOOLS_OPTIONS:
+    case ID_EDIT_PANE_FONT:
+    case ID_OUTPUT_PANE_FONT:
+    case ID_TABLE_PANE_FONT:
+    case ID_EDIT_UNDO:
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_CLEAR:
+    case ID_EDIT_SELECT_ALL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CSplitFrame::OnCommand(int id)
+{
+    if (m_commands->OnCommand(id))
+        return true;
+    switch (id) {
+    case ID_SQL_RUN:
+        OnSqlRun();
+        return true;
+    case ID_EXECUTE_BLOCK:
+        OnExecuteBlock();
+        return true;
+    case ID_TOGGLE_VIEW:
+        OnToggleView();
+        return true;
+    case ID_SHOW_CONNECTION_DETAILS:
+        OnShowConnectionDetails();
+        return true;
+    case ID_TOOLS_OPTIONS:
+        OnToolsOptions();
+        return true;
+    case ID_EDIT_PANE_FONT:
+    case ID_OUTPUT_PANE_FONT:
+    case ID_TABLE_PANE_FONT:
+        ChooseFont(id);
+        return true;
+    case ID_EDIT_UNDO:
+        m_view->undo();
+        return true;
+    case ID_EDIT_CUT:
+        m_view->cut();
+        return true;
+    case ID_EDIT_COPY:
+        m_view->copy();
+        return true;
+    case ID_EDIT_PASTE:
+        m_view->paste();
+        return true;
+    case ID_EDIT_CLEAR:
+        m_view->textCursor().removeSelectedText();
+        return true;
+    case ID_EDIT_SELECT_ALL:
+        m_view->selectAll();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSplitFrame::OnSqlRun()
+{
+    m_run->OnSqlRun();
+}
+
+void CSplitFrame::OnToolsOptions()
+{
+    m_app.OnToolsOptions();
+    const Zentrova::ConnectionSettings& settings = m_app.Settings();
+    m_bHistory = settings.history;
+    m_run->m_bAutoQuitMaxRows = settings.haltAtMaximum;
+    m_bAppendToFile = settings.append;
+    m_bSynonyms = settings.synonyms;
+    m_bSystemTables = settings.systemTables;
+    m_run->m_nMaxRows = settings.maximumRows;
+}
+
+void CSplitFrame::RunEditorText(const std::u16string& text)
+{
+    m_view->SetCommandString(text);
+    m_run->RunEditorText();
+}
+
+void CSplitFrame::OnAbortQuery()
+{
+    m_run->OnAbortQuery();
+}
+
+void CSplitFrame::OnExecuteBlock()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_run->OnExecuteBlock();
+    QApplication::restoreOverrideCursor();
+}
+
+void CSplitFrame::OnToggleView()
+{
+    if (m_outputDock->isHidden() && m_tableDock->isHidden()) {
+        m_outputDock->show();
+        m_tableDock->show();
+        m_view->setFocus();
+        return;
+    }
+    for (QDockWidget* dock : {m_outputDock, m_tableDock}) {
+        if (dock->isVisible())
+            dock->hide();
+    }
+}
+
+void CSplitFrame::OnShowConnectionDetails()
+{
+    ShowMessage(Zentrova::ConnectionDetailsText(m_connection.Recognition()),
+                IMessageSink::MB_ICONINFORMATION);
+}
+
+void CSplitFrame::ChooseFont(int id)
+{
+    QWidget* target = id == ID_EDIT_PANE_FONT     ? static_cast<QWidget*>(m_view)
+                      : id == ID_OUTPUT_PANE_FONT ? static_cast<QWidget*>(m_outputPane->View())
+                                                  : static_cast<QWidget*>(m_tablePane->Tree());
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, target->font(), this);
+    if (!ok)
+        return;
+    target->setFont(font);
+    FontSetting& setting = id == ID_EDIT_PANE_FONT     ? m_mainFrame.m_editorFont
+                           : id == ID_OUTPUT_PANE_FONT ? m_mainFrame.m_outputFont
+                                                       : m_mainFrame.m_treeFont;
+    setting = SettingFromFont(font);
+    m_mainFrame.SaveSettings();
+}
+
+void CSplitFrame::SavePaneLayout()
+{
+    m_app.Store().WriteLayout(kPaneLayout, saveState());
+}
+
+void CSplitFrame::closeEvent(QCloseEvent* event)
+{
+    SavePaneLayout();
+    QMainWindow::closeEvent(event);
+}
+
+// IRunHost.
+
+void CSplitFrame::Post(std::function<void()> call)
+{
+    // Queued on this window: a call still pending when the window is destroyed is dropped.
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+std::u16string CSplitFrame::EditorSelectedText()
+{
+    return m_view->GetSelectedText();
+}
+
+std::u16string CSplitFrame::EditorText()
+{
+    return m_view->GetWholeText();
+}
+
+void CSplitFrame::SetEditorText(const std::u16string& text)
+{
+    m_view->SetWholeText(text);
+}
+
+std::u16string CSplitFrame::CommandString()
+{
+    return m_view->CommandString();
+}
+
+void CSplitFrame::ShowRunningDialog(const std::u16string& text)
+{
+    if (!m_runningDlg) {
+        m_runningDlg = new CRunningDlg(&m_mainFrame);
+        connect(m_runningDlg, &CRunningDlg::AbortQuery, this, &CSplitFrame::OnAbortQuery);
+    }
+    m_runningDlg->SetText(Text(text));
+    m_runningDlg->show();
+}
+
+void CSplitFrame::SetRunningDialogText(const std::u16string& text)
+{
+    if (m_runningDlg)
+        m_runningDlg->SetText(Text(text));
+}
+
+void CSplitFrame::CloseRunningDialog()
+{
+    if (m_runningDlg) {
+        m_runningDlg->hide();
+        m_runningDlg->deleteLater();
+        m_runningDlg = nullptr;
+    }
+}
+
+int CSplitFrame::AskLargeResultChoice()
+{
+    if (m_run->m_bBatch)
+        return Zentrova::kLargeResultAbort;
+    CBigSqlDlg dialog(this);
+    return dialog.exec();
+}
+
+void CSplitFrame::SetBusy(bool busy)
+{
+    m_doc->SetBusy(busy);
+}
+
+void CSplitFrame::RefreshViews()
+{
+    m_outputPane->View()->viewport()->update();
+}
+
+void CSplitFrame::ClearSessionList()
+{
+    m_doc->m_bSessionList = false;
+}
+
+void CSplitFrame::RecordHistory(const std::u16string& statement)
+{
+    m_mainFrame.RecordHistory(statement);
+}
+
+void CSplitFrame::SetExitCode(int code)
+{
+    m_app.Settings().exitCode = code;
+    if (m_run->m_bBatch)
+        m_app.Messages().ReportError(u"Dorvex batch run: exit code " +
+                                     Zentrova::Utf8ToWide(std::to_string(code)) + u", " +
+                                     ExitCodeMeaning(code));
+}
+
+void CSplitFrame::PostAppExit()
+{
+    m_app.PostAppExit();
+}
+
+int CSplitFrame::ShowMessage(const std::u16string& text, unsigned style)
+{
+    return m_app.Messages().ShowMessage(text, style);
+}

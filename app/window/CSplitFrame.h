@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/frame/CKivSettings.h"
+#include "app/window/CRunningDlg.h"
+#include "app/shell/OdbcDsnPickerDsn.h"
+#include "app/workspace/IRunHost.h"
+#include "app/workspace/OutputListModel.h"
+#include "app/workspace/RunController.h"
+#include "app/workspace/WorkspaceConnection.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKiv;
+class CKivDoc;
+class CMainFrame;
+class COutputItemModel;
+class COutputPane;
+
+class CSplitFrameCommands;
+class CSqlView;
+class CTablePane;
+class QDockWidget;
+
+// A connection window: one per ODBC connection, inside the main frame's MDI area. It holds the
+// editor under its "SQL Editor" caption bar, the docked "Output" and "Table Browser" panes, the
+// connection (WorkspaceConnection) and the run road (RunController), whose host it is.
+class CSplitFrame : public QMainWindow, public Zentrova::IRunHost
+{
+    Q_OBJECT
+
+public:
+    CSplitFrame(CKiv& app, CMainFrame& mainFrame);
+    // Ends a running statement and waits for it before the connections are freed.
+    ~CSplitFrame() override;
+
+    // Copies the application's connection settings and builds the panes; false when the window
+    // is not to be created.
+    bool Create();
+    // Every activation hands the caption to the main frame; the first one also connects,
+    // starts a batch run and runs the command line's SQL text.
+    void ActivateFrame();
+
+    // Commands: whether the window has a handler for the command, and running it.
+    bool HandlesCommand(int id) const;
+    bool OnCommand(int id);
+    void OnSqlRun();
+    // Runs a command's own text through the run road, as the editor's command string.
+    void RunEditorText(const std::u16string& text);
+    void OnAbortQuery();
+    void OnExecuteBlock();
+    void OnToggleView();
+    void OnShowConnectionDetails();
+    // The look's caption bar: 22 pixels high in the 2003 look (theme 2), else 18.
+    void ApplyTheme(int theme);
+    // "Options..." (32790): the application's profile dialog, then the switches and the
+    // maximum rows copied again from the application.
+    void OnToolsOptions();
+
+    // The commands around the run: script files, printing, find, the Output menu and others.
+    CSplitFrameCommands& Commands() const noexcept { return *m_commands; }
+    CKivDoc& Document() const noexcept { return *m_doc; }
+    CSqlView& Editor() const noexcept { return *m_view; }
+    Zentrova::RunController& Run() noexcept { return *m_run; }
+    const Zentrova::OutputListModel& List() const noexcept { return m_list; }
+    const Zentrova::WorkspaceConnection& Connection() const noexcept { return m_connection; }
+    COutputPane& OutputPane() const noexcept { return *m_outputPane; }
+    CTablePane& TablePane() const noexcept { return *m_tablePane; }
+    QDockWidget* OutputDock() const noexcept { return m_outputDock; }
+    QDockWidget* TableDock() const noexcept { return m_tableDock; }
+    CRunningDlg* RunningDialog() const noexcept { return m_runningDlg; }
+    const std::u16string& Caption() const noexcept { return m_strCaption; }
+    const std::vector<QIcon>& TreeImages() const noexcept { return m_treeImages; }
+
+    // IRunHost.
+    void Post(std::function<void()> call) override;
+    std::u16string EditorSelectedText() override;
+    std::u16string EditorText() override;
+    void SetEditorText(const std::u16string& text) override;
+    std::u16string CommandString() override;
+    void ShowRunningDialog(const std::u16string& text) override;
+    void SetRunningDialogText(const std::u16string& text) override;
+    void CloseRunningDialog() override;
+    int AskLargeResultChoice() override;
+    void SetBusy(bool busy) override;
+    void RefreshViews() override;
+    void ClearSessionList() override;
+    void RecordHistory(const std::u16string& statement) override;
+    void SetExitCode(int code) override;
+    void PostAppExit() override;
+    int ShowMessage(const std::u16string& text, unsigned style) override;
+
+    // Connection settings copied from the application.
+    std::u16string m_strProfileName;
+    Zentrova::OdbcDsnPickerDsn m_dataSource;
+    std::u16string m_strUser;
+    std::u16string m_strPassword;
+    bool m_bHistory = true;
+    bool m_bAppendToFile = true;
+    bool m_bSynonyms = true;
+    bool m_bSystemTables = true;
+    // Copied from the main frame.
+    bool m_bUnicodeFiles = false;
+    bool m_bByteOrderMark = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CopySettings();
+    // The logon dialog; false when it was cancelled.
+    bool RunLogon();
+    void CreateClient();
+    void CreatePanes();
+    void Connect();
+    void InitImageLists();
+    bool StartBatch();
+    void RunCommandLineSql();
+    void ChooseFont(int id);
+    void SavePaneLayout();
+
+    CKiv& m_app;
+    CMainFrame& m_mainFrame;
+    CKivDoc* m_doc;
+    CSqlView* m_view = nullptr;
+    Zentrova::OutputListModel m_list;
+    COutputItemModel* m_listModel;
+    COutputPane* m_outputPane = nullptr;
+    CTablePane* m_tablePane = nullptr;
+    QDockWidget* m_outputDock = nullptr;
+    QDockWidget* m_tableDock = nullptr;
+    QPointer<CRunningDlg> m_runningDlg;
+    std::vector<QIcon> m_treeImages;
+
+    std::u16string m_strCaption = u"Connecting ...";
+    bool m_bActivated = false;
+    bool m_bSaveLayout = false;
+
+    // Declared in this order so that the run road ends before the connection is freed.
+    Zentrova::WorkspaceConnection m_connection;
+    std::unique_ptr<Zentrova::RunController> m_run;
+    std::unique_ptr<CSplitFrameCommands> m_commands;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/window/CFindReplaceDlg.h"
+#include "app/window/COutputCommandHost.h"
+#include "app/window/CSqlScriptHost.h"
+#include "app/workspace/CommandEnabling.h"
+#include "app/workspace/OutputModeCommands.h"
+#include "app/workspace/SqlScriptCommands.h"
+
+#include <QPointer>
+
+class CKivDoc;
+class CMainFrame;
+class CSplitFrame;
+class CSqlView;
+
+// The connection window's commands around the run: the editor's script files, printing,
+// find and replace, the Output menu, "View last SQL statement", "Narrow Split" and the
+// history switch; and what the enabling of the window's commands reads of it.
+class CSplitFrameCommands
+{
+public:
+    CSplitFrameCommands(CSplitFrame& window, CMainFrame& mainFrame, CSqlView& view, CKivDoc& doc);
+
+    bool HandlesCommand(int id) const;
+    bool OnCommand(int id);
+
+    // The window's part of the enabling context.
+    void FillContext(Zentrova::CommandContext& context) const;
+
+    Zentrova::SqlScriptCommands& Script() noexcept { return m_script; }
+    Zentrova::OutputModeCommands& Output() noexcept { return m_output; }
+
+    void OnViewLastSql();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // Find (57636) and Replace (57641): the modeless dialog on the editor.
+    void OnEditFindReplace(bool replace);
+    CFindReplaceDlg* FindReplaceDialog() const { return m_findReplace; }
+    // "Narrow Split" (32842) flips the flag; nothing reads it.
+    void OnNarrowSplit() { m_bNarrowSplit = !m_bNarrowSplit; }
+    bool m_bNarrowSplit = false;
+
+private:
+    CSplitFrame& m_window;
+    CMainFrame& m_mainFrame;
+    CSqlView& m_view;
+    QPointer<CFindReplaceDlg> m_findReplace;
+    CSqlScriptHost m_scriptHost;
+    Zentrova::SqlScriptCommands m_script;
+    COutputCommandHost m_outputHost;
+    Zentrova::OutputModeCommands m_output;
+};

@@ -1,0 +1,212 @@
+#include "app/window/CSqlView.h"
+
+#include "app/workspace/Resource.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace {
+
+// Qt keeps paragraphs apart with U+2029 in a selection and "\n" in the plain text; the run
+// road reads lines ending in "\r\n".
+std::u16string WithCrLf(const QString& text)
+{
+    std::u16string result;
+    result.reserve(static_cast<std::size_t>(text.size()) + 16);
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == u'\n' || unit == u'\u2029') {
+            result += u"\r\n";
+        } else if (unit != u'\r') {
+            result += unit;
+        }
+    }
+    return result;
+}
+
+// Margins of 720 twips.
+constexpr qreal kPrintMarginInches = 0.5;
+
+// Context menu 203.
+constexpr std::pair<int, const char*> kContextMenu[] = {
+    {ID_EDIT_UNDO, "Undo"},        {ID_EDIT_CUT, "Cut"},
+    {ID_EDIT_COPY, "Copy"},        {ID_EDIT_PASTE, "Paste"},
+    {ID_EDIT_CLEAR, "Delete"},     {ID_EDIT_SELECT_ALL, "Select All"},
+    {ID_COMMENT_LINES, "Comment"}, {ID_UNCOMMENT_LINES, "Uncomment"},
+};
+
+} // namespace
+
+QFont FontFromSetting(const FontSetting& setting, bool fixedPitch)
+{
+    QFont font(QString::fromStdU16String(setting.faceName));
+    if (fixedPitch)
+        font.setStyleHint(QFont::TypeWriter);
+    // A LOGFONT height below 0 is the character height; above 0 the cell height.
+    const int pixels = setting.height < 0 ? -setting.height : setting.height * 4 / 5;
+    if (pixels > 0)
+        font.setPixelSize(pixels);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(setting.weight, 1, 1000)));
+    return font;
+}
+
+FontSetting SettingFromFont(const QFont& font)
+{
+    FontSetting setting;
+    setting.faceName = font.family().left(31).toStdU16String();
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96 / 72);
+    setting.height = -pixels;
+    setting.weight = font.weight();
+    return setting;
+}
+
+CSqlView::CSqlView(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+std::u16string CSqlView::GetSelectedText() const
+{
+    return WithCrLf(textCursor().selectedText());
+}
+
+std::u16string CSqlView::GetWholeText() const
+{
+    return WithCrLf(toPlainText());
+}
+
+void CSqlView::SetWholeText(const std::u16string& text)
+{
+    QString plain = QString::fromStdU16String(text);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    setPlainText(plain);
+}
+
+void CSqlView::SetEditorFont(const FontSetting& setting)
+{
+    setFont(FontFromSetting(setting, true));
+}
+
+void CSqlView::CommentLines()
+{
+    const QTextCursor cursor = textCursor();
+    const auto edits = Zentrova::CommentLines(toPlainText().toStdU16String(), cursor.selectionStart(),
+                                              cursor.selectionEnd());
+    ApplyLineEdits(edits.edits, edits.caret);
+}
+
+void CSqlView::UncommentLines()
+{
+    const QTextCursor cursor = textCursor();
+    const auto edits = Zentrova::UncommentLines(toPlainText().toStdU16String(), cursor.selectionStart(),
+                                                cursor.selectionEnd());
+    ApplyLineEdits(edits.edits, edits.caret);
+}
+
+void CSqlView::ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int caret)
+{
+    setUpdatesEnabled(false);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (const Zentrova::TextEdit& edit : edits) {
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + edit.removed, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::fromStdU16String(edit.inserted));
+    }
+    cursor.endEditBlock();
+    cursor.setPosition(caret);
+    setTextCursor(cursor);
+    setUpdatesEnabled(true);
+}
+
+QMenu* CSqlView::CreateContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::number(IDR_EDITOR_MENU));
+    const bool selection = textCursor().hasSelection();
+    for (const auto& [id, text] : kContextMenu) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setObjectName(QStringLiteral("ID_%1").arg(id));
+        if (id == ID_EDIT_UNDO)
+            action->setEnabled(document()->isUndoAvailable());
+        else if (id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_CLEAR)
+            action->setEnabled(selection);
+        else if (id == ID_EDIT_PASTE)
+            action->setEnabled(canPaste());
+        connect(action, &QAction::triggered, this, [this, id = id] { RunContextCommand(id); });
+    }
+    return menu;
+}
+
+void CSqlView::RunContextCommand(int id)
+{
+    switch (id) {
+    case ID_EDIT_UNDO:
+        undo();
+        break;
+    case ID_EDIT_CUT:
+        cut();
+        break;
+    case ID_EDIT_COPY:
+        copy();
+        break;
+    case ID_EDIT_PASTE:
+        // Plain text only, whatever else the clipboard holds.
+        insertPlainText(QGuiApplication::clipboard()->text());
+        break;
+    case ID_EDIT_CLEAR:
+        textCursor().removeSelectedText();
+        break;
+    case ID_EDIT_SELECT_ALL:
+        selectAll();
+        break;
+    case ID_COMMENT_LINES:
+        CommentLines();
+        break;
+    case ID_UNCOMMENT_LINES:
+        UncommentLines();
+        break;
+    default:
+        break;
+    }
+}
+
+void CSqlView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu();
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CSqlView::OnInsertNewLine()
+{
+    insertPlainText(QStringLiteral("\n"));
+}
+
+void CSqlView::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+Enter too: the editor would otherwise put a line separator into the SQL text.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (enter && modifiers == Qt::NoModifier) {
+        OnInsertNewLine();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CSqlView::PrintTo(QPagedPaintDevice& device)
+{
+    const qreal margin = kPrintMarginInches;
+    device.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Inch);
+    print(&device);
+}

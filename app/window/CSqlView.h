@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/frame/CKivSettings.h"
+#include "app/workspace/LineComments.h"
+
+#include <QPlainTextEdit>
+
+#include <string>
+
+class QMenu;
+class QPagedPaintDevice;
+
+// The SQL editor of a connection window: its text and selection for a run, the command
+// string that commands run through the run road, the editor font, the context menu with
+// line commenting, and printing.
+class CSqlView : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CSqlView(QWidget* parent = nullptr);
+
+    // The selected text, lines ending in "\r\n"; empty without a selection.
+    std::u16string GetSelectedText() const;
+    // The whole text, lines ending in "\r\n".
+    std::u16string GetWholeText() const;
+    // Replaces the whole text; "\r\n" and "\n" both end a line.
+    void SetWholeText(const std::u16string& text);
+
+    // The text a command runs next through RunEditorText.
+    const std::u16string& CommandString() const noexcept { return m_strCommand; }
+    void SetCommandString(std::u16string text) { m_strCommand = std::move(text); }
+
+    // The editor font from the main frame's SQL-editor font setting, in a fixed-pitch family
+    // when the face is not available.
+    void SetEditorFont(const FontSetting& setting);
+
+    // "Comment" (32891) and "Uncomment" (32892): "--" put at or taken from the start of the
+    // selected lines, as one undo step.
+    void CommentLines();
+    void UncommentLines();
+
+    // Context menu 203; its actions run their command when triggered.
+    QMenu* CreateContextMenu();
+    // The context menu's commands.
+    void RunContextCommand(int id);
+
+    // Enter (32856): the selection becomes one line break, with no indentation.
+    void OnInsertNewLine();
+
+    // Prints the text with margins of half an inch on all four sides.
+    void PrintTo(QPagedPaintDevice& device);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int caret);
+
+    std::u16string m_strCommand;
+};
+
+// A QFont for a font setting: the face, the height as pixels and the weight.
+QFont FontFromSetting(const FontSetting& setting, bool fixedPitch = false);
+// The setting of a QFont.
+FontSetting SettingFromFont(const QFont& font);
