@@ -125,7 +125,7 @@ TEST_F(DispatcherHandles, PreconditionTextsNameTheDispatcherAndTheLine)
                   ZnOdbcDispatcher::BackEndList backEnds;
                   backEnds.push_back(std::make_unique<RecordingBackEnd>(Architecture::Bits64));
                   backEnds.push_back(nullptr);
-                  ZnOdbcDispatcher dispatcher(std::move(backEnds));
+                  ZnOdbcDispatcher withNull(std::move(backEnds));
               }),
               "Precondition failed at OdbcClientLib\\ZnOdbcDispatcher:118");
     Identifier out = 99;

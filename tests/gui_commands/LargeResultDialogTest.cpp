@@ -133,8 +133,8 @@ TEST_P(LargeResultDialog, TheAnswerDrivesTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LargeResultDialog, testing::Values("1005", "1", "1003", "1004"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string("Button") + info.param;
+                         [](const testing::TestParamInfo<const char*>& answer) {
+                             return std::string("Button") + answer.param;
                          });
 
 TEST(LargeResultDialogClose, EscapeAnswersAbort)

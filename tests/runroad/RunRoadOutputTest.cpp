@@ -72,7 +72,7 @@ TEST_F(RunRoadOutput, BatchFilesByteForByte)
          false,
          false,
          false,
-         {u"\\t", u"<", u">", u"\\r"},
+         {u"\\t", u"<", u">", u"\\r", u""},
          "",
          "<1\tx,y\tp>\r<2\t\tq>\r"},
         {"replacement", false, false, false, {u",", u"", u"", u"", u";"}, "", "1,x;y,p\r\n2,,q\r\n"},

@@ -170,8 +170,9 @@ TEST_F(RunRoadSqlite, LargeResultChoices)
         ASSERT_EQ(rows.size(), c.rows);
         EXPECT_EQ(rows.front(), c.first);
         EXPECT_EQ(rows.back(), c.last);
-        if (c.answer == kLargeResultLastRows)
+        if (c.answer == kLargeResultLastRows) {
             EXPECT_EQ(rows[1], u"200");
+        }
     }
 }
 
