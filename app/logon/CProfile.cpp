@@ -17,6 +17,8 @@ namespace {
 const QColor kDialogColour(231, 231, 214);
 // Name, user and password hold up to 63 characters in the profile table.
 constexpr int kMaxFieldLength = 63;
+// A line edit's own limit.
+constexpr int kUnlimitedLength = 32767;
 // The grid row of the data-source picker.
 constexpr int kPickerRow = 3;
 
@@ -71,10 +73,12 @@ void CProfile::CreateControls()
     m_password->setEchoMode(QLineEdit::Password);
     m_password->hide();
     m_maxRows = Edit(IDC_MAX_ROWS, this, 10);
-    m_maxHalt = Edit(IDC_MAX_HALT, this, 1);
-    m_history = Edit(IDC_HISTORY, this, 1);
-    m_synonyms = Edit(IDC_SYNONYMS, this, 1);
-    m_systemTables = Edit(IDC_SYSTEM_TABLES, this, 1);
+    // Max_Halt and History allow one character, which OK checks; a longer stored text is
+    // shown whole rather than cut.
+    m_maxHalt = Edit(IDC_MAX_HALT, this, kUnlimitedLength);
+    m_history = Edit(IDC_HISTORY, this, kUnlimitedLength);
+    m_synonyms = Edit(IDC_SYNONYMS, this, kUnlimitedLength);
+    m_systemTables = Edit(IDC_SYSTEM_TABLES, this, kUnlimitedLength);
     auto* add = Button("Add", IDC_ADD, this);
     auto* edit = Button("Edit", IDC_EDIT, this);
     auto* remove = Button("Delete", IDC_DELETE, this);
@@ -284,10 +288,13 @@ void CProfile::FocusNameEdit()
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
-void CProfile::FocusMaxRowsEdit()
+void CProfile::FocusSettingEdit(ProfileSettingEdit which)
 {
-    m_maxRows->setFocus(Qt::OtherFocusReason);
-    m_maxRows->selectAll();
+    QLineEdit* const edit = which == ProfileSettingEdit::MaxRows   ? m_maxRows
+                            : which == ProfileSettingEdit::MaxHalt ? m_maxHalt
+                                                                   : m_history;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void CProfile::EndDialog(bool ok)

@@ -80,7 +80,7 @@ private:
     void EnableFields(unsigned fields, bool enable) override;
     void ShowPasswordEdit() override;
     void FocusNameEdit() override;
-    void FocusMaxRowsEdit() override;
+    void FocusSettingEdit(Zentrova::ProfileSettingEdit edit) override;
     void EndDialog(bool ok) override;
 
     Zentrova::ProfileDialogPresenter m_presenter;

@@ -30,6 +30,14 @@ enum ProfileField : unsigned
     kProfilePickerField = 0x8,
 };
 
+// The default-setting edits whose text the dialog's validation can refuse.
+enum class ProfileSettingEdit
+{
+    MaxRows,
+    MaxHalt,
+    History,
+};
+
 // What the profile dialog's presenter reads from and shows in the dialog's controls.
 class IProfileDialogView
 {
@@ -60,7 +68,8 @@ public:
     // The password edit is hidden until a profile name holds one of the trigger texts.
     virtual void ShowPasswordEdit() = 0;
     virtual void FocusNameEdit() = 0;
-    virtual void FocusMaxRowsEdit() = 0;
+    // Puts the focus on the edit and selects its text.
+    virtual void FocusSettingEdit(ProfileSettingEdit edit) = 0;
     // Closes the dialog with OK or Cancel.
     virtual void EndDialog(bool ok) = 0;
 };

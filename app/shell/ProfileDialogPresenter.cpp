@@ -5,6 +5,7 @@
 #include "app/workspace/IMessageSink.h"
 
 #include <limits>
+#include <utility>
 
 namespace Zentrova {
 namespace {
@@ -211,8 +212,18 @@ void ProfileDialogPresenter::OnOK()
     if (!maxRows) {
         m_messages.ShowMessage(u"Please enter an integer.",
                                IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
-        m_view.FocusMaxRowsEdit();
+        m_view.FocusSettingEdit(ProfileSettingEdit::MaxRows);
         return;
+    }
+    const std::pair<const std::u16string*, ProfileSettingEdit> oneCharacter[] = {
+        {&settings.maxHalt, ProfileSettingEdit::MaxHalt}, {&settings.history, ProfileSettingEdit::History}};
+    for (const auto& [text, edit] : oneCharacter) {
+        if (text->size() > 1) {
+            m_messages.ShowMessage(u"Please enter no more than 1 characters.",
+                                   IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
+            m_view.FocusSettingEdit(edit);
+            return;
+        }
     }
     if (m_selected && *m_selected < m_lines.size())
         m_file.Content().defaultProfileName = m_lines[*m_selected];

@@ -34,7 +34,13 @@ public:
     }
     void ShowPasswordEdit() override { passwordShown = true; }
     void FocusNameEdit() override { focus = u"name"; }
-    void FocusMaxRowsEdit() override { focus = u"maxRows"; }
+    void FocusSettingEdit(Zentrova::ProfileSettingEdit edit) override
+    {
+        using Zentrova::ProfileSettingEdit;
+        focus = edit == ProfileSettingEdit::MaxRows   ? u"maxRows"
+                : edit == ProfileSettingEdit::MaxHalt ? u"maxHalt"
+                                                      : u"history";
+    }
     void EndDialog(bool ok) override { ended = ok; }
 
     std::u16string name;

@@ -316,6 +316,45 @@ TEST_F(ProfileDialogTest, OkRefusesANonNumericMaximumBeforeWriting)
     }
 }
 
+TEST_F(ProfileDialogTest, OkRefusesMoreThanOneCharacterOnlyInHaltAndHistory)
+{
+    WriteBytes(m_path, Header("A") + Block("A", "DsnA", "64", "ua", "pa"));
+    const std::string before = ReadBytes(m_path);
+    Open();
+    struct Case
+    {
+        const char* name;
+        ProfileSettingsTexts texts;
+        const char16_t* refusedEdit; // null: accepted
+    };
+    const Case cases[] = {
+        {"long halt", {u"5", u"Yes", u"Y", u"N", u"Y"}, u"maxHalt"},
+        {"long history", {u"5", u"N", u"No", u"N", u"Y"}, u"history"},
+        {"both long: halt first", {u"5", u"No", u"No", u"N", u"Y"}, u"maxHalt"},
+        {"long synonym and system tables kept", {u"5", u"Y", u"", u"Yes", u"Nope"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view.settings = c.texts;
+        m_view.focus.clear();
+        m_view.ended.reset();
+        m_presenter.OnOK();
+        if (c.refusedEdit) {
+            EXPECT_FALSE(m_view.ended);
+            EXPECT_EQ(m_view.focus, c.refusedEdit);
+            EXPECT_EQ(m_sink.Texts().back(), u"Please enter no more than 1 characters.");
+            EXPECT_EQ(ReadBytes(m_path), before);
+        } else {
+            EXPECT_EQ(m_view.ended, true);
+            const ProfileFileContent content = Reread();
+            EXPECT_EQ(content.maxHalt, u"Y");
+            EXPECT_EQ(content.history, u"Y") << "an empty text is filled in";
+            EXPECT_EQ(content.synonym, u"Yes");
+            EXPECT_EQ(content.systemTable, u"Nope");
+        }
+    }
+}
+
 TEST(ProfileChoice, OptionsChoiceTakesTheProfile)
 {
     ConnectionSettings settings;

@@ -186,4 +186,61 @@ TEST_F(ProfileDialogWidgetTest, DeleteWritesAtOnceEvenWhenCancelled)
     EXPECT_EQ(directory[0].user, u"two");
 }
 
+// A stored "Yes" is neither cut to "Y" in the two one-character edits (which would turn the
+// switch on) nor in the two unlimited ones; OK refuses the long texts where the dialog
+// limits them and keeps them where it does not.
+TEST(ProfileDialogYesNoEdits, LongTextsAreShownWholeAndRefusedOnlyWhereLimited)
+{
+    TempDir dir;
+    const auto path = dir / "pellam.ini";
+    const std::string file = "[defaults]\r\nProfile=P\r\nHistory=Yes\r\nMax_Halt=Yes\r\nMax_Rows=5\r\n"
+                             "SystemTable=Yes\r\nSynonym=Yes\r\nEncrypt=No\r\n[odbc]\r\n"
+                             "Profile=P\r\nODBC=D\r\nDSN Architecture=64\r\nUser=u\r\nPassword=p\r\n";
+    WriteBytes(path, file);
+    RecordingMessageSink sink;
+    CProfile dialog{path, false, PasswordCipher(), sink};
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto edit = [&](int id) {
+        return dialog.findChild<QLineEdit*>(QString::number(id));
+    };
+    for (const int id : {CProfile::IDC_MAX_HALT, CProfile::IDC_HISTORY, CProfile::IDC_SYNONYMS,
+                         CProfile::IDC_SYSTEM_TABLES}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(edit(id)->text(), QStringLiteral("Yes"));
+    }
+    QPushButton* ok = nullptr;
+    for (auto* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+    }
+    ASSERT_NE(ok, nullptr);
+
+    for (const int refused : {CProfile::IDC_MAX_HALT, CProfile::IDC_HISTORY}) {
+        SCOPED_TRACE(refused);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(sink.Texts().back(), u"Please enter no more than 1 characters.");
+        EXPECT_EQ(QApplication::focusWidget(), edit(refused));
+        EXPECT_EQ(edit(refused)->selectedText(), QStringLiteral("Yes"));
+        EXPECT_EQ(Dorvex::Test::ReadBytes(path), file) << "nothing is written before the texts are valid";
+        QTest::keyClicks(edit(refused), QStringLiteral("N"));
+    }
+    QTest::keyClicks(edit(CProfile::IDC_SYNONYMS), QStringLiteral("es"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    ProfileFile reread;
+    ASSERT_TRUE(reread.LoadProfiles(path, sink));
+    EXPECT_EQ(reread.Content().maxHalt, u"N");
+    EXPECT_EQ(reread.Content().history, u"N");
+    EXPECT_EQ(reread.Content().synonym, u"Yeses");
+    EXPECT_EQ(reread.Content().systemTable, u"Yes");
+    ConnectionSettings settings;
+    ProfileDirectory directory;
+    ASSERT_TRUE(LoadProfileDefaults(path, PasswordCipher(), sink, settings, directory));
+    EXPECT_FALSE(settings.synonyms);
+    EXPECT_FALSE(settings.systemTables);
+}
+
 } // namespace
