@@ -54,14 +54,15 @@ bool HasLoneSurrogate(std::u16string_view text)
     return false;
 }
 
-// Whether a stored password reads back as written from its "Password=" line: no line break
-// inside, no white space at its end (the reader trims it), no unit the narrow file cannot
-// carry, and no other profile key inside that the reader would act on.
-bool SurvivesPasswordLine(std::u16string_view stored)
+// Whether a stored password reads back as written from its "Password=" line: no line feed
+// inside (a carriage return ends a line only before one), no white space at its end (the
+// reader trims it), no unit a narrow file cannot carry, and no other profile key inside that
+// the reader would act on.
+bool SurvivesPasswordLine(std::u16string_view stored, bool unicode)
 {
     if (!stored.empty() && IsProfileSpace(stored.back()))
         return false;
-    if (stored.find_first_of(u"\r\n") != std::u16string_view::npos || HasLoneSurrogate(stored))
+    if (stored.find(u'\n') != std::u16string_view::npos || (!unicode && HasLoneSurrogate(stored)))
         return false;
     for (const auto key : {kProfileText, kOdbcText, kArchitectureText, kUserText}) {
         if (stored.find(key) != std::u16string_view::npos)
@@ -317,16 +318,17 @@ std::vector<std::u16string> ProfileFile::BuildHeader() const
     return header;
 }
 
-std::u16string ProfileFile::StoredPassword(const std::u16string& password) const
+std::u16string ProfileFile::StoredPassword(const std::u16string& password, bool unicode) const
 {
     // The classic form unless it would not read back or would hold the password in the clear.
     const std::u16string classic = m_cipher.EncryptPassword(password);
-    if (classic != password && SurvivesPasswordLine(classic) && m_cipher.DecryptPassword(classic) == password)
+    if (classic != password && SurvivesPasswordLine(classic, unicode) &&
+        m_cipher.DecryptPassword(classic) == password)
         return classic;
     return m_cipher.EncryptLineSafe(password);
 }
 
-std::u16string ProfileFile::BuildFileText(const std::vector<std::u16string>& header) const
+std::u16string ProfileFile::BuildFileText(const std::vector<std::u16string>& header, bool unicode) const
 {
     std::u16string text;
     for (const auto& line : header)
@@ -338,7 +340,7 @@ std::u16string ProfileFile::BuildFileText(const std::vector<std::u16string>& hea
         text += u"ODBC=" + profile.dataSource.name + u"\n";
         text += u"DSN Architecture=" + ArchitectureToWString(profile.dataSource.architecture) + u"\n";
         text += u"User=" + profile.user + u"\n";
-        text += u"Password=" + StoredPassword(profile.password) + u"\n";
+        text += u"Password=" + StoredPassword(profile.password, unicode) + u"\n";
     }
     return text;
 }
@@ -357,7 +359,7 @@ bool ProfileFile::SaveProfiles(const std::filesystem::path& path, bool unicode, 
     std::vector<std::u16string> header;
     if (!m_headerLines.empty() || !m_content.profiles.empty())
         header = BuildHeader();
-    if (!ReplaceFile(path, BuildFileText(header), unicode)) {
+    if (!ReplaceFile(path, BuildFileText(header, unicode), unicode)) {
         m_content = std::move(loaded);
         messages.ShowMessage(UpdateFailedText(path), IMessageSink::MB_OK);
         return false;

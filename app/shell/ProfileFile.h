@@ -98,8 +98,9 @@ private:
     void FillEmptyValues();
     std::u16string KeyLine(Key key) const;
     std::vector<std::u16string> BuildHeader() const;
-    std::u16string BuildFileText(const std::vector<std::u16string>& header) const;
-    std::u16string StoredPassword(const std::u16string& password) const;
+    std::u16string BuildFileText(const std::vector<std::u16string>& header, bool unicode) const;
+    // The classic form where it reads back from the file, else the line-safe form.
+    std::u16string StoredPassword(const std::u16string& password, bool unicode) const;
     void TakeWrittenHeader(std::vector<std::u16string> header);
 
     PasswordCipher m_cipher;

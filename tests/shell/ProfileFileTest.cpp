@@ -320,6 +320,72 @@ TEST_P(ProfilePasswordTest, EveryPasswordReadsBack)
     EXPECT_TRUE(m_sink.texts.empty());
 }
 
+// The stored form: the classic one wherever it reads back, the line-safe one elsewhere.
+TEST_P(ProfilePasswordTest, LineSafeFormOnlyWhereTheClassicFormDoesNotReadBack)
+{
+    const bool unicode = GetParam();
+    const PasswordCipher cipher;
+    const std::u16string plainFrame = cipher.EncryptLineSafe(std::u16string(8, u'a'));
+    std::u16string stream; // keystream bytes 0..8
+    for (std::size_t k = 0; k <= 8; ++k) {
+        const auto unit =
+            static_cast<char16_t>(std::stoi(Narrow(plainFrame.substr(1 + 4 * k, 4)), nullptr, 16));
+        stream.push_back(static_cast<char16_t>(unit ^ (k == 0 ? 9 : u'a')));
+    }
+    // A password of three whose enciphered character at frame position k is the unit.
+    auto enciphering = [&](std::size_t k, char16_t unit) {
+        std::u16string password = u"abc";
+        password[k - 1] = stream[k] ^ unit;
+        return password;
+    };
+    enum Form
+    {
+        kClassic,
+        kLineSafe
+    };
+    struct Case
+    {
+        const char* name;
+        std::u16string password;
+        Form narrow;
+        Form utf16;
+    };
+    const Case cases[] = {
+        {"plain", u"plain one", kClassic, kClassic},
+        {"carriage return in the middle", enciphering(2, u'\r'), kClassic, kClassic},
+        {"tab in the middle", enciphering(1, u'\t'), kClassic, kClassic},
+        {"line feed", enciphering(2, u'\n'), kLineSafe, kLineSafe},
+        {"profile key inside",
+         u"x" + std::u16string(1, stream[2] ^ u'O') + std::u16string(1, stream[3] ^ u'D') +
+             std::u16string(1, stream[4] ^ u'B') + std::u16string(1, stream[5] ^ u'C') +
+             std::u16string(1, stream[6] ^ u'='),
+         kLineSafe, kLineSafe},
+        {"length unit reads as the escape", std::u16string(121, u'w'), kLineSafe, kLineSafe},
+        {"long enough to be stored in the clear", std::u16string(300, u'L'), kLineSafe, kLineSafe},
+        {"lone surrogate", u"a" + std::u16string(1, char16_t{0xD800}) + u"b", kLineSafe, kClassic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileFile file;
+        file.LoadProfiles(m_path, m_sink);
+        file.Content().profiles = {{u"P", {u"D", {}, {}}, u"u", c.password}};
+        Save(file, unicode);
+        const Form form = unicode ? c.utf16 : c.narrow;
+        const std::u16string stored =
+            form == kClassic ? cipher.EncryptPassword(c.password) : cipher.EncryptLineSafe(c.password);
+        const std::u16string line = u"Password=" + stored + u"\n";
+        const std::string bytes = ReadBytes(m_path);
+        EXPECT_NE(bytes.find(unicode ? Dorvex::Test::Utf16LeBytes(line)
+                                     : WideToUtf8(line.substr(0, line.size() - 1)) + "\r\n"),
+                  std::string::npos)
+            << (form == kClassic ? "not the classic form" : "not the line-safe form");
+        const ProfileFile reread = Load();
+        ASSERT_EQ(reread.Content().profiles.size(), 1u);
+        EXPECT_EQ(reread.Content().profiles[0].password, c.password);
+        EXPECT_EQ(reread.Content().profiles[0].dataSource.name, u"D");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(NarrowAndUtf16, ProfilePasswordTest, testing::Bool());
 
 } // namespace
