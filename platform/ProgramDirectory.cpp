@@ -31,9 +31,12 @@ std::filesystem::path UserConfigDirectory()
 std::filesystem::path LocateProgramFileIn(const std::filesystem::path& programDirectory,
                                           const std::filesystem::path& fileName)
 {
+    // A file is written as a new one renamed over the old, so the directory must be writable
+    // too; a file already there that this user cannot read and write is someone else's.
     const auto beside = programDirectory / fileName;
     std::error_code error;
-    if (std::filesystem::exists(beside, error) || ::access(programDirectory.c_str(), W_OK) == 0)
+    if (::access(programDirectory.c_str(), W_OK) == 0 &&
+        (!std::filesystem::exists(beside, error) || ::access(beside.c_str(), R_OK | W_OK) == 0))
         return beside;
     const auto userDirectory = UserConfigDirectory();
     std::filesystem::create_directories(userDirectory, error);

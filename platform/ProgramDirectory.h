@@ -10,9 +10,9 @@ std::filesystem::path ProgramDirectory();
 // Per-user configuration directory: $XDG_CONFIG_HOME/Zentrova, else ~/.config/Zentrova.
 std::filesystem::path UserConfigDirectory();
 
-// Where a file that belongs beside the program lives: the program's directory when the file
-// already exists there or the directory is writable, else the per-user directory (created
-// when missing).
+// Where a file that belongs beside the program lives: the program's directory when this user
+// can write to it and can read and write the file already there, else the per-user directory
+// (created when missing).
 std::filesystem::path LocateProgramFile(const std::filesystem::path& fileName);
 
 // The same rule for a given program directory; used by tests.

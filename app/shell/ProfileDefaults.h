@@ -9,8 +9,8 @@ namespace Zentrova {
 
 class IMessageSink;
 
-// Where the profile file lives: beside the program when it is already there or the
-// program's directory is writable, else in the per-user directory.
+// Where the profile file lives: beside the program when this user can write to the program's
+// directory and can read and write a file already there, else in the per-user directory.
 std::filesystem::path DefaultProfilePath();
 
 // Reads the profile file into the settings of new connection windows: the default profile's

@@ -33,9 +33,10 @@ TEST(ProgramDirectory, FallsBackToUserDirectoryWhenNotWritable)
     EXPECT_TRUE(std::filesystem::is_directory(config / "Zentrova"));
 
     if (::geteuid() != 0) {
+        // A file there cannot be replaced in a directory this user cannot write to.
         WriteBytes(program / "pellam.ini", "");
         ::chmod(program.Path().c_str(), 0555);
-        EXPECT_EQ(LocateProgramFileIn(program.Path(), "pellam.ini"), program / "pellam.ini");
+        EXPECT_EQ(LocateProgramFileIn(program.Path(), "pellam.ini"), config / "Zentrova" / "pellam.ini");
         EXPECT_EQ(LocateProgramFileIn(program.Path(), "vyr.hst"), config / "Zentrova" / "vyr.hst");
         ::chmod(program.Path().c_str(), 0755);
     }

@@ -1,0 +1,157 @@
+#include "app/shell/ProfileFile.h"
+#include "platform/ProgramDirectory.h"
+#include "tests/shell/RecordingSink.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace Zentrova;
+using Dorvex::Test::ReadBytes;
+using Dorvex::Test::RecordingSink;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
+
+namespace {
+
+using Account = std::pair<uid_t, gid_t>;
+
+std::optional<Account> FindAccount(const char* name)
+{
+    const passwd* entry = ::getpwnam(name);
+    if (!entry || entry->pw_uid == 0)
+        return std::nullopt;
+    return Account{entry->pw_uid, entry->pw_gid};
+}
+
+// An unprivileged account for a test that runs as root: "nobody", else one made for the tests.
+std::optional<Account> UnprivilegedAccount(const std::filesystem::path& log)
+{
+    if (auto nobody = FindAccount("nobody"))
+        return nobody;
+    Dorvex::Test::RunCommand(
+        {"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", "dorvex-test"}, log);
+    return FindAccount("dorvex-test");
+}
+
+// Runs the body in a child process that has given up root for the user, and returns what
+// the body returned (or a note of how the child ended).
+template <typename Body> std::string RunAs(uid_t uid, gid_t gid, Body&& body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string report = "(could not become the user)";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0)
+            report = body();
+        const auto written = ::write(pipeEnds[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " (the child failed)";
+    return report;
+}
+
+// Where the program finds the profile file, and whether it reads it, saves a profile to it
+// and reads that profile back.
+std::string UseProfileFile(const std::filesystem::path& program, const std::filesystem::path& config)
+{
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const auto path = Platform::LocateProgramFileIn(program, kProfileFileName);
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::string report = path == program / kProfileFileName               ? "beside"
+                         : path == config / "Zentrova" / kProfileFileName ? "per-user"
+                                                                          : "elsewhere: " + path.string();
+    RecordingSink sink;
+    ProfileFile file;
+    report += file.LoadProfiles(path, sink) ? " read" : " unread";
+    file.Content().profiles.push_back({u"Mine", {u"Dsn", {}, Architecture::Bits64}, u"me", u"secret"});
+    report += file.SaveProfiles(path, false, sink) ? " saved" : " not saved";
+    ProfileFile reread;
+    const bool readBack = reread.LoadProfiles(path, sink) && !reread.Content().profiles.empty() &&
+                          reread.Content().profiles.back().password == u"secret";
+    return report + (readBack ? " read back" : " not read back");
+}
+
+// The profile file beside the program as this user meets it. As root the file belongs to
+// root and the test runs as an unprivileged user; otherwise the user's own file is made
+// unreadable or unwritable.
+TEST(ProfileLocation, AFileBesideTheProgramThatThisUserCannotReadAndWriteGivesWayToThePerUserFile)
+{
+    TempDir logs;
+    const bool root = ::geteuid() == 0;
+    const std::optional<Account> user = root ? UnprivilegedAccount(logs / "useradd.log")
+                                             : std::optional<Account>(Account{::getuid(), ::getgid()});
+    if (!user)
+        GTEST_SKIP() << "no unprivileged user can be made";
+    const auto [uid, gid] = *user;
+
+    struct Case
+    {
+        const char* name;
+        bool file;
+        bool readable;
+        bool writable;
+        bool directoryWritable;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"another user's private file", true, false, false, true, "per-user unread saved read back"},
+        {"a file this user may only read", true, true, false, true, "per-user unread saved read back"},
+        {"a directory this user cannot write to", true, true, true, false, "per-user unread saved read back"},
+        {"a file this user may read and write", true, true, true, true, "beside read saved read back"},
+        {"no file in a writable directory", false, false, false, true, "beside unread saved read back"},
+    };
+    const std::string before = "[defaults]\r\nProfile=Theirs\r\n[odbc]\r\nProfile=Theirs\r\nPassword=x\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir program;
+        TempDir config;
+        const auto beside = program / kProfileFileName;
+        if (c.file)
+            WriteBytes(beside, before);
+        if (root) {
+            // Root owns the file; the user's rights are those of any other account.
+            ASSERT_EQ(::chown(config.Path().c_str(), uid, gid), 0);
+            ASSERT_EQ(::chown(program.Path().c_str(), c.directoryWritable ? uid : 0, gid), 0);
+            ::chmod(program.Path().c_str(), c.directoryWritable ? 0700 : 0755);
+            if (c.file)
+                ::chmod(beside.c_str(), 0600 | (c.readable ? 0004 : 0) | (c.writable ? 0002 : 0));
+        } else {
+            ::chmod(program.Path().c_str(), c.directoryWritable ? 0700 : 0500);
+            if (c.file)
+                ::chmod(beside.c_str(), (c.readable ? 0400 : 0) | (c.writable ? 0200 : 0));
+        }
+        const auto use = [&] {
+            return UseProfileFile(program.Path(), config.Path());
+        };
+        EXPECT_EQ(root ? RunAs(uid, gid, use) : use(), c.expected);
+        ::chmod(program.Path().c_str(), 0700);
+        if (c.file && std::string(c.expected).starts_with("per-user")) {
+            ::chmod(beside.c_str(), 0600);
+            EXPECT_EQ(ReadBytes(beside), before) << "the file beside the program was changed";
+        }
+    }
+}
+
+} // namespace
