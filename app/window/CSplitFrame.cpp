@@ -1,13 +1,13 @@
 #include "app/window/CSplitFrame.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/window/CBigSqlDlg.h"
 #include "app/frame/CKiv.h"
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CKivImages.h"
 #include "app/frame/CKivMessageSink.h"
-#include "app/logon/CLogon.h"
 #include "app/frame/CMainFrame.h"
+#include "app/logon/CLogon.h"
+#include "app/window/CBigSqlDlg.h"
 #include "app/window/COutputItemModel.h"
 #include "app/window/COutputPane.h"
 #include "app/window/COutputView.h"
@@ -65,7 +65,7 @@ const char16_t* ExitCodeMeaning(int code)
 CSplitFrame::CSplitFrame(CKiv& app, CMainFrame& mainFrame)
     : m_app(app), m_mainFrame(mainFrame), m_doc(new CKivDoc(this)),
       m_listModel(new COutputItemModel(m_list, this)),
-      m_run(std::make_unique<Zentrova::RunController>(*this, m_list))
+      m_run(std::make_unique<Zentrova::RunController>(*this, m_worker, m_list))
 {
     setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
@@ -89,6 +89,8 @@ void CSplitFrame::ApplyTheme(int theme)
 
 CSplitFrame::~CSplitFrame()
 {
+    // Cancels what runs on the worker and stops it within a bounded time.
+    m_worker.Stop();
     m_run->Shutdown();
     // The running dialog belongs to the main frame: it goes with the statement it showed.
     delete m_runningDlg;
@@ -107,16 +109,16 @@ void CSplitFrame::CopySettings()
     m_dataSource = settings.dataSource;
     m_strProfileName = settings.profileName;
     m_bHistory = settings.history;
-    m_run->m_bAutoQuitMaxRows = settings.haltAtMaximum;
+    m_run->Settings().autoQuitMaxRows = settings.haltAtMaximum;
     m_bAppendToFile = settings.append;
     m_bSynonyms = settings.synonyms;
     m_bSystemTables = settings.systemTables;
-    m_run->m_nMaxRows = settings.maximumRows;
-    m_run->m_bBatch = settings.batchMode;
+    m_run->Settings().maxRows = settings.maximumRows;
+    m_run->Settings().batch = settings.batchMode;
     try {
-        m_run->m_logFile = Zentrova::WideToUtf8(m_mainFrame.m_output.logFileName);
+        m_run->Settings().logFile = Zentrova::WideToUtf8(m_mainFrame.m_output.logFileName);
     } catch (const std::range_error&) {
-        m_run->m_logFile.clear();
+        m_run->Settings().logFile.clear();
     }
 }
 
@@ -226,7 +228,7 @@ void CSplitFrame::Connect()
     if (!m_connection.Connect(m_dataSource.name, m_strUser, m_strPassword, architecture)) {
         const auto& failure = *m_connection.LastFailure();
         Zentrova::ShowConnectFailure(m_list, failure);
-        if (m_run->m_bBatch)
+        if (m_run->Settings().batch)
             m_app.Messages().ShowMessage(u"ODBC Connection Failed\n" + Zentrova::ConnectFailureText(failure),
                                          IMessageSink::MB_OK);
         QApplication::restoreOverrideCursor();
@@ -266,7 +268,7 @@ void CSplitFrame::RunCommandLineSql()
     const std::u16string text = std::exchange(settings.sqlText, {});
     if (text.empty()) {
         // A batch run without a script would wait for nothing.
-        if (m_run->m_bBatch) {
+        if (m_run->Settings().batch) {
             ShowMessage(u"The batch run has no SQL text to run.", IMessageSink::MB_OK);
             SetExitCode(Zentrova::RunController::kExitNothingToRun);
             PostAppExit();
@@ -360,11 +362,11 @@ void CSplitFrame::OnToolsOptions()
     m_app.OnToolsOptions();
     const Zentrova::ConnectionSettings& settings = m_app.Settings();
     m_bHistory = settings.history;
-    m_run->m_bAutoQuitMaxRows = settings.haltAtMaximum;
+    m_run->Settings().autoQuitMaxRows = settings.haltAtMaximum;
     m_bAppendToFile = settings.append;
     m_bSynonyms = settings.synonyms;
     m_bSystemTables = settings.systemTables;
-    m_run->m_nMaxRows = settings.maximumRows;
+    m_run->Settings().maxRows = settings.maximumRows;
 }
 
 void CSplitFrame::RunEditorText(const std::u16string& text)
@@ -433,13 +435,15 @@ void CSplitFrame::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// IRunHost.
+// IWindowThread.
 
 void CSplitFrame::Post(std::function<void()> call)
 {
     // Queued on this window: a call still pending when the window is destroyed is dropped.
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
+
+// IRunHost.
 
 std::u16string CSplitFrame::EditorSelectedText()
 {
@@ -488,7 +492,7 @@ void CSplitFrame::CloseRunningDialog()
 
 int CSplitFrame::AskLargeResultChoice()
 {
-    if (m_run->m_bBatch)
+    if (m_run->Settings().batch)
         return Zentrova::kLargeResultAbort;
     CBigSqlDlg dialog(this);
     return dialog.exec();
@@ -517,7 +521,7 @@ void CSplitFrame::RecordHistory(const std::u16string& statement)
 void CSplitFrame::SetExitCode(int code)
 {
     m_app.Settings().exitCode = code;
-    if (m_run->m_bBatch)
+    if (m_run->Settings().batch)
         m_app.Messages().ReportError(u"Dorvex batch run: exit code " +
                                      Zentrova::Utf8ToWide(std::to_string(code)) + u", " +
                                      ExitCodeMeaning(code));

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/frame/CKivSettings.h"
-#include "app/window/CRunningDlg.h"
 #include "app/shell/OdbcDsnPickerDsn.h"
+#include "app/window/CRunningDlg.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputListModel.h"
 #include "app/workspace/RunController.h"
+#include "app/workspace/WindowWorker.h"
 #include "app/workspace/WorkspaceConnection.h"
 
 #include <QIcon>
@@ -30,7 +31,7 @@ class QDockWidget;
 // A connection window: one per ODBC connection, inside the main frame's MDI area. It holds the
 // editor under its "SQL Editor" caption bar, the docked "Output" and "Table Browser" panes, the
 // connection (WorkspaceConnection) and the run road (RunController), whose host it is.
-class CSplitFrame : public QMainWindow, public Zentrova::IRunHost
+class CSplitFrame : public QMainWindow, public Zentrova::IRunHost, public Zentrova::IWindowThread
 {
     Q_OBJECT
 
@@ -67,6 +68,8 @@ public:
     CKivDoc& Document() const noexcept { return *m_doc; }
     CSqlView& Editor() const noexcept { return *m_view; }
     Zentrova::RunController& Run() noexcept { return *m_run; }
+    // The window's worker thread for blocking calls.
+    Zentrova::WindowWorker& Worker() noexcept { return m_worker; }
     const Zentrova::OutputListModel& List() const noexcept { return m_list; }
     const Zentrova::WorkspaceConnection& Connection() const noexcept { return m_connection; }
     COutputPane& OutputPane() const noexcept { return *m_outputPane; }
@@ -77,8 +80,9 @@ public:
     const std::u16string& Caption() const noexcept { return m_strCaption; }
     const std::vector<QIcon>& TreeImages() const noexcept { return m_treeImages; }
 
-    // IRunHost.
+    // IWindowThread.
     void Post(std::function<void()> call) override;
+    // IRunHost.
     std::u16string EditorSelectedText() override;
     std::u16string EditorText() override;
     void SetEditorText(const std::u16string& text) override;
@@ -141,8 +145,10 @@ private:
     bool m_bActivated = false;
     bool m_bSaveLayout = false;
 
-    // Declared in this order so that the run road ends before the connection is freed.
+    // Declared in this order so that the worker and the run road end before the connection
+    // is freed.
     Zentrova::WorkspaceConnection m_connection;
+    Zentrova::WindowWorker m_worker{*this};
     std::unique_ptr<Zentrova::RunController> m_run;
     std::unique_ptr<CSplitFrameCommands> m_commands;
 };

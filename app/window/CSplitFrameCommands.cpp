@@ -1,7 +1,7 @@
 #include "app/window/CSplitFrameCommands.h"
 
-#include "app/window/CFindReplaceDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/window/CFindReplaceDlg.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/window/CViewSql.h"
@@ -128,7 +128,7 @@ void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const
     context.outEdit = output.m_bOutEdit;
     context.outFileList = output.m_bOutFileList;
     context.outFileOnly = output.m_bOutFileOnly;
-    context.autoQuitMaxRows = run.m_bAutoQuitMaxRows;
+    context.autoQuitMaxRows = run.Settings().autoQuitMaxRows;
     context.appendToFile = m_window.m_bAppendToFile;
     context.unicodeFiles = m_window.m_bUnicodeFiles;
     context.tableToolbarVisible = m_mainFrame.m_bTableToolbar;
@@ -138,7 +138,7 @@ void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const
 
 void CSplitFrameCommands::OnViewLastSql()
 {
-    CViewSql dialog(QString::fromStdU16String(m_window.Run().m_strLastSql), &m_window);
+    CViewSql dialog(QString::fromStdU16String(m_window.Run().LastSql()), &m_window);
     dialog.exec();
 }
 

@@ -17,9 +17,9 @@ void TakeIfGiven(std::u16string& target, const std::u16string& value)
 
 bool StartBatchRun(RunController& run, const MainFrameOutputSettings& frame, ConnectionSettings& application)
 {
-    run.m_bAutoQuitMaxRows = true;
-    run.m_nLargeResultChoice = kLargeResultNone;
-    run.m_nMaxRows = frame.maximumRows;
+    run.Settings().autoQuitMaxRows = true;
+    run.ForgetLargeResultChoice();
+    run.Settings().maxRows = frame.maximumRows;
     application.maximumRows = frame.maximumRows;
     run.Output().m_nRowsWritten = 0;
     TakeIfGiven(run.Format().replacement, frame.replacementCharacters);

@@ -2,7 +2,6 @@
 
 #include "app/workspace/IMessageSink.h"
 
-#include <functional>
 #include <string>
 
 namespace Zentrova {
@@ -18,15 +17,12 @@ enum LargeResultChoice : int
 
 // What the run road needs of the window that owns it: the editor, the running and
 // large-result dialogs, message boxes, the document's busy state, the history, and the
-// application's exit for a batch run. The Qt connection window and the tests implement it.
+// application's exit for a batch run. The Qt connection window and the tests implement it;
+// calls back to the window's thread go through its worker (IWindowThread, WindowWorker).
 class IRunHost : public IMessageSink
 {
 public:
     virtual ~IRunHost() = default;
-
-    // Runs the call later on the thread that owns the run, after the current handler returns.
-    // Called from the worker thread; must be safe to call from any thread.
-    virtual void Post(std::function<void()> call) = 0;
 
     virtual std::u16string EditorSelectedText() = 0;
     // The editor's whole text, lines ending in "\r\n".

@@ -55,13 +55,13 @@ void OutputModeCommands::OnToggleAppend()
 
 void OutputModeCommands::OnSetMaxRows()
 {
-    if (const auto rows = m_host.AskMaxRows(m_run.m_nMaxRows))
-        m_run.m_nMaxRows = *rows;
+    if (const auto rows = m_host.AskMaxRows(m_run.Settings().maxRows))
+        m_run.Settings().maxRows = *rows;
 }
 
 void OutputModeCommands::OnAutoQuitMaxRows()
 {
-    m_run.m_bAutoQuitMaxRows = !m_run.m_bAutoQuitMaxRows;
+    m_run.Settings().autoQuitMaxRows = !m_run.Settings().autoQuitMaxRows;
 }
 
 void OutputModeCommands::OnToggleUnicode()

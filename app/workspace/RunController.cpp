@@ -1,9 +1,9 @@
 #include "app/workspace/RunController.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/workspace/OdbcDiagnostics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cwctype>
 
 namespace Zentrova {
@@ -22,8 +22,8 @@ std::u16string ToLower(std::u16string text)
 
 } // namespace
 
-RunController::RunController(IRunHost& host, OutputListModel& list)
-    : m_host(host), m_list(list), m_cursor(host), m_self(std::make_shared<RunController*>(this))
+RunController::RunController(IRunHost& host, WindowWorker& worker, OutputListModel& list)
+    : m_host(host), m_worker(worker), m_list(list), m_cursor(host)
 {}
 
 RunController::~RunController()
@@ -38,60 +38,47 @@ void RunController::SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags&
     m_flags = flags;
 }
 
-void RunController::OnSqlRun()
-{
-    m_bTextFromViewString = false;
-    m_bKeepLargeResultChoice = false;
-    m_bRunSkipsHistory = false;
-    m_bSkipHistory = false;
-    RunSql();
-}
-
-void RunController::RunEditorText()
+bool RunController::Start(RunRequest request)
 {
     if (m_bRunning)
-        return;
-    m_bKeepLargeResultChoice = true;
-    m_nLargeResultChoice = kLargeResultNone;
-    m_bSkipHistory = true;
-    m_bRunSkipsHistory = true;
-    m_bTextFromViewString = true;
-    RunSql();
-    m_bTextFromViewString = false;
-}
-
-void RunController::RunSql()
-{
-    if (m_bRunning)
-        return;
+        return false;
+    m_request = std::move(request);
+    if (m_request.keepLargeResultChoice)
+        m_nLargeResultChoice = kLargeResultNone;
     m_host.ClearSessionList();
     m_host.SetBusy(true);
     m_bRunning = true;
     m_bCallStatement = false;
 
-    if (m_bTextFromViewString) {
+    switch (m_request.source) {
+    case RunRequest::TextSource::CommandString:
         m_strRunText = m_host.CommandString();
-    } else {
+        break;
+    case RunRequest::TextSource::Given:
+        m_strRunText = m_request.text;
+        break;
+    case RunRequest::TextSource::EditorSelectionOrAll:
         m_strRunText = m_host.EditorSelectedText();
         if (m_strRunText.empty())
             m_strRunText = m_host.EditorText();
+        break;
     }
 
-    if (!m_cursor.Start(m_strRunText, m_flags)) {
-        if (m_cursor.m_bConstructMode) {
-            // Construct-mode runs without a statement are finished by the table browser.
+    if (!m_cursor.Start(m_strRunText, m_flags, m_request.constructMode)) {
+        if (m_request.constructMode) {
+            if (m_request.constructResult)
+                m_request.constructResult(SQL_NULL_HSTMT, SQL_NO_DATA);
             m_host.RefreshViews();
             m_host.SetBusy(false);
-            m_bRunning = false;
-            m_cursor.m_bConstructMode = false;
-            return;
+            RunEnded();
+            return true;
         }
         ShowNotExecuted(std::u16string(StatementCursor::kTerminatorRequired));
-        if (m_bBatch)
+        if (m_settings.batch)
             EndBatch(kExitNothingToRun);
-        return;
+        return true;
     }
-    m_nRowIndex = -1;
+    m_writer.SetRowIndex(-1);
 
     auto& pending = m_output.PendingText();
     if (m_output.GetMode() == OutputDestination::Mode::EditList)
@@ -99,6 +86,7 @@ void RunController::RunSql()
     else if (m_output.IsFileMode())
         pending.clear();
     ExecuteStatement();
+    return true;
 }
 
 void RunController::ShowNotExecuted(const std::u16string& text)
@@ -109,26 +97,24 @@ void RunController::ShowNotExecuted(const std::u16string& text)
     m_list.SizeColumnToHeading(0);
     m_host.RefreshViews();
     m_host.SetBusy(false);
-    m_bRunning = false;
     m_bCancelled = false;
+    RunEnded();
 }
 
 void RunController::ExecuteStatement()
 {
-    JoinWorker();
     FreeStatement();
     if (m_hDbc == SQL_NULL_HDBC) {
         // A window whose connect failed keeps no connection.
         ShowNotExecuted(u"No ODBC Connection established");
-        if (m_bBatch)
+        if (m_settings.batch)
             EndBatch(kExitNoStatementHandle);
         return;
     }
-    if (!SqlSucceeded(SQLAllocStmt(m_hDbc, &m_hStmt))) {
-        m_hStmt = SQL_NULL_HSTMT;
-        if (m_bBatch) {
-            m_bRunning = false;
+    if (!m_exec->statement.Allocate(m_hDbc)) {
+        if (m_settings.batch) {
             m_host.SetBusy(false);
+            RunEnded();
             EndBatch(kExitNoStatementHandle);
             return;
         }
@@ -158,8 +144,9 @@ bool RunController::BindCallParameters()
     auto refuse = [this](const std::u16string& text) {
         FreeStatement();
         ShowNotExecuted(text);
-        if (m_bBatch) {
-            WriteBatchLog(m_logFile, {u"Statement Failed: " + text, u"SQL: " + m_cursor.m_strStatement});
+        if (m_settings.batch) {
+            WriteBatchLog(m_settings.logFile,
+                          {u"Statement Failed: " + text, u"SQL: " + m_cursor.m_strStatement});
             EndBatch(kExitStatementFailed);
         }
         return false;
@@ -167,85 +154,88 @@ bool RunController::BindCallParameters()
     if (m_nParamCount > kMaxParams)
         return refuse(u"Too many parameter markers: at most 8 output parameters can be bound.");
     std::u16string statement = m_cursor.m_strStatement;
-    if (!SqlSucceeded(SQLPrepareW(m_hStmt, AsSqlWChar(statement.data()), SQL_NTS)))
+    if (!SqlSucceeded(SQLPrepareW(Statement(), AsSqlWChar(statement.data()), SQL_NTS)))
         return refuse(u"Error preparing statement.");
     for (int i = 1; i <= m_nParamCount; ++i) {
-        auto& param = m_params[static_cast<std::size_t>(i - 1)];
+        auto& param = m_exec->params[static_cast<std::size_t>(i - 1)];
         param.text[0] = 0;
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
-        if (!SqlSucceeded(SQLDescribeParam(m_hStmt, static_cast<SQLUSMALLINT>(i), &param.sqlType, &size,
+        if (!SqlSucceeded(SQLDescribeParam(Statement(), static_cast<SQLUSMALLINT>(i), &param.sqlType, &size,
                                            &digits, &nullable)))
             return refuse(u"Failed to retrieve parameter information.");
         const SQLLEN bytes = static_cast<SQLLEN>(std::min<SQLULEN>(size * 2, sizeof(param.text)));
-        SQLBindParameter(m_hStmt, static_cast<SQLUSMALLINT>(i), SQL_PARAM_OUTPUT, SQL_C_WCHAR, param.sqlType,
-                         size, 0, param.text.data(), bytes, &param.indicator);
+        SQLBindParameter(Statement(), static_cast<SQLUSMALLINT>(i), SQL_PARAM_OUTPUT, SQL_C_WCHAR,
+                         param.sqlType, size, 0, param.text.data(), bytes, &param.indicator);
     }
     return true;
 }
 
 void RunController::StartWorker()
 {
-    std::weak_ptr<RunController*> self = m_self;
-    m_bExecuting = true;
-    m_workerDone = std::make_shared<std::atomic<bool>>(false);
-    m_worker = std::thread([self, done = m_workerDone, stmt = m_hStmt, text = m_cursor.m_strStatement,
-                            &host = m_host]() mutable {
-        const SQLRETURN result = SQLExecDirectW(stmt, AsSqlWChar(text.data()), SQL_NTS);
-        done->store(true);
-        host.Post([self, result] {
-            if (auto owner = self.lock())
-                (*owner)->OnQueryDone(result);
-        });
-    });
+    auto done = m_life.Wrap([this](SQLRETURN result) { OnQueryDone(result); });
+    auto execute = [exec = m_exec, text = m_cursor.m_strStatement,
+                    done](const WorkerJobContext& job) mutable {
+        const SQLRETURN result = SQLExecDirectW(exec->statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
+        job.PostToWindow([done, result] { done(result); });
+    };
+    // Called only while the job runs, which holds the statement.
+    auto cancel = [statement = Statement()] {
+        SQLCancel(statement);
+    };
+    m_job = m_worker.Submit(std::move(execute), std::move(cancel));
+    if (m_job == 0) {
+        // The window's worker has stopped: the window is going.
+        m_host.CloseRunningDialog();
+        FreeStatement();
+        EndRun();
+    }
 }
 
 void RunController::OnAbortQuery()
 {
     m_host.SetRunningDialogText(u"Cancelling ...");
-    if (m_bExecuting) {
+    if (m_job != 0) {
         m_bCancelled = true;
-        SQLCancel(m_hStmt);
+        m_worker.CancelJob(m_job);
     }
 }
 
 void RunController::OnQueryDone(SQLRETURN result)
 {
-    JoinWorker();
+    m_job = 0;
     m_nExecResult = result;
     m_host.CloseRunningDialog();
-    if (m_cursor.m_bConstructMode)
-        EndRun(); // table constructs are processed by the table browser
-    else
-        ProcessResults();
-    m_cursor.m_bConstructMode = false;
-    // Every statement of a run that came through RunEditorText stays out of the history.
-    m_bSkipHistory = m_bRunSkipsHistory;
-}
-
-void RunController::JoinWorker()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-    m_bExecuting = false;
+    if (m_request.constructMode) {
+        // Table constructs are processed by the table browser.
+        if (m_request.constructResult)
+            m_request.constructResult(Statement(), result);
+        EndRun();
+        return;
+    }
+    ProcessResults();
 }
 
 void RunController::FreeStatement()
 {
-    if (m_hStmt != SQL_NULL_HSTMT) {
-        SQLFreeStmt(m_hStmt, SQL_DROP);
-        m_hStmt = SQL_NULL_HSTMT;
-    }
+    m_exec->statement.Reset();
     m_columns.clear();
 }
 
 void RunController::EndRun()
 {
     m_host.SetBusy(false);
-    m_bRunning = false;
     m_bCancelled = false;
     m_bFetching = false;
+    RunEnded();
+}
+
+void RunController::RunEnded()
+{
+    m_bRunning = false;
+    if (auto complete = std::exchange(m_request.onComplete, nullptr))
+        m_worker.Post(m_life.Wrap(std::move(complete)));
 }
 
 void RunController::EndBatch(int exitCode)
@@ -258,18 +248,20 @@ void RunController::EndBatch(int exitCode)
 
 void RunController::Shutdown()
 {
-    // A cancel that reaches the driver before it starts the statement is lost: repeat it
-    // until the execution call has returned.
-    while (m_bExecuting && m_workerDone && !m_workerDone->load()) {
-        SQLCancel(m_hStmt);
-        for (int i = 0; i < 20 && !m_workerDone->load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    JoinWorker();
-    m_self.reset();
+    // A job that does not end within the bound keeps its statement until its call returns.
+    if (m_job != 0 && !m_worker.StopJob(m_job))
+        m_exec = std::make_shared<Execution>();
+    m_job = 0;
+    m_life.Renew();
     FreeStatement();
     m_bRunning = false;
+    m_bFetching = false;
     m_output.CloseFile();
+}
+
+std::vector<std::u16string> RunController::StatementDiagnostics(const char16_t* separator, bool all) const
+{
+    return ReadDiagnostics(SQL_HANDLE_STMT, Statement(), separator, all);
 }
 
 bool RunController::OnExecuteBlock()
@@ -287,27 +279,22 @@ bool RunController::OnExecuteBlock()
         std::u16string text = m_cursor.PreprocessSql(m_host.EditorText());
         while (!text.empty() && std::iswspace(text.back()))
             text.pop_back();
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        if (SqlSucceeded(SQLAllocStmt(m_hDbc, &stmt))) {
-            const SQLRETURN rc = SQLExecDirectW(stmt, AsSqlWChar(text.data()), SQL_NTS);
+        StatementHandle statement;
+        if (statement.Allocate(m_hDbc)) {
+            const SQLRETURN rc = SQLExecDirectW(statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
             if (SqlSucceeded(rc)) {
                 m_list.InsertColumn(0, u"Block completed", 800);
                 m_list.InsertRow(0, u"Block completed okay");
             } else {
                 m_list.InsertColumn(0, u"Block failed", 800);
-                std::swap(stmt, m_hStmt);
-                auto records = ReadDiagnostics(u". SQL State ", false);
-                std::swap(stmt, m_hStmt);
+                auto records = ReadDiagnostics(SQL_HANDLE_STMT, statement.Get(), u". SQL State ", false);
                 if (records.empty())
                     records.push_back(u"The data source returned no diagnostic. Return Code " +
                                       Utf8ToWide(std::to_string(rc)));
-                const int saved = m_nRowIndex;
-                m_nRowIndex = -1;
-                AddMessageRows(records.front());
-                m_nRowIndex = saved;
+                OutputWriter writer(m_list, m_output, m_format);
+                writer.AddMessageRows(records.front());
                 m_host.RefreshViews();
             }
-            SQLFreeStmt(stmt, SQL_DROP);
         } else {
             m_list.InsertColumn(0, u"Block failed", 800);
             m_list.InsertRow(0, u"FAILED to allocate connection. Session may have been logged out.");

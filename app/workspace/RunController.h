@@ -5,22 +5,33 @@
 #include "app/workspace/OutputDestination.h"
 #include "app/workspace/OutputFormat.h"
 #include "app/workspace/OutputListModel.h"
+#include "app/workspace/OutputWriter.h"
+#include "app/workspace/RunRequest.h"
 #include "app/workspace/StatementCursor.h"
+#include "app/workspace/StatementHandle.h"
+#include "app/workspace/WindowWorker.h"
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Zentrova {
 
+// The window's settings that every run follows.
+struct RunSettings
+{
+    int maxRows = 100;
+    bool autoQuitMaxRows = true;
+    bool batch = false;
+    std::filesystem::path logFile; // batch: rewritten after each statement; none when empty
+};
+
 // The road of one Run and of a whole script for one connection window: the text to run,
-// statement by statement execution on a worker thread, cancel, and result processing into
-// the output list, the editor or the output file, with row limits and, in batch mode, the
-// log and the exit code. Everything but the execution call runs on the owner's thread.
+// statement by statement execution on the window's worker, cancel, and result processing
+// into the output list, the editor or the output file, with row limits and, in batch mode,
+// the log and the exit code. Everything but the execution call runs on the window's thread.
 class RunController
 {
 public:
@@ -35,9 +46,8 @@ public:
     static constexpr int kExitNothingToRun = 8;
     static constexpr int kExitStatementFailed = 9;
 
-    RunController(IRunHost& host, OutputListModel& list);
-    // Cancels a statement still executing and waits for its worker; a completion that
-    // arrives later is dropped.
+    RunController(IRunHost& host, WindowWorker& worker, OutputListModel& list);
+    // Shutdown().
     ~RunController();
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
@@ -45,48 +55,45 @@ public:
     // The window's connection; null handles mean no connection.
     void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags);
 
+    // Starts a run. Refused (false, and nothing changes) while a run is under way.
+    bool Start(RunRequest request);
     // Run (32771): the editor's selection, or its whole text when nothing is selected.
-    void OnSqlRun();
+    bool OnSqlRun() { return Start(RunRequest::EditorRun()); }
     // The road of every command that runs a text of its own from the editor's command string.
-    void RunEditorText();
+    bool RunEditorText() { return Start(RunRequest::CommandText()); }
     // Abort Query (32801).
     void OnAbortQuery();
     // Execute Statement Block (32839): the whole editor text as one statement, synchronously.
     // Refused (false) while a run is under way.
     bool OnExecuteBlock();
-    // Cancels a running statement, waits for the worker and frees the statement.
+    // Ends the run for good: cancels a statement still executing and waits for it (bounded;
+    // one that does not end keeps its statement until its call returns), drops the
+    // completion, frees the statement and closes the output file.
     void Shutdown();
 
     // Output settings.
     OutputDestination& Output() noexcept { return m_output; }
+    const OutputDestination& Output() const noexcept { return m_output; }
     OutputFormat& Format() noexcept { return m_format; }
-    int m_nMaxRows = 100;
-    bool m_bAutoQuitMaxRows = true;
-    bool m_bBatch = false;
-    std::filesystem::path m_logFile;
-
-    // Column widths a catalogue command chose for the next result.
-    bool m_bColumnPresets = false;
-    int m_nPresetCount = 0;
-    std::vector<int> m_nPresetWidth;
+    const OutputFormat& Format() const noexcept { return m_format; }
+    RunSettings& Settings() noexcept { return m_settings; }
+    const RunSettings& Settings() const noexcept { return m_settings; }
+    // The next run asks the large-result question again, even one that keeps its answer.
+    void ForgetLargeResultChoice() noexcept { m_nLargeResultChoice = kLargeResultNone; }
 
     // Run state.
-    bool m_bRunning = false;
-    bool m_bCancelled = false;
-    bool m_bTextFromViewString = false;
-    bool m_bKeepLargeResultChoice = false;
-    bool m_bSkipHistory = false;
-    bool m_bRunSkipsHistory = false; // the run came through RunEditorText
-    bool m_bCallStatement = false;
-    int m_nParamCount = 0;
-    int m_nRowIndex = -1;
-    int m_nLargeResultChoice = kLargeResultNone;
-    int m_nColumnCount = 0;
-    SQLRETURN m_nExecResult = SQL_SUCCESS;
-    std::u16string m_strRunText;
-    std::u16string m_strLastSql;
-    std::u16string m_strProcessedSql;
-    StatementCursor& Cursor() noexcept { return m_cursor; }
+    bool IsRunning() const noexcept { return m_bRunning; }
+    // Abort Query was pressed during this run.
+    bool IsCancelled() const noexcept { return m_bCancelled; }
+    // The raw text of the current or last run.
+    const std::u16string& RunText() const noexcept { return m_strRunText; }
+    // The statement last handed to execution ("View last SQL statement").
+    const std::u16string& LastSql() const noexcept { return m_strLastSql; }
+    // The statement as its processing began.
+    const std::u16string& ProcessedSql() const noexcept { return m_strProcessedSql; }
+    // A statement of this run held "{" and "call".
+    bool HadCallStatement() const noexcept { return m_bCallStatement; }
+    int LargeResultChoice() const noexcept { return m_nLargeResultChoice; }
     const StatementCursor& Cursor() const noexcept { return m_cursor; }
 
 private:
@@ -97,23 +104,27 @@ private:
         SQLLEN indicator = 0;
     };
 
-    struct ColumnBuffer
+    // What an execution call uses: shared with the worker's job, so that a job outliving
+    // the run keeps them until its call returns.
+    struct Execution
     {
-        std::vector<char16_t> text;
-        SQLLEN indicator = 0;
+        StatementHandle statement;
+        std::array<ParamBuffer, kMaxParams> params;
     };
 
     // RunController.cpp: the start of a run and execution.
-    void RunSql();
     void ExecuteStatement();
     bool BindCallParameters();
     void StartWorker();
     void OnQueryDone(SQLRETURN result);
     void ShowNotExecuted(const std::u16string& text);
     void EndRun();
+    // The run is over: m_bRunning cleared and the request's completion posted.
+    void RunEnded();
     void EndBatch(int exitCode);
     void FreeStatement();
-    void JoinWorker();
+    SQLHSTMT Statement() const noexcept { return m_exec->statement.Get(); }
+    std::vector<std::u16string> StatementDiagnostics(const char16_t* separator, bool all) const;
 
     // RunControllerResults.cpp: result processing.
     void ProcessResults();
@@ -121,46 +132,49 @@ private:
     void ShowInformation();
     void ShowParamsAndCount();
     void DescribeAndBindColumns();
-    // Fetches up to a block of rows; returns true when the statement's processing went on to
-    // its end, false when it continues later or the run stopped.
+    // Fetches up to a block of rows, then continues in a posted call; in batch mode all rows.
     void FetchRows();
     bool HandleRowLimit();
-    void AddFetchedRow();
     void EndOfResult();
     void EndOfStatement();
     void NextStatement();
-
-    // Output-list helpers.
-    void AddRow(const std::u16string& text);
-    void AddMessageRows(const std::u16string& text);
-    void InsertHeading(const std::u16string& heading, int width);
     bool IsFirstStatement() const noexcept { return m_cursor.m_nStatementNumber == 1; }
-    // Every diagnostic record of the statement, each as message + separator + state.
-    std::vector<std::u16string> ReadDiagnostics(const char16_t* separator, bool all);
 
     IRunHost& m_host;
+    WindowWorker& m_worker;
     OutputListModel& m_list;
     OutputDestination m_output;
     OutputFormat m_format;
+    OutputWriter m_writer{m_list, m_output, m_format};
+    RunSettings m_settings;
     StatementCursor m_cursor;
 
     SQLHENV m_hEnv = SQL_NULL_HENV;
     SQLHDBC m_hDbc = SQL_NULL_HDBC;
     DbmsKindFlags m_flags;
-    SQLHSTMT m_hStmt = SQL_NULL_HSTMT;
 
-    std::array<ParamBuffer, kMaxParams> m_params;
-    std::vector<ColumnBuffer> m_columns;
-    std::vector<FetchedValue> m_rowValues; // reused for every fetched row
+    // The current run.
+    RunRequest m_request;
+    bool m_bRunning = false;
+    bool m_bCancelled = false;
+    bool m_bCallStatement = false;
+    int m_nParamCount = 0;
+    int m_nLargeResultChoice = kLargeResultNone;
+    int m_nColumnCount = 0;
+    SQLRETURN m_nExecResult = SQL_SUCCESS;
+    std::u16string m_strRunText;
+    std::u16string m_strLastSql;
+    std::u16string m_strProcessedSql;
+
+    std::shared_ptr<Execution> m_exec = std::make_shared<Execution>();
+    std::vector<BoundColumn> m_columns;
     SQLLEN m_nRowCount = -1;
     bool m_bFetching = false;
 
-    std::thread m_worker;
-    bool m_bExecuting = false;
-    // Set by the worker when its execution call has returned; the only thing it writes here.
-    std::shared_ptr<std::atomic<bool>> m_workerDone;
-    // Completions hold a weak reference; once this is gone they are dropped.
-    std::shared_ptr<RunController*> m_self;
+    // The statement's job on the worker while it executes; 0 when none.
+    WindowWorker::JobId m_job = 0;
+    // Posted calls of this controller are dropped once it is shut down.
+    LifeToken m_life;
 };
 
 } // namespace Zentrova

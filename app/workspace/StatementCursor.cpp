@@ -5,10 +5,10 @@
 
 namespace Zentrova {
 
-bool StatementCursor::Start(std::u16string text, const DbmsKindFlags& flags)
+bool StatementCursor::Start(std::u16string text, const DbmsKindFlags& flags, bool constructMode)
 {
     m_flags = flags;
-    m_strScript = PrepareScript(std::move(text), m_bConstructMode);
+    m_strScript = PrepareScript(std::move(text), constructMode);
     const int terminator = FindStatementTerminator(m_strScript);
     if (terminator < 0) {
         m_nNextIndex = -1;

@@ -14,7 +14,7 @@ namespace Zentrova {
 // directly, as the window's other code does.
 //
 // Use in a run:
-//   if (!cursor.Start(text, flags)) -> in construct mode construct processing, otherwise the
+//   if (!cursor.Start(text, flags, constructMode)) -> in construct mode construct processing, otherwise the
 //       row kTerminatorRequired under "Statement Not Executed"; the run ends.
 //   execute m_strStatement and process its results, then by cursor.TakeNextStatement():
 //       Statement -> execute m_strStatement; End -> the run ends;
@@ -36,13 +36,13 @@ public:
     explicit StatementCursor(IMessageSink& sink) noexcept : m_preprocessor(sink) {}
 
     // Starts a run over text (the selection, the editor's text or a command's text):
-    // m_strScript = PrepareScript(text, m_bConstructMode) and its first statement cut with the
+    // m_strScript = PrepareScript(text, constructMode) and its first statement cut with the
     // product's rule for a run's first statement. True: the statement is in m_strStatement,
     // m_nNextIndex is one past its ";" and m_nStatementNumber is 1. False: the script holds
     // no ";" outside quotes; m_nNextIndex is -1 and the rest of the run state is unchanged.
     // Include problems have been shown through the message sink either way. The flags stay
     // with the run for TakeNextStatement.
-    bool Start(std::u16string text, const DbmsKindFlags& flags);
+    bool Start(std::u16string text, const DbmsKindFlags& flags, bool constructMode = false);
 
     // After a statement's results: drops the statement from m_strScript and cuts the next
     // one. Statement: it is in m_strStatement, m_nNextIndex is one past its ";" and
@@ -66,7 +66,6 @@ public:
     std::u16string m_strScript;    // what is left of the run's prepared text
     int m_nNextIndex = -1;         // in m_strScript, one past the current statement's ";"; -1 none
     std::u16string m_strStatement; // the current statement, exactly as handed to execution
-    bool m_bConstructMode = false; // a construct-mode run; set by the table browser
     int m_nStatementNumber = 0;    // 1 for a run's first statement; -1 once none follows
 
 private:

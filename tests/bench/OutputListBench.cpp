@@ -86,7 +86,7 @@ ListResult ListSeconds(int rows)
     while (app.MainFrame().ConnectionWindows().empty())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     CSplitFrame& window = *app.MainFrame().ConnectionWindows().front();
-    window.Run().m_nMaxRows = rows + 10;
+    window.Run().Settings().maxRows = rows + 10;
 
     // How long the event loop waits for a turn: a timer asks for one every 5 ms.
     QElapsedTimer sinceTick;
@@ -100,7 +100,7 @@ ListResult ListSeconds(int rows)
     sinceTick.start();
     ticker.start();
     window.OnSqlRun();
-    while (window.Run().m_bRunning)
+    while (window.Run().IsRunning())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     QApplication::processEvents(); // the last block reaches the view
     result.seconds = Seconds(Clock::now() - start);

@@ -16,8 +16,9 @@ class BatchStart : public ::testing::Test
 {
 protected:
     TestRunHost host;
+    WindowWorker worker{host};
     OutputListModel list;
-    RunController run{host, list};
+    RunController run{host, worker, list};
     MainFrameOutputSettings frame;
     ConnectionSettings application;
     TempDir dir{"dorvex-batchstart"};
@@ -27,8 +28,7 @@ protected:
 
 TEST_F(BatchStart, TakesTheCommandLineSettings)
 {
-    run.m_bAutoQuitMaxRows = false;
-    run.m_nLargeResultChoice = kLargeResultContinue;
+    run.Settings().autoQuitMaxRows = false;
     run.Output().m_nRowsWritten = 7;
     run.Format().delimiter = u";";
     frame.maximumRows = 25;
@@ -37,9 +37,9 @@ TEST_F(BatchStart, TakesTheCommandLineSettings)
     frame.replacementCharacters = u"_";
 
     ASSERT_TRUE(StartBatchRun(run, frame, application));
-    EXPECT_TRUE(run.m_bAutoQuitMaxRows);
-    EXPECT_EQ(run.m_nLargeResultChoice, kLargeResultNone);
-    EXPECT_EQ(run.m_nMaxRows, 25);
+    EXPECT_TRUE(run.Settings().autoQuitMaxRows);
+    EXPECT_EQ(run.LargeResultChoice(), kLargeResultNone);
+    EXPECT_EQ(run.Settings().maxRows, 25);
     EXPECT_EQ(application.maximumRows, 25);
     EXPECT_EQ(run.Output().m_nRowsWritten, 0);
     // Only the settings the command line gave replace the window's.

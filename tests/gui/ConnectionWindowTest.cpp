@@ -55,7 +55,7 @@ TEST_F(ConnectionWindow, RunsATwoStatementScriptFromTheEditor)
     window->Editor().SetWholeText(
         u"select id, name from people order by id;\nselect name from people where id = 2;\n");
     Trigger(ID_SQL_RUN);
-    ASSERT_TRUE(WaitUntil([&] { return !window->Run().m_bRunning; }));
+    ASSERT_TRUE(WaitUntil([&] { return !window->Run().IsRunning(); }));
     EXPECT_EQ(Rows(*window), (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"2|Bob", u"3|Cid",
                                                           u"0 rows select'd", u"Bob"}));
 
@@ -152,7 +152,7 @@ TEST_F(ConnectionWindow, CommandLineSqlRunsInTheFirstWindowOnly)
     }
     CSplitFrame* first = Open({"-s", "insert into hits values (1);"});
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !first->Run().m_bRunning; }));
+    ASSERT_TRUE(WaitUntil([&] { return !first->Run().IsRunning(); }));
     EXPECT_EQ(first->Editor().GetWholeText(), u"insert into hits values (1);");
     EXPECT_EQ(Query("select count(*) from hits"), "1");
     EXPECT_TRUE(m_app->Settings().sqlText.empty());
@@ -161,7 +161,7 @@ TEST_F(ConnectionWindow, CommandLineSqlRunsInTheFirstWindowOnly)
     CSplitFrame* second = m_app->OnFileNew();
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(second->Connection().IsConnected());
-    WaitUntil([&] { return !second->Run().m_bRunning; }, std::chrono::milliseconds(500));
+    WaitUntil([&] { return !second->Run().IsRunning(); }, std::chrono::milliseconds(500));
     EXPECT_TRUE(second->Editor().GetWholeText().empty());
     EXPECT_EQ(second->List().RowCount(), 0);
     EXPECT_EQ(Query("select count(*) from hits"), "1");
@@ -188,7 +188,7 @@ TEST_F(ConnectionWindow, AbortQueryEndsALongStatement)
             shown->AbortButton()->click();
             EXPECT_EQ(shown->Text(), QStringLiteral("Cancelling ..."));
         }
-        ended = WaitUntil([&] { return !window->Run().m_bRunning; }, std::chrono::seconds(2));
+        ended = WaitUntil([&] { return !window->Run().IsRunning(); }, std::chrono::seconds(2));
     }
     ASSERT_TRUE(ended);
     const auto rows = Rows(*window);
@@ -197,7 +197,7 @@ TEST_F(ConnectionWindow, AbortQueryEndsALongStatement)
         << std::string(rows.front().begin(), rows.front().end());
     EXPECT_EQ(window->List().ColumnAt(0).heading, u"Statement Failed!");
     EXPECT_EQ(window->RunningDialog(), nullptr);
-    EXPECT_FALSE(window->Run().m_bCancelled);
+    EXPECT_FALSE(window->Run().IsCancelled());
     EXPECT_EQ(m_app->MainFrame().StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Idle"));
 
     // The window runs again afterwards.

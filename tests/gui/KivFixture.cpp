@@ -90,7 +90,7 @@ void KivFixture::RunScript(CSplitFrame& window, const std::u16string& script)
 {
     window.Editor().SetWholeText(script);
     window.OnSqlRun();
-    EXPECT_TRUE(WaitUntil([&] { return !window.Run().m_bRunning; }));
+    EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
     QApplication::processEvents();
 }
 

@@ -56,15 +56,15 @@ struct DialogRun
     explicit DialogRun(const TestConnection& connection)
     {
         controller.SetConnection(connection.Env(), connection.Dbc(), RunRoad::UnknownDbms());
-        controller.m_nMaxRows = kMaxRows;
-        controller.m_bAutoQuitMaxRows = false;
+        controller.Settings().maxRows = kMaxRows;
+        controller.Settings().autoQuitMaxRows = false;
     }
 
     std::vector<std::u16string> RunScript(const std::u16string& script)
     {
         host.editor = script;
         controller.OnSqlRun();
-        EXPECT_TRUE(host.RunUntil([&] { return !controller.m_bRunning; }));
+        EXPECT_TRUE(host.RunUntil([&] { return !controller.IsRunning(); }));
         std::vector<std::u16string> rows;
         for (int r = 0; r < list.RowCount(); ++r)
             rows.push_back(list.Row(r).at(0));
@@ -72,8 +72,9 @@ struct DialogRun
     }
 
     DialogRunHost host;
+    Zentrova::WindowWorker worker{host};
     Zentrova::OutputListModel list;
-    Zentrova::RunController controller{host, list};
+    Zentrova::RunController controller{host, worker, list};
 };
 
 std::u16string Number(int n)
@@ -129,7 +130,7 @@ TEST_P(LargeResultDialog, TheAnswerDrivesTheRun)
         EXPECT_EQ(rows.back(), u"Aborted by User");
         EXPECT_EQ(rows.at(rows.size() - 2), Number(kMaxRows - 1));
     }
-    EXPECT_FALSE(run.controller.m_bRunning);
+    EXPECT_FALSE(run.controller.IsRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LargeResultDialog, testing::Values("1005", "1", "1003", "1004"),

@@ -1,7 +1,7 @@
-#include "app/window/CBigSqlDlg.h"
-#include "app/window/CDelimiterDlg.h"
 #include "app/frame/CKivCommandBars.h"
 #include "app/frame/CMainFrame.h"
+#include "app/window/CBigSqlDlg.h"
+#include "app/window/CDelimiterDlg.h"
 #include "app/window/CMaxRowDlg.h"
 #include "app/window/CRunningDlg.h"
 #include "app/window/CSplitFrame.h"
@@ -100,8 +100,8 @@ TEST_F(Screenshots, LooksAndDialogs)
     }
 
     // The large-result dialog of a run that reaches its maximum.
-    window.Run().m_nMaxRows = 2;
-    window.Run().m_bAutoQuitMaxRows = false;
+    window.Run().Settings().maxRows = 2;
+    window.Run().Settings().autoQuitMaxRows = false;
     {
         ModalAnswer<CBigSqlDlg> answer([&](CBigSqlDlg& dialog) {
             Shot("large-result-dialog.png");
@@ -118,10 +118,10 @@ TEST_F(Screenshots, LooksAndDialogs)
     ASSERT_TRUE(WaitUntil([&] { return window.RunningDialog() != nullptr; }));
     window.RunningDialog()->move(380, 300);
     Shot("running-dialog.png");
-    for (int press = 0; press < 20 && window.Run().m_bRunning; ++press) {
+    for (int press = 0; press < 20 && window.Run().IsRunning(); ++press) {
         if (CRunningDlg* shown = window.RunningDialog())
             shown->AbortButton()->click();
-        WaitUntil([&] { return !window.Run().m_bRunning; }, std::chrono::seconds(2));
+        WaitUntil([&] { return !window.Run().IsRunning(); }, std::chrono::seconds(2));
     }
-    EXPECT_FALSE(window.Run().m_bRunning);
+    EXPECT_FALSE(window.Run().IsRunning());
 }

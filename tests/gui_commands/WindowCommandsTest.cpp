@@ -1,10 +1,10 @@
-#include "app/window/CDelimiterDlg.h"
-#include "app/window/CFindReplaceDlg.h"
 #include "app/frame/CKivCommandBars.h"
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CKivIconOptions.h"
 #include "app/frame/CKivSettings.h"
 #include "app/frame/CMainFrame.h"
+#include "app/window/CDelimiterDlg.h"
+#include "app/window/CFindReplaceDlg.h"
 #include "app/window/CMaxRowDlg.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSplitFrameCommands.h"
@@ -157,22 +157,22 @@ TEST_F(WindowCommands, DelimiterAndMaximumRowsDialogsTakeTheirValuesOnOkOnly)
     const auto answerRows = [&](const QString& text, QDialogButtonBox::StandardButton button) {
         ModalAnswer<CMaxRowDlg> answer([&](CMaxRowDlg& dialog) {
             EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1006"))->text(),
-                      QString::number(window.Run().m_nMaxRows));
+                      QString::number(window.Run().Settings().maxRows));
             dialog.findChild<QLineEdit*>(QStringLiteral("1006"))->setText(text);
             dialog.findChild<QDialogButtonBox*>()->button(button)->click();
         });
         Trigger(ID_SET_MAX_ROWS);
         EXPECT_EQ(answer.Count(), 1);
     };
-    const int before = window.Run().m_nMaxRows;
+    const int before = window.Run().Settings().maxRows;
     answerRows(QStringLiteral("2"), QDialogButtonBox::Cancel);
-    EXPECT_EQ(window.Run().m_nMaxRows, before);
+    EXPECT_EQ(window.Run().Settings().maxRows, before);
     answerRows(QStringLiteral("2"), QDialogButtonBox::Ok);
-    EXPECT_EQ(window.Run().m_nMaxRows, 2);
+    EXPECT_EQ(window.Run().Settings().maxRows, 2);
     Trigger(ID_OUT_LIST_ONLY);
     if (!Checked(ID_AUTO_QUIT_MAX_ROWS))
         Trigger(ID_AUTO_QUIT_MAX_ROWS);
-    ASSERT_TRUE(window.Run().m_bAutoQuitMaxRows);
+    ASSERT_TRUE(window.Run().Settings().autoQuitMaxRows);
     RunScript(window, kPeople);
     EXPECT_EQ(Rows(window),
               (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"Aborted after Max rows"}));
@@ -192,9 +192,9 @@ TEST_F(WindowCommands, SwitchesFlipTheirCheckMarksAndUnicodeIsSaved)
     const bool history = window.m_bHistory;
     Trigger(ID_SHOW_HISTORY_BARS);
     EXPECT_EQ(window.m_bHistory, !history);
-    const bool autoQuit = window.Run().m_bAutoQuitMaxRows;
+    const bool autoQuit = window.Run().Settings().autoQuitMaxRows;
     Trigger(ID_AUTO_QUIT_MAX_ROWS);
-    EXPECT_EQ(window.Run().m_bAutoQuitMaxRows, !autoQuit);
+    EXPECT_EQ(window.Run().Settings().autoQuitMaxRows, !autoQuit);
     ASSERT_TRUE(window.m_bAppendToFile);
     Trigger(ID_APPEND_TO_FILE);
     EXPECT_FALSE(window.m_bAppendToFile);
@@ -328,7 +328,7 @@ TEST_F(WindowCommands, ViewLastSqlShowsTheStatementLastExecuted)
     });
     Trigger(ID_VIEW_LAST_SQL);
     EXPECT_EQ(answer.Count(), 1);
-    EXPECT_EQ(shown, QString::fromStdU16String(window.Run().m_strLastSql));
+    EXPECT_EQ(shown, QString::fromStdU16String(window.Run().LastSql()));
     EXPECT_TRUE(shown.contains(QStringLiteral("count(*)")));
 }
 

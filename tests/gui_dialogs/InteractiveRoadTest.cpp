@@ -1,13 +1,13 @@
 #include "app/frame/CKiv.h"
 #include "app/frame/CKivCommandBars.h"
-#include "app/logon/CLogon.h"
 #include "app/frame/CMainFrame.h"
+#include "app/logon/CLogon.h"
 #include "app/logon/CProfile.h"
+#include "app/shell/ProfileDefaults.h"
+#include "app/shell/ProfileFile.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
-#include "app/shell/ProfileDefaults.h"
-#include "app/shell/ProfileFile.h"
 #include "platform/ProgramDirectory.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
@@ -135,7 +135,7 @@ TEST_F(InteractiveRoadTest, NewConnectionOnTheDemoRunsAQuery)
 
     window->Editor().setPlainText(QStringLiteral("select id, name from people order by id"));
     Trigger(ID_SQL_RUN);
-    ASSERT_TRUE(WaitFor([&] { return !window->Run().m_bRunning && window->List().RowCount() >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return !window->Run().IsRunning() && window->List().RowCount() >= 3; }));
     const Zentrova::OutputListModel& list = window->List();
     ASSERT_GE(list.ColumnCount(), 2);
     std::vector<std::u16string> names;
@@ -180,8 +180,8 @@ TEST_F(InteractiveRoadTest, OptionsChangesTheSettingsOfTheWindowAndOfNewOnes)
     EXPECT_EQ(settings.dataSource.name, u"DorvexDemo");
     EXPECT_EQ(settings.maximumRows, 2);
     EXPECT_TRUE(settings.haltAtMaximum);
-    EXPECT_EQ(window->Run().m_nMaxRows, 2) << "the open window copies the maximum rows again";
-    EXPECT_TRUE(window->Run().m_bAutoQuitMaxRows);
+    EXPECT_EQ(window->Run().Settings().maxRows, 2) << "the open window copies the maximum rows again";
+    EXPECT_TRUE(window->Run().Settings().autoQuitMaxRows);
     EXPECT_EQ(window->m_strUser, u"demo") << "its user and data source stay";
 
     Zentrova::ProfileFile file;

@@ -33,7 +33,7 @@ DbmsKindFlags RunRoad::UnknownDbms()
 }
 
 RunRoad::RunRoad(const TestConnection& connection, DbmsKindFlags flags)
-    : run(std::make_unique<RunController>(host, list))
+    : run(std::make_unique<RunController>(host, worker, list))
 {
     run->SetConnection(connection.Env(), connection.Dbc(), flags);
 }
@@ -48,7 +48,7 @@ void RunRoad::RunScript(const std::u16string& script)
 bool RunRoad::WaitForEnd()
 {
     const int posts = host.exitPosts;
-    return host.RunUntil([&] { return !run->m_bRunning || host.exitPosts > posts; });
+    return host.RunUntil([&] { return !run->IsRunning() || host.exitPosts > posts; });
 }
 
 std::vector<std::u16string> RunRoad::Rows() const

@@ -48,6 +48,7 @@ public:
     std::vector<std::u16string> Headings() const;
 
     TestRunHost host;
+    Zentrova::WindowWorker worker{host};
     Zentrova::OutputListModel list;
     std::unique_ptr<Zentrova::RunController> run;
 };

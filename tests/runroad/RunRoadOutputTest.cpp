@@ -39,8 +39,8 @@ protected:
     void StartBatch(bool append, bool unicode, bool bom)
     {
         auto& run = *road->run;
-        run.m_bBatch = true;
-        run.m_logFile = dir / "run.log";
+        run.Settings().batch = true;
+        run.Settings().logFile = dir / "run.log";
         ASSERT_TRUE(run.Output().OpenFile(dir / "out.lst", append, unicode, bom));
         run.Output().SetMode(OutputDestination::Mode::FileOnly);
     }
@@ -109,7 +109,7 @@ TEST_F(RunRoadOutput, BatchRowLimitAndZeroRows)
         SCOPED_TRACE(max);
         SetUp();
         StartBatch(false, false, false);
-        road->run->m_nMaxRows = max;
+        road->run->Settings().maxRows = max;
         road->RunScript(u"select a from t order by a;");
         EXPECT_EQ(road->host.exitCode, RunController::kExitRowLimit);
         EXPECT_EQ(road->host.exitPosts, 1);
@@ -162,8 +162,8 @@ TEST_F(RunRoadOutput, BatchEndsForScriptsThatCannotRun)
 TEST_F(RunRoadOutput, BatchWriteFailureEndsWithAFailureCode)
 {
     auto& run = *road->run;
-    run.m_bBatch = true;
-    run.m_nMaxRows = 1000000;
+    run.Settings().batch = true;
+    run.Settings().maxRows = 1000000;
     ASSERT_TRUE(run.Output().OpenFile("/dev/full", false, false));
     run.Output().SetMode(OutputDestination::Mode::FileOnly);
     road->RunScript(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 20000) "

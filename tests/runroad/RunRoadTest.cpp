@@ -67,7 +67,7 @@ TEST_F(RunRoadSqlite, ScriptRowsAndMessagesInTheList)
     EXPECT_EQ(road->Rows(), (Rows{u"0 rows select'd", u"1|Ann|", u"2|Bob|x", u"3|Cy|", u"2 rows update'd",
                                   u"0 rows create'd", u"create table t_done  Completed OKay",
                                   u"0 rows select'd", u"late"}));
-    EXPECT_FALSE(road->run->m_bRunning);
+    EXPECT_FALSE(road->run->IsRunning());
     EXPECT_FALSE(road->host.busy);
     EXPECT_EQ(road->host.runningShows, 4);
     EXPECT_EQ(road->host.history.size(), 4u);
@@ -95,7 +95,7 @@ TEST(RunRoadWithoutConnection, EveryRunReportsTheMissingConnection)
     EXPECT_EQ(road.Rows(), (Rows{u"No ODBC Connection established"}));
     EXPECT_EQ(road.Headings(), (Rows{u"Statement Not Executed"}));
 
-    road.run->m_bBatch = true;
+    road.run->Settings().batch = true;
     road.RunScript(u"select 1;");
     EXPECT_EQ(road.host.exitCode, RunController::kExitNoStatementHandle);
     EXPECT_EQ(road.host.exitPosts, 1);
@@ -133,14 +133,14 @@ TEST_F(RunRoadSqlite, NoTerminatorAndTrailingText)
 
 TEST_F(RunRoadSqlite, RowLimitWithAutoQuit)
 {
-    road->run->m_nMaxRows = 5;
+    road->run->Settings().maxRows = 5;
     road->RunScript(u"select n from numbers order by n; select 'never';");
     const auto rows = road->Rows();
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[4], u"4");
     EXPECT_EQ(rows[5], u"Aborted after Max rows");
     EXPECT_EQ(road->host.largeResultAsked, 0);
-    EXPECT_FALSE(road->run->m_bRunning);
+    EXPECT_FALSE(road->run->IsRunning());
 }
 
 TEST_F(RunRoadSqlite, LargeResultChoices)
@@ -162,7 +162,7 @@ TEST_F(RunRoadSqlite, LargeResultChoices)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunRoad local(*connection);
-        local.run->m_bAutoQuitMaxRows = false;
+        local.run->Settings().autoQuitMaxRows = false;
         local.host.largeResultAnswer = c.answer;
         local.RunScript(u"select n from numbers order by n;");
         const auto rows = local.Rows();
@@ -181,7 +181,7 @@ TEST_F(RunRoadSqlite, RunWhileRunningDoesNothingAndAbortCancels)
     road->RunScript(u"select 1 from people where id = 1;");
     road->host.editor = kLongQuery + u" select 'not reached';";
     road->run->OnSqlRun();
-    ASSERT_TRUE(road->run->m_bRunning);
+    ASSERT_TRUE(road->run->IsRunning());
     // Let the statement start: a cancel before the driver runs it has nothing to interrupt.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     road->run->OnSqlRun(); // ignored
@@ -189,15 +189,15 @@ TEST_F(RunRoadSqlite, RunWhileRunningDoesNothingAndAbortCancels)
     road->run->OnAbortQuery();
     EXPECT_EQ(road->host.runningText, u"Cancelling ...");
     // SQLite drops a cancel that arrives before the statement starts: press again until it ends.
-    for (int i = 0; i < 100 && !road->host.RunUntil([&] { return !road->run->m_bRunning; },
+    for (int i = 0; i < 100 && !road->host.RunUntil([&] { return !road->run->IsRunning(); },
                                                     std::chrono::milliseconds(100));
          ++i)
         road->run->OnAbortQuery();
-    ASSERT_FALSE(road->run->m_bRunning);
+    ASSERT_FALSE(road->run->IsRunning());
     const auto rows = road->Rows();
     ASSERT_FALSE(rows.empty());
     EXPECT_NE(rows.back().find(u"interrupted"), std::u16string::npos);
-    EXPECT_FALSE(road->run->m_bCancelled);
+    EXPECT_FALSE(road->run->IsCancelled());
 }
 
 TEST_F(RunRoadSqlite, ClosingWhileExecutingCancelsAndDropsTheCompletion)

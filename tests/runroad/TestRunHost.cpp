@@ -28,6 +28,12 @@ bool TestRunHost::RunUntil(const std::function<bool()>& done, std::chrono::milli
     return true;
 }
 
+std::size_t TestRunHost::PendingCalls()
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.size();
+}
+
 void TestRunHost::ShowRunningDialog(const std::u16string& text)
 {
     runningText = text;

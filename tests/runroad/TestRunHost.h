@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workspace/IRunHost.h"
+#include "app/workspace/IWindowThread.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +15,7 @@ namespace Dorvex::Test {
 
 // A run host with a small event loop of its own: posted calls queue up and run on the test's
 // thread in RunUntil.
-class TestRunHost : public Zentrova::IRunHost
+class TestRunHost : public Zentrova::IRunHost, public Zentrova::IWindowThread
 {
 public:
     void Post(std::function<void()> call) override;
@@ -23,6 +24,8 @@ public:
     // whether the predicate held.
     bool RunUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Posted calls not run yet.
+    std::size_t PendingCalls();
 
     std::u16string EditorSelectedText() override { return selection; }
     std::u16string EditorText() override { return editor; }

@@ -53,9 +53,8 @@ ScriptRun RunScript(const std::u16string& text, const DbmsKindFlags& flags, bool
 {
     RecordingMessageSink sink;
     StatementCursor cursor(sink);
-    cursor.m_bConstructMode = constructMode;
     ScriptRun run;
-    if (!cursor.Start(text, flags))
+    if (!cursor.Start(text, flags, constructMode))
         return run;
     for (;;) {
         run.statements.push_back(cursor.m_strStatement);

@@ -66,8 +66,9 @@ protected:
 
     TempDir dir{"outcmd"};
     Dorvex::Test::TestRunHost runHost;
+    Zentrova::WindowWorker worker{runHost};
     Zentrova::OutputListModel list;
-    Zentrova::RunController run{runHost, list};
+    Zentrova::RunController run{runHost, worker, list};
     bool append = true;
     bool unicode = false;
     FakeOutputHost host;
@@ -154,7 +155,7 @@ TEST_F(OutputModeCommandsTest, DialogsStartWithTheCurrentValuesAndChangeThemOnOk
     run.Format().delimiter = u"|";
     run.Format().prefix = u"<";
     run.Format().postfix = u">";
-    run.m_nMaxRows = 100;
+    run.Settings().maxRows = 100;
 
     commands.OnSetFileDelimiter();
     commands.OnSetMaxRows();
@@ -163,7 +164,7 @@ TEST_F(OutputModeCommandsTest, DialogsStartWithTheCurrentValuesAndChangeThemOnOk
     EXPECT_EQ(run.Format().delimiter, u"|");
     EXPECT_EQ(run.Format().prefix, u"<");
     EXPECT_EQ(run.Format().postfix, u">");
-    EXPECT_EQ(run.m_nMaxRows, 100);
+    EXPECT_EQ(run.Settings().maxRows, 100);
 
     host.delimiterAnswer = DelimiterTexts{u"\\t", u"", u";"};
     host.maxRowsAnswer = 0;
@@ -172,15 +173,15 @@ TEST_F(OutputModeCommandsTest, DialogsStartWithTheCurrentValuesAndChangeThemOnOk
     EXPECT_EQ(run.Format().delimiter, u"\\t");
     EXPECT_EQ(run.Format().prefix, u"");
     EXPECT_EQ(run.Format().postfix, u";");
-    EXPECT_EQ(run.m_nMaxRows, 0);
+    EXPECT_EQ(run.Settings().maxRows, 0);
 }
 
 TEST_F(OutputModeCommandsTest, SwitchesFlipAndUnicodeIsSavedAsTheFileFormat)
 {
     commands.OnAutoQuitMaxRows();
-    EXPECT_FALSE(run.m_bAutoQuitMaxRows);
+    EXPECT_FALSE(run.Settings().autoQuitMaxRows);
     commands.OnAutoQuitMaxRows();
-    EXPECT_TRUE(run.m_bAutoQuitMaxRows);
+    EXPECT_TRUE(run.Settings().autoQuitMaxRows);
     commands.OnToggleAppend();
     EXPECT_FALSE(append);
     commands.OnToggleUnicode();

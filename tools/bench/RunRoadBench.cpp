@@ -92,13 +92,14 @@ int Road(const std::string& dsn, const std::string& out)
 {
     Connection connection(dsn);
     Dorvex::Test::TestRunHost host;
+    WindowWorker worker(host);
     OutputListModel list;
-    RunController run(host, list);
+    RunController run(host, worker, list);
     DbmsKindFlags flags;
     flags.m_bUnknownDbms = true;
     run.SetConnection(connection.env, connection.dbc, flags);
-    run.m_bBatch = true;
-    run.m_nMaxRows = 999999999;
+    run.Settings().batch = true;
+    run.Settings().maxRows = 999999999;
     if (!run.Output().OpenFile(out, false, false)) {
         std::fprintf(stderr, "cannot open %s\n", out.c_str());
         return 1;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/workspace/OutputDestination.h"
+#include "app/workspace/OutputFormat.h"
+#include "app/workspace/OutputListModel.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zentrova {
+
+// A result column bound as wide text: its buffer (one more character than it may hold) and
+// its length/indicator.
+struct BoundColumn
+{
+    std::vector<char16_t> text;
+    SQLLEN indicator = 0;
+};
+
+// Writes what a run shows: rows of the output list, each new one after the last added, and
+// lines of the pending text, which the file modes write to the output file.
+class OutputWriter
+{
+public:
+    OutputWriter(OutputListModel& list, OutputDestination& output, const OutputFormat& format) noexcept
+        : m_list(list), m_output(output), m_format(format)
+    {}
+
+    OutputListModel& List() noexcept { return m_list; }
+
+    // The index of the last row added in this run; -1 at a run's start.
+    int RowIndex() const noexcept { return m_rowIndex; }
+    void SetRowIndex(int index) noexcept { m_rowIndex = index; }
+    // Counts one more row and returns its index.
+    int NextRowIndex() noexcept { return ++m_rowIndex; }
+
+    // Adds a row with the text as its first cell after the last added.
+    void AddRow(std::u16string text);
+    // A message as rows: while longer than 128 characters, a row takes the first 128
+    // extended up to the next blank, and the text goes on from that blank.
+    void AddMessageRows(const std::u16string& text);
+    // Inserts column 0 with the heading and sizes it to the heading.
+    void InsertHeading(const std::u16string& heading, int width);
+    // Adds a message line to the pending text.
+    void AddPendingLine(std::u16string_view text);
+
+    // The fetched row at RowIndex(): its cells in the list (the first 256 characters of
+    // each; not in File Only) and, outside List Only, its line in the pending text; the file
+    // modes then write the line and count it.
+    void WriteResultRow(const std::vector<BoundColumn>& columns, bool batch);
+
+private:
+    OutputListModel& m_list;
+    OutputDestination& m_output;
+    const OutputFormat& m_format;
+    int m_rowIndex = -1;
+    std::vector<FetchedValue> m_rowValues; // reused for every row
+};
+
+} // namespace Zentrova
