@@ -84,10 +84,7 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINT
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
 {
     return InvokeWithExceptionMapping([&] {
-        const auto binding = ZnOdbcDispatcher::Instance().LookupByKind(handleType, ToIdentifier(handle));
-        if (!binding.IsBound())
-            throw std::logic_error("invalid handle");
-        return binding.backEnd->EndTran(handleType, binding.handle, completionType);
+        return ZnOdbcDispatcher::Instance().EndTran(handleType, ToIdentifier(handle), completionType);
     });
 }
 

@@ -15,6 +15,9 @@ constexpr ContractSite kAllocConnectOut{kSource, 163};
 constexpr ContractSite kAllocStmtOut{kSource, 269};
 constexpr ContractSite kStatementHasBackEnd{kSource, 292};
 
+constexpr std::u16string_view kSequenceErrorState = u"HY010";
+constexpr std::u16string_view kSequenceErrorText = u"Function sequence error";
+
 std::string KindName(SQLSMALLINT kind)
 {
     switch (kind) {
@@ -73,6 +76,22 @@ ZnOdbcDispatcher::Binding ZnOdbcDispatcher::EnvBinding(const EnvRecord& record) 
     return {found->second.backEnd, found->second.envHandle};
 }
 
+// The binding (back end, back-end environment) of every connection bound under the
+// environment, in the order of the connections' identifiers.
+std::vector<ZnOdbcDispatcher::Binding> ZnOdbcDispatcher::BackEndEnvironments(Identifier env) const
+{
+    std::vector<std::pair<Identifier, Binding>> bound;
+    for (const auto& [dbc, record] : m_dbcs) {
+        if (record.env == env && record.backEnd)
+            bound.emplace_back(dbc, Binding{record.backEnd, record.envHandle});
+    }
+    std::sort(bound.begin(), bound.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Binding> bindings;
+    for (const auto& entry : bound)
+        bindings.push_back(entry.second);
+    return bindings;
+}
+
 // The connection no longer answers for its environment: another bound connection under the
 // same environment does, or none.
 void ZnOdbcDispatcher::PassEnvironmentOn(Identifier env, Identifier dbc)
@@ -111,7 +130,7 @@ SQLRETURN ZnOdbcDispatcher::AllocConnect(Identifier env, Identifier* dbc)
 {
     Precondition(dbc != nullptr, kAllocConnectOut);
     std::lock_guard lock(m_mutex);
-    FindEnvRecord(env);
+    FindEnvRecord(env).diagnostics.clear();
     const Identifier identifier = NextIdentifier();
     DbcRecord record;
     record.env = env;
@@ -140,11 +159,20 @@ SQLRETURN ZnOdbcDispatcher::AllocStmt(Identifier dbc, Identifier* stmt)
 }
 
 // The environment record owns no back-end environment: each connection owns the one it was
-// bound with, so nothing a bound connection still uses is freed here.
+// bound with. An environment is not dropped while one of its connections is still bound.
 SQLRETURN ZnOdbcDispatcher::FreeEnv(Identifier env)
 {
     std::lock_guard lock(m_mutex);
-    FindEnvRecord(env);
+    EnvRecord& record = FindEnvRecord(env);
+    record.diagnostics.clear();
+    const bool inUse = std::any_of(m_dbcs.begin(), m_dbcs.end(), [&](const auto& entry) {
+        return entry.second.env == env && entry.second.backEnd;
+    });
+    if (inUse) {
+        record.diagnostics.push_back(
+            {std::u16string(kSequenceErrorState), std::u16string(kSequenceErrorText)});
+        return SQL_ERROR;
+    }
     m_envs.erase(env);
     return SQL_SUCCESS;
 }

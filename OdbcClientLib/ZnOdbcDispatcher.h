@@ -66,6 +66,8 @@ public:
     SQLRETURN AllocEnv(Identifier* env);
     SQLRETURN AllocConnect(Identifier env, Identifier* dbc);
     SQLRETURN AllocStmt(Identifier dbc, Identifier* stmt);
+    // A connection under the environment still bound: SQL_ERROR with "HY010" on the
+    // environment, which stays.
     SQLRETURN FreeEnv(Identifier env);
     SQLRETURN FreeConnect(Identifier dbc);
     SQLRETURN FreeStmt(Identifier stmt, SQLUSMALLINT option);
@@ -85,8 +87,14 @@ public:
     SQLRETURN SetConnectAttr(Identifier dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length);
     std::optional<std::uint64_t> GetMaxRowSize(Identifier dbc, std::uint16_t columnCount);
 
+    // Ends the transactions of a connection, or of every connection bound under an
+    // environment: the first failure's code, else SQL_SUCCESS_WITH_INFO when any gave it.
+    // An environment or connection without a binding throws std::logic_error "invalid handle".
+    SQLRETURN EndTran(SQLSMALLINT kind, Identifier handle, SQLSMALLINT completionType);
+
     // Diagnostics of a handle of a kind (1, 2, 3). Unbound: SQL_NO_DATA. Record -1 is the
-    // ODBC 2 error call.
+    // ODBC 2 error call. An environment's records are the library's own (from its last call),
+    // then those of each back-end environment of its bound connections, in connection order.
     SQLRETURN GetDiagRecW(SQLSMALLINT kind, Identifier handle, SQLSMALLINT record, SQLWCHAR* sqlState,
                           SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageCapacity,
                           SQLSMALLINT* messageLength);
@@ -125,11 +133,25 @@ public:
     [[noreturn]] void ReportFatalException(std::exception_ptr error);
 
 private:
+    // A diagnostic record of the library's own.
+    struct Diagnostic
+    {
+        std::u16string state;
+        std::u16string message;
+    };
     struct EnvRecord
     {
         // The connection whose back-end environment answers environment-level calls; 0 while
         // none of this environment's connections is bound.
         Identifier boundConnection = 0;
+        // Left by the environment's last call.
+        std::vector<Diagnostic> diagnostics;
+    };
+    // Where an environment's diagnostics come from.
+    struct EnvDiagnostics
+    {
+        std::vector<Diagnostic> own;
+        std::vector<Binding> backEnds;
     };
     struct DbcRecord
     {
@@ -160,6 +182,16 @@ private:
     EnvRecord& FindEnvRecord(Identifier env);
     DbcRecord& FindDbcRecord(Identifier dbc);
     Binding EnvBinding(const EnvRecord& record) const;
+    std::vector<Binding> BackEndEnvironments(Identifier env) const;
+
+    EnvDiagnostics EnvDiagnosticSources(Identifier env);
+    std::optional<Diagnostic> TakeOwnDiagnostic(Identifier env);
+    template <typename Char>
+    SQLRETURN EnvDiagRec(Identifier env, SQLSMALLINT record, Char* sqlState, SQLINTEGER* nativeError,
+                         Char* message, SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength);
+    template <bool Wide>
+    SQLRETURN EnvDiagField(Identifier env, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER buffer,
+                           SQLSMALLINT bufferLength, SQLSMALLINT* length);
     void PassEnvironmentOn(Identifier env, Identifier dbc);
     DbcBinding TakeDbcBinding(Identifier dbc, DbcRecord& record);
 

@@ -151,6 +151,31 @@ SQLRETURN ZnOdbcDispatcher::SetConnectAttr(Identifier dbc, SQLINTEGER attribute,
     return connection.backEnd->SetConnectAttrW(connection.handle, attribute, value, length);
 }
 
+SQLRETURN ZnOdbcDispatcher::EndTran(SQLSMALLINT kind, Identifier handle, SQLSMALLINT completionType)
+{
+    std::vector<Binding> bindings;
+    if (kind == SQL_HANDLE_ENV) {
+        std::lock_guard lock(m_mutex);
+        FindEnvRecord(handle).diagnostics.clear();
+        bindings = BackEndEnvironments(handle);
+    } else {
+        bindings.push_back(LookupByKind(kind, handle));
+        if (!bindings.back().IsBound())
+            bindings.clear();
+    }
+    if (bindings.empty())
+        throw std::logic_error("invalid handle");
+    SQLRETURN result = SQL_SUCCESS;
+    for (const Binding& binding : bindings) {
+        const SQLRETURN code = binding.backEnd->EndTran(kind, binding.handle, completionType);
+        if (!SqlSucceeded(code) && SqlSucceeded(result))
+            result = code;
+        else if (code == SQL_SUCCESS_WITH_INFO && result == SQL_SUCCESS)
+            result = code;
+    }
+    return result;
+}
+
 std::optional<std::uint64_t> ZnOdbcDispatcher::GetMaxRowSize(Identifier dbc, std::uint16_t columnCount)
 {
     const Binding connection = LookupDbc(dbc);

@@ -1,5 +1,7 @@
 #include "tests/client/DispatcherFixture.h"
 
+#include "CommonNonMfcLib/StringUtil.h"
+
 #include <gmock/gmock.h>
 
 using namespace Dorvex::Test;
@@ -55,23 +57,137 @@ TEST_F(DispatcherBinding, FreeingAConnectionFreesTheEnvironmentItWasBoundWith)
     EXPECT_THAT(backEnd64->live, UnorderedElementsAre(1002u, 1003u));
 }
 
-TEST_F(DispatcherBinding, FreeingTheEnvironmentFreesNothingABoundConnectionStillUses)
+// What the environment's diagnostics give: "state message" of a record (record -1: the
+// ODBC 2 error call), or the return code when it gives none.
+class DispatcherEnvironment : public DispatcherFixture
+{
+protected:
+    std::string EnvRecord(Identifier env, SQLSMALLINT record)
+    {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = -1;
+        SQLWCHAR message[64] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN code =
+            dispatcher->GetDiagRecW(SQL_HANDLE_ENV, env, record, state, &native, message, 64, &length);
+        if (code != SQL_SUCCESS)
+            return "code " + std::to_string(code);
+        return Zentrova::WideToUtf8(Zentrova::AsChar16(state)) + " " +
+               Zentrova::WideToUtf8(Zentrova::AsChar16(message));
+    }
+    std::vector<std::string> EveryError(Identifier env)
+    {
+        std::vector<std::string> errors;
+        for (std::string error; (error = EnvRecord(env, -1)) != "code 100" && errors.size() < 10;)
+            errors.push_back(error);
+        return errors;
+    }
+    SQLINTEGER RecordCount(Identifier env)
+    {
+        SQLINTEGER count = -1;
+        EXPECT_EQ(dispatcher->GetDiagFieldW(SQL_HANDLE_ENV, env, 0, SQL_DIAG_NUMBER, &count, 0, nullptr),
+                  SQL_SUCCESS);
+        return count;
+    }
+};
+
+TEST_F(DispatcherEnvironment, FreeingTheEnvironmentOfABoundConnectionIsASequenceError)
 {
     const Identifier env = NewEnv();
     const Identifier dbc = ConnectedDbc(env);
+    const Identifier idle = NewDbc(env); // never connected: it holds nothing
     backEnd64->TakeCalls();
-    EXPECT_EQ(dispatcher->FreeEnv(env), SQL_SUCCESS);
+    EXPECT_EQ(dispatcher->FreeEnv(env), SQL_ERROR);
     EXPECT_THAT(backEnd64->calls, IsEmpty());
+    EXPECT_EQ(EnvRecord(env, 1), "HY010 Function sequence error");
+    SQLWCHAR state[6] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(
+        dispatcher->GetDiagFieldW(SQL_HANDLE_ENV, env, 1, SQL_DIAG_SQLSTATE, state, sizeof state, &length),
+        SQL_SUCCESS);
+    EXPECT_EQ(Zentrova::AsChar16(state), std::u16string_view(u"HY010"));
+    EXPECT_EQ(length, 10);
+    backEnd64->diagnostics[1000] = {u"from the driver manager"};
+    EXPECT_THAT(EveryError(env),
+                ElementsAre("HY010 Function sequence error", "HY000 from the driver manager"));
+
+    // The connection keeps working; once it is disconnected the environment goes.
     NewStmt(dbc);
     EXPECT_EQ(dispatcher->Disconnect(dbc), SQL_SUCCESS);
+    EXPECT_EQ(dispatcher->FreeEnv(env), SQL_SUCCESS);
     EXPECT_THAT(backEnd64->TakeCalls(),
-                ElementsAre("AllocStmt 1001 -> 1002", "Disconnect 1001", "FreeConnect 1001", "FreeEnv 1000"));
+                ElementsAre("ErrorW 1000 0 0", "ErrorW 1000 0 0", "AllocStmt 1001 -> 1002", "Disconnect 1001",
+                            "FreeConnect 1001", "FreeEnv 1000"));
+    EXPECT_THROW(dispatcher->LookupEnv(env), ZnOdbcDispatcher::InvalidHandleException);
     EXPECT_THAT(backEnd64->live, IsEmpty());
-    // Without its environment the connection cannot bind again, and nothing is left over.
-    EXPECT_THROW(Connect(dbc), ZnOdbcDispatcher::InvalidHandleException);
+    // Without its environment a connection cannot bind, and nothing is left over.
+    EXPECT_THROW(Connect(idle), ZnOdbcDispatcher::InvalidHandleException);
     EXPECT_THAT(backEnd64->TakeCalls(), ElementsAre("AllocEnv -> 1003", "AllocConnect 1003 -> 1004",
                                                     "FreeConnect 1004", "FreeEnv 1003"));
     EXPECT_THAT(backEnd64->live, IsEmpty());
+}
+
+TEST_F(DispatcherEnvironment, DiagnosticsReachEveryBackEndEnvironment)
+{
+    const Identifier env = NewEnv();
+    ConnectedDbc(env);                       // back-end environment 1000
+    ConnectedDbc(env, Architecture::Bits32); // 500
+    ConnectedDbc(env);                       // 1002
+    backEnd64->diagnostics[1000] = {u"first"};
+    backEnd32->diagnostics[500] = {u"second"};
+    backEnd64->diagnostics[1002] = {u"third", u"fourth"};
+
+    EXPECT_EQ(RecordCount(env), 4);
+    std::vector<std::string> records;
+    for (SQLSMALLINT record = 1; record <= 5; ++record)
+        records.push_back(EnvRecord(env, record));
+    EXPECT_THAT(records,
+                ElementsAre("HY000 first", "HY000 second", "HY000 third", "HY000 fourth", "code 100"));
+    SQLWCHAR message[16] = {};
+    EXPECT_EQ(dispatcher->GetDiagFieldW(SQL_HANDLE_ENV, env, 4, SQL_DIAG_MESSAGE_TEXT, message,
+                                        sizeof message, nullptr),
+              SQL_SUCCESS);
+    EXPECT_EQ(Zentrova::AsChar16(message), std::u16string_view(u"fourth"));
+
+    EXPECT_THAT(EveryError(env), ElementsAre("HY000 first", "HY000 second", "HY000 third", "HY000 fourth"));
+    EXPECT_EQ(RecordCount(env), 0);
+}
+
+TEST_F(DispatcherEnvironment, EndingTheTransactionsOfAnEnvironmentReachesEveryBackEndEnvironment)
+{
+    const Identifier env = NewEnv();
+    ConnectedDbc(env);
+    const Identifier dbc32 = ConnectedDbc(env, Architecture::Bits32);
+    NewDbc(env); // never connected
+    backEnd64->TakeCalls();
+    backEnd32->TakeCalls();
+    struct Case
+    {
+        SQLRETURN code64;
+        SQLRETURN code32;
+        SQLRETURN result;
+    };
+    const Case cases[] = {{SQL_SUCCESS, SQL_SUCCESS, SQL_SUCCESS},
+                          {SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_SUCCESS_WITH_INFO},
+                          {SQL_ERROR, SQL_SUCCESS_WITH_INFO, SQL_ERROR},
+                          {SQL_SUCCESS_WITH_INFO, SQL_ERROR, SQL_ERROR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code64 << " " << c.code32);
+        backEnd64->results["EndTran"] = c.code64;
+        backEnd32->results["EndTran"] = c.code32;
+        EXPECT_EQ(dispatcher->EndTran(SQL_HANDLE_ENV, env, SQL_ROLLBACK), c.result);
+        EXPECT_THAT(backEnd64->TakeCalls(), ElementsAre("EndTran 1 1000 1"));
+        EXPECT_THAT(backEnd32->TakeCalls(), ElementsAre("EndTran 1 500 1"));
+    }
+    backEnd32->results.clear();
+    EXPECT_EQ(dispatcher->EndTran(SQL_HANDLE_DBC, dbc32, SQL_COMMIT), SQL_SUCCESS);
+    EXPECT_THAT(backEnd32->TakeCalls(), ElementsAre("EndTran 2 501 0"));
+    EXPECT_THAT(backEnd64->calls, IsEmpty());
+    EXPECT_EQ(
+        ThrownText<std::logic_error>([&] { dispatcher->EndTran(SQL_HANDLE_ENV, NewEnv(), SQL_COMMIT); }),
+        "invalid handle");
+    EXPECT_THROW(dispatcher->EndTran(SQL_HANDLE_ENV, 99, SQL_COMMIT),
+                 ZnOdbcDispatcher::InvalidHandleException);
 }
 
 TEST_F(DispatcherBinding, ConnectingABoundConnectionAgainReusesItsBinding)

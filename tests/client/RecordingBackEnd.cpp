@@ -24,6 +24,8 @@ std::string N(Zentrova::ZnOdbcHandle handle)
 // Writes the text and its NUL when they fit; a longer text fills the buffer without a NUL.
 void WriteListText(const std::u16string& text, SQLWCHAR* buffer, SQLSMALLINT capacity)
 {
+    if (!buffer || capacity <= 0)
+        return;
     const auto count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity));
     std::copy_n(text.begin(), count, buffer);
     if (count < static_cast<std::size_t>(capacity))
@@ -189,10 +191,19 @@ SQLRETURN RecordingBackEnd::SetConnectOptionW(H dbc, SQLUSMALLINT option, SQLULE
     return Record("SetConnectOptionW", N(dbc) + " " + std::to_string(option) + "=" + std::to_string(value));
 }
 
-SQLRETURN RecordingBackEnd::ErrorW(H env, H dbc, H stmt, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*, SQLSMALLINT,
-                                   SQLSMALLINT*)
+SQLRETURN RecordingBackEnd::ErrorW(H env, H dbc, H stmt, SQLWCHAR* sqlState, SQLINTEGER*, SQLWCHAR* message,
+                                   SQLSMALLINT messageCapacity, SQLSMALLINT*)
 {
-    return Record("ErrorW", N(env) + " " + N(dbc) + " " + N(stmt));
+    const SQLRETURN code = Record("ErrorW", N(env) + " " + N(dbc) + " " + N(stmt));
+    const auto found = diagnostics.find((stmt.value ? stmt : dbc.value ? dbc : env).value);
+    if (code != SQL_SUCCESS || found == diagnostics.end())
+        return code;
+    if (found->second.empty())
+        return SQL_NO_DATA;
+    WriteListText(u"HY000", sqlState, 6);
+    WriteListText(found->second.front(), message, messageCapacity);
+    found->second.erase(found->second.begin());
+    return SQL_SUCCESS;
 }
 
 SQLRETURN RecordingBackEnd::ErrorA(H env, H dbc, H stmt, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
@@ -280,10 +291,20 @@ SQLRETURN RecordingBackEnd::TablesW(H stmt, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*, S
     return Record("TablesW", N(stmt));
 }
 
-SQLRETURN RecordingBackEnd::GetDiagRecW(SQLSMALLINT handleType, H handle, SQLSMALLINT record, SQLWCHAR*,
-                                        SQLINTEGER*, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*)
+SQLRETURN RecordingBackEnd::GetDiagRecW(SQLSMALLINT handleType, H handle, SQLSMALLINT record,
+                                        SQLWCHAR* sqlState, SQLINTEGER*, SQLWCHAR* message,
+                                        SQLSMALLINT messageCapacity, SQLSMALLINT*)
 {
-    return Record("GetDiagRecW", std::to_string(handleType) + " " + N(handle) + " " + std::to_string(record));
+    const SQLRETURN code =
+        Record("GetDiagRecW", std::to_string(handleType) + " " + N(handle) + " " + std::to_string(record));
+    const auto found = diagnostics.find(handle.value);
+    if (code != SQL_SUCCESS || found == diagnostics.end())
+        return code;
+    if (record < 1 || static_cast<std::size_t>(record) > found->second.size())
+        return SQL_NO_DATA;
+    WriteListText(u"HY000", sqlState, 6);
+    WriteListText(found->second[static_cast<std::size_t>(record - 1)], message, messageCapacity);
+    return SQL_SUCCESS;
 }
 
 SQLRETURN RecordingBackEnd::GetDiagRecA(SQLSMALLINT handleType, H handle, SQLSMALLINT record, SQLCHAR*,
@@ -293,10 +314,24 @@ SQLRETURN RecordingBackEnd::GetDiagRecA(SQLSMALLINT handleType, H handle, SQLSMA
 }
 
 SQLRETURN RecordingBackEnd::GetDiagFieldW(SQLSMALLINT handleType, H handle, SQLSMALLINT record,
-                                          SQLSMALLINT field, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*)
+                                          SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT*)
 {
-    return Record("GetDiagFieldW", std::to_string(handleType) + " " + N(handle) + " " +
-                                       std::to_string(record) + " " + std::to_string(field));
+    const SQLRETURN code = Record("GetDiagFieldW", std::to_string(handleType) + " " + N(handle) + " " +
+                                                       std::to_string(record) + " " + std::to_string(field));
+    const auto found = diagnostics.find(handle.value);
+    if (code != SQL_SUCCESS || found == diagnostics.end())
+        return code;
+    if (record == 0 && field == SQL_DIAG_NUMBER) {
+        *static_cast<SQLINTEGER*>(buffer) = static_cast<SQLINTEGER>(found->second.size());
+        return SQL_SUCCESS;
+    }
+    if (field != SQL_DIAG_MESSAGE_TEXT || record < 1 ||
+        static_cast<std::size_t>(record) > found->second.size())
+        return SQL_NO_DATA;
+    WriteListText(found->second[static_cast<std::size_t>(record - 1)], static_cast<SQLWCHAR*>(buffer),
+                  static_cast<SQLSMALLINT>(bufferLength / 2));
+    return SQL_SUCCESS;
 }
 
 SQLRETURN RecordingBackEnd::GetDiagFieldA(SQLSMALLINT handleType, H handle, SQLSMALLINT record,

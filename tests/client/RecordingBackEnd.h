@@ -28,6 +28,10 @@ public:
     // What the data-source and driver lists return, in order. A text longer than the
     // buffer fills it without a NUL, as a careless driver might.
     std::vector<std::pair<std::u16string, std::u16string>> listEntries;
+    // Diagnostic messages (state "HY000") by handle. For a handle listed here the wide
+    // diagnostic calls answer from the list: ErrorW takes the first message away, GetDiagRecW
+    // reads one, GetDiagFieldW gives the count and the message text.
+    std::map<std::uint64_t, std::vector<std::u16string>> diagnostics;
 
     // The calls recorded since the last look, and forget them.
     std::vector<std::string> TakeCalls();
