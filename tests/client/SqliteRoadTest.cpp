@@ -175,3 +175,32 @@ TEST_F(SqliteRoad, A32BitConnectFailsWithTheStandInsDiagnosticAndTheProcessLives
 }
 
 } // namespace
+
+namespace {
+
+// Two connections under one environment through the driver manager: each has a back-end
+// environment of its own, and the environment answers for both.
+TEST_F(SqliteRoad, AnEnvironmentOfTwoConnectionsEndsBothTransactionsAndStaysWhileTheyAreConnected)
+{
+    SQLHDBC second = SQL_NULL_HDBC;
+    ASSERT_EQ(SQLAllocConnect(connection.Env(), &second), SQL_SUCCESS);
+    ASSERT_EQ(ZnOdbcConnectW(second, Zentrova::AsSqlWChar(u"ClientLite"), Zentrova::AsSqlWChar(u""),
+                             Zentrova::AsSqlWChar(u""), Architecture::Bits64),
+              SQL_SUCCESS);
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_ENV, connection.Env(), SQL_COMMIT), SQL_SUCCESS);
+
+    EXPECT_EQ(SQLFreeEnv(connection.Env()), SQL_ERROR);
+    SQLINTEGER count = -1;
+    EXPECT_EQ(SQLGetDiagFieldW(SQL_HANDLE_ENV, connection.Env(), 0, SQL_DIAG_NUMBER, &count, 0, nullptr),
+              SQL_SUCCESS);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ErrorsOf(connection.Env(), SQL_NULL_HDBC, SQL_NULL_HSTMT), u"HY010 Function sequence error\n");
+
+    EXPECT_EQ(SQLDisconnect(second), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeConnect(second), SQL_SUCCESS);
+    const SQLHSTMT stmt = connection.NewStatement();
+    EXPECT_EQ(ExecW(stmt, u"select 1"), SQL_SUCCESS) << "the first connection still works";
+    EXPECT_EQ(SQLFreeStmt(stmt, SQL_DROP), SQL_SUCCESS);
+}
+
+} // namespace
