@@ -18,10 +18,12 @@ std::array<ZnOdbcHandle, 3> ErrorArguments(SQLSMALLINT kind, ZnOdbcHandle handle
 }
 
 // Copies the text into a buffer of that many characters with its NUL, cut to fit; false
-// when it was cut.
+// when it was cut. Without a buffer only the length is asked for.
 template <typename Char> bool CopyText(std::u16string_view text, Char* buffer, std::size_t capacity)
 {
-    if (!buffer || capacity == 0)
+    if (!buffer)
+        return true;
+    if (capacity == 0)
         return text.empty();
     const std::size_t count = std::min(text.size(), capacity - 1);
     for (std::size_t i = 0; i < count; ++i)
