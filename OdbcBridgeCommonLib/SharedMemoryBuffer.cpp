@@ -1,0 +1,68 @@
+#include "OdbcBridgeCommonLib/SharedMemoryBuffer.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+namespace Zentrova {
+namespace {
+
+using Platform::NamedFifo;
+using Platform::SharedMemory;
+
+[[noreturn]] void Fail(const char* text, const std::system_error& error)
+{
+    throw std::runtime_error(text + std::to_string(error.code().value()));
+}
+
+NamedFifo MakeEvent(const std::string& name, bool open, NamedFifo::End peerEnd, const char* text)
+{
+    try {
+        return open ? NamedFifo::Open(name, peerEnd) : NamedFifo::Create(name, NamedFifo::End::Both);
+    } catch (const std::system_error& e) {
+        Fail(text, e);
+    }
+}
+
+SharedMemory MakeMapping(const std::string& name, std::uint32_t size, bool open)
+{
+    std::optional<SharedMemory> mapping;
+    try {
+        mapping.emplace(open ? SharedMemory::Open(name, size) : SharedMemory::Create(name, size));
+    } catch (const std::system_error& e) {
+        Fail("Unable to create/open file mapping object for thread: ", e);
+    }
+    try {
+        mapping->Map();
+    } catch (const std::system_error& e) {
+        Fail("Unable to map view of file mapping object for thread: ", e);
+    }
+    return std::move(*mapping);
+}
+
+} // namespace
+
+std::string KernelObjectName(const std::u16string& baseName, const char* suffix)
+{
+    return WideToUtf8(baseName) + suffix;
+}
+
+SharedMemoryBuffer::SharedMemoryBuffer(const std::u16string& baseName, std::uint32_t size, bool open)
+    : m_size(size),
+      m_requestEvent(MakeEvent(KernelObjectName(baseName, kRequestEventSuffix), open, NamedFifo::End::Read,
+                               "Unable to create/open thread management request event: ")),
+      m_responseEvent(MakeEvent(KernelObjectName(baseName, kResponseEventSuffix), open, NamedFifo::End::Both,
+                                "Unable to create/open thread management response event: ")),
+      m_mapping(MakeMapping("/" + KernelObjectName(baseName, kMappingSuffix), size, open))
+{}
+
+void SharedMemoryBuffer::UnlinkNames()
+{
+    m_requestEvent.Unlink();
+    m_responseEvent.Unlink();
+    m_mapping.Unlink();
+}
+
+} // namespace Zentrova

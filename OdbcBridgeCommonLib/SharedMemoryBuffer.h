@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/NamedFifo.h"
+#include "platform/SharedMemory.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zentrova {
+
+// Name suffixes of a channel's kernel objects.
+inline constexpr char kRequestEventSuffix[] = "_RequestEvent";
+inline constexpr char kResponseEventSuffix[] = "_ResponseEvent";
+inline constexpr char kMappingSuffix[] = "_Mapping";
+// A per-thread channel's lifeline: the serving thread holds its write end while it lives.
+inline constexpr char kServerThreadSuffix[] = "_ServerThread";
+
+// One channel's kernel objects: two auto-reset events and a shared section mapped whole.
+// Create mode makes them (a name that exists already is an error, never adopted) and
+// removes the names when destroyed; open mode opens the creator's objects after checking
+// that they are private to this user. The client holds both events open for writing, so the
+// server sees a hang-up on the request event once the client's channel is gone.
+class SharedMemoryBuffer
+{
+public:
+    // Failures throw std::runtime_error: the step's text followed by errno.
+    SharedMemoryBuffer(const std::u16string& baseName, std::uint32_t size, bool open);
+
+    std::uint32_t Size() const { return m_size; }
+    std::uint8_t* View() const { return m_mapping.Data(); }
+    Platform::NamedFifo& RequestEvent() { return m_requestEvent; }
+    Platform::NamedFifo& ResponseEvent() { return m_responseEvent; }
+    // Removes the creator's names once the peer holds the objects.
+    void UnlinkNames();
+
+private:
+    std::uint32_t m_size;
+    Platform::NamedFifo m_requestEvent;
+    Platform::NamedFifo m_responseEvent;
+    Platform::SharedMemory m_mapping;
+};
+
+// A channel's kernel-object name in the narrow form the platform takes.
+std::string KernelObjectName(const std::u16string& baseName, const char* suffix);
+
+} // namespace Zentrova

@@ -1,0 +1,78 @@
+#include "OdbcBridgeCommonLib/SharedMemoryBufferClient.h"
+
+#include "OdbcBridgeCommonLib/NarrowCast.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace Zentrova {
+
+SharedMemoryBufferClient::SendCanceledException::SendCanceledException(Platform::WaitHandle handle)
+    : std::runtime_error("Send canceled by handle " + std::to_string(static_cast<unsigned>(handle))),
+      m_handle(handle)
+{}
+
+SharedMemoryBufferClient::SharedMemoryBufferClient(const std::u16string& baseName, std::uint32_t size)
+    : m_buffer(baseName, size, false), m_waitList{m_buffer.ResponseEvent().Fd()}
+{}
+
+void SharedMemoryBufferClient::SetCancelHandles(std::span<const Platform::WaitHandle> handles)
+{
+    m_waitList.resize(1);
+    m_waitList.insert(m_waitList.end(), handles.begin(), handles.end());
+}
+
+SharedMemoryBufferClient::RequestArea::~RequestArea()
+{
+    std::memset(m_view.Base(), 0, m_view.Cursor() - m_view.Base());
+}
+
+std::vector<std::uint8_t> SharedMemoryBufferClient::Exchange(BufferView& view)
+{
+    const auto length = NarrowCast<std::uint32_t>(static_cast<std::int64_t>(view.Cursor() - view.Base()) - 4);
+    std::memcpy(view.Base(), &length, sizeof length);
+    m_buffer.RequestEvent().Signal();
+    WaitForResponse();
+    return ReadResponse();
+}
+
+void SharedMemoryBufferClient::WaitForResponse()
+{
+    auto& response = m_buffer.ResponseEvent();
+    std::size_t position = 0;
+    try {
+        position = Platform::WaitForAny(m_waitList);
+        // A response that is there wins over a cancel that is ready at the same time.
+        if (response.Consume())
+            return;
+        if (position == 0)
+            throw std::system_error(EIO, std::generic_category(), "response event");
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("Error waiting for response: " + std::to_string(e.code().value()));
+    }
+    throw SendCanceledException(m_waitList[position]);
+}
+
+std::vector<std::uint8_t> SharedMemoryBufferClient::ReadResponse()
+{
+    BufferView view(m_buffer.View(), m_buffer.Size());
+    const auto length = view.Read<std::uint32_t>();
+    view.LimitTo(length);
+    const auto type = view.Read<std::int32_t>();
+    if (type == 0)
+        return view.ReadRest();
+    if (type == 1)
+        throw ServerException(ReadNarrowText(view));
+    throw std::logic_error("Unexpected response type: " + std::to_string(type));
+}
+
+void SharedMemoryBufferClient::Reset()
+{
+    m_buffer.RequestEvent().Consume();
+    m_buffer.ResponseEvent().Consume();
+    std::memset(m_buffer.View(), 0, std::min<std::uint32_t>(m_buffer.Size(), 8));
+}
+
+} // namespace Zentrova

@@ -1,0 +1,153 @@
+#include "OdbcBridgeCommonLib/ShmChannelManager.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace Zentrova {
+namespace {
+
+// A thread's channel to one manager and the generation it was made in.
+struct ThreadSlot
+{
+    std::uint64_t generation = 0;
+    std::unique_ptr<ShmThreadChannel> channel;
+};
+
+// The calling thread's channels by manager id; they go when the thread ends.
+std::unordered_map<std::uint32_t, ThreadSlot>& ThreadSlots()
+{
+    thread_local std::unordered_map<std::uint32_t, ThreadSlot> slots;
+    return slots;
+}
+
+std::uint32_t NextManagerId()
+{
+    static std::atomic<std::uint32_t> lastId{0};
+    return ++lastId;
+}
+
+std::u16string Decimal(std::uint64_t value)
+{
+    return Utf8ToWide(std::to_string(value));
+}
+
+std::uint32_t CurrentThreadId()
+{
+    return static_cast<std::uint32_t>(::gettid());
+}
+
+Platform::NamedFifo CreateServerThreadLifeline(const std::u16string& baseName)
+{
+    try {
+        return Platform::NamedFifo::Create(KernelObjectName(baseName, kServerThreadSuffix),
+                                           Platform::NamedFifo::End::Read);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("Error opening server thread: " + std::to_string(e.code().value()));
+    }
+}
+
+} // namespace
+
+std::u16string ManagementChannelName(std::uint32_t processId, std::uint32_t managerId)
+{
+    return u"ThreadManagementChannel_" + Decimal(processId) + u"_" + Decimal(managerId);
+}
+
+std::u16string ThreadChannelName(std::uint32_t processId, std::uint32_t managerId, std::uint32_t threadId)
+{
+    return u"ZnOdbcShmThreadEvent_" + Decimal(processId) + u"_" + Decimal(managerId) + u"_" +
+           Decimal(threadId);
+}
+
+ShmThreadChannel::ShmThreadChannel(std::u16string baseName, std::uint32_t size)
+    : m_name(std::move(baseName)), m_client(m_name, size), m_serverThread(CreateServerThreadLifeline(m_name))
+{}
+
+void ShmThreadChannel::Attach(std::uint32_t serverThreadId)
+{
+    m_serverThreadId = serverThreadId;
+    const Platform::WaitHandle lifeline = m_serverThread.Fd();
+    m_client.SetCancelHandles({&lifeline, 1});
+    m_client.UnlinkNames();
+    m_serverThread.Unlink();
+}
+
+ShmChannelManager::ShmChannelManager(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
+                                     std::uint32_t threadChannelSize)
+    : m_architecture(architecture), m_factory(std::move(factory)), m_managerId(NextManagerId()),
+      m_managementName(Zentrova::ManagementChannelName(static_cast<std::uint32_t>(::getpid()), m_managerId)),
+      m_threadChannelSize(threadChannelSize)
+{}
+
+ShmChannelManager::~ShmChannelManager()
+{
+    // Other threads' channels to this manager go when those threads end.
+    ThreadSlots().erase(m_managerId);
+}
+
+SharedMemoryBufferClient& ShmChannelManager::GetThreadChannel()
+{
+    auto& slots = ThreadSlots();
+    if (const auto found = slots.find(m_managerId); found != slots.end()) {
+        if (found->second.generation == m_generation.load())
+            return found->second.channel->Client();
+        // The thread's own channel to a replaced server: nobody else uses it.
+        slots.erase(found);
+    }
+    const auto threadId = CurrentThreadId();
+    auto channel = std::make_unique<ShmThreadChannel>(
+        ThreadChannelName(static_cast<std::uint32_t>(::getpid()), m_managerId, threadId),
+        m_threadChannelSize);
+    const auto reply = RequestServerThread(static_cast<std::int32_t>(threadId), *channel);
+    if (reply.alternative == 1)
+        throw std::runtime_error("Server failed to create thread: " + std::to_string(reply.value));
+    channel->Attach(reply.value);
+    auto& slot = slots[m_managerId];
+    slot = {reply.generation, std::move(channel)};
+    return slot.channel->Client();
+}
+
+void ShmChannelManager::DiscardThreadChannel()
+{
+    ThreadSlots().erase(m_managerId);
+}
+
+ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std::int32_t clientThreadId,
+                                                                            const ShmThreadChannel& channel)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_management)
+        m_management = std::make_unique<SharedMemoryBufferClient>(m_managementName, kManagementChannelSize);
+    if (!m_server) {
+        m_server = m_factory->Create(m_architecture, m_managementName);
+        m_management->SetCancelHandles(m_server->GetWaitHandles());
+    }
+    std::vector<std::uint8_t> payload;
+    try {
+        payload = m_management->Send(kCreateServerThreadRequest, [&](BufferView& view) {
+            view.Write(clientThreadId);
+            WriteWideString(view, channel.Name());
+        });
+    } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+        RestartServer();
+        throw;
+    }
+    BufferView reply(payload.data(), payload.size());
+    const auto alternative = ReadVariantIndex(reply, 2);
+    return {alternative, reply.Read<std::uint32_t>(), m_generation.load()};
+}
+
+void ShmChannelManager::RestartServer()
+{
+    ++m_generation;
+    m_management->Reset();
+    auto server = m_factory->Create(m_architecture, m_managementName);
+    m_server = std::move(server);
+    m_management->SetCancelHandles(m_server->GetWaitHandles());
+}
+
+} // namespace Zentrova

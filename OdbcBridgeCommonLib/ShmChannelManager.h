@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CommonNonMfcLib/Architecture.h"
+#include "OdbcBridgeCommonLib/IShmServer.h"
+#include "OdbcBridgeCommonLib/SharedMemoryBufferClient.h"
+#include "platform/NamedFifo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Zentrova {
+
+inline constexpr std::uint32_t kManagementChannelSize = 1024;
+inline constexpr std::uint32_t kThreadChannelSize = 0x1000000;
+// The management channel's one request kind.
+inline constexpr std::uint32_t kCreateServerThreadRequest = 0;
+
+// "ThreadManagementChannel_" + process id + "_" + manager id.
+std::u16string ManagementChannelName(std::uint32_t processId, std::uint32_t managerId);
+// "ZnOdbcShmThreadEvent_" + process id + "_" + manager id + "_" + client thread id.
+std::u16string ThreadChannelName(std::uint32_t processId, std::uint32_t managerId, std::uint32_t threadId);
+
+// One client thread's channel: the channel itself and the lifeline whose write end the serving
+// server thread holds. It owns everything it needs, so it may outlive its manager.
+class ShmThreadChannel
+{
+public:
+    ShmThreadChannel(std::u16string baseName, std::uint32_t size);
+
+    const std::u16string& Name() const { return m_name; }
+    SharedMemoryBufferClient& Client() { return m_client; }
+    // The server thread that serves the channel: from now on its end cancels every send, and
+    // the names are no longer needed.
+    void Attach(std::uint32_t serverThreadId);
+    std::uint32_t ServerThreadId() const { return m_serverThreadId; }
+
+private:
+    std::u16string m_name;
+    SharedMemoryBufferClient m_client;
+    Platform::NamedFifo m_serverThread;
+    std::uint32_t m_serverThreadId = 0;
+};
+
+// Gives every calling thread a channel of its own to the bridge server, asking the server for a
+// thread to serve it on the management channel. The management channel and the server are made
+// by the first request that needs them; a server whose management exchange was cancelled is
+// replaced, and every thread drops its channel to the old server at its next request.
+class ShmChannelManager
+{
+public:
+    ShmChannelManager(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
+                      std::uint32_t threadChannelSize = kThreadChannelSize);
+    ShmChannelManager(const ShmChannelManager&) = delete;
+    ShmChannelManager& operator=(const ShmChannelManager&) = delete;
+    ~ShmChannelManager();
+
+    Architecture GetArchitecture() const { return m_architecture; }
+    std::uint32_t ThreadChannelSize() const { return m_threadChannelSize; }
+    std::uint32_t ManagerId() const { return m_managerId; }
+    const std::u16string& ManagementChannelName() const { return m_managementName; }
+    bool IsServerAvailable() const { return m_factory->IsAvailable(m_architecture); }
+
+    // The calling thread's channel, made (and the server started) on first use.
+    SharedMemoryBufferClient& GetThreadChannel();
+    // Drops the calling thread's channel, if any.
+    void DiscardThreadChannel();
+
+    // Sends one request on the calling thread's channel; a cancelled send drops the channel
+    // before the exception goes on.
+    template <typename WriteRecord>
+    std::vector<std::uint8_t> Send(std::uint32_t kind, WriteRecord&& writeRecord)
+    {
+        try {
+            return GetThreadChannel().Send(kind, writeRecord);
+        } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+            DiscardThreadChannel();
+            throw;
+        }
+    }
+
+private:
+    struct ServerThreadReply
+    {
+        std::uint32_t alternative;
+        std::uint32_t value;
+        std::uint64_t generation;
+    };
+
+    ServerThreadReply RequestServerThread(std::int32_t clientThreadId, const ShmThreadChannel& channel);
+    void RestartServer();
+
+    const Architecture m_architecture;
+    const std::unique_ptr<IShmServerFactory> m_factory;
+    std::mutex m_mutex;
+    const std::uint32_t m_managerId;
+    const std::u16string m_managementName;
+    // Raised by every restart; a thread's channel of an older generation is dropped at its next use.
+    std::atomic<std::uint64_t> m_generation{1};
+    std::unique_ptr<SharedMemoryBufferClient> m_management;
+    const std::uint32_t m_threadChannelSize;
+    std::unique_ptr<IShmServer> m_server;
+};
+
+} // namespace Zentrova
