@@ -1,11 +1,12 @@
 #include "app/workspace/OutputWriter.h"
 
+#include "app/workspace/ProcedureText.h"
+
 #include <algorithm>
 
 namespace Zentrova {
 namespace {
 
-constexpr std::size_t kRowPiece = 128;
 constexpr std::size_t kListCellChars = 256;
 // Message lines in the pending text end like result lines: a narrow file turns "\n" into
 // "\r\n" itself, so "\r\n" here would come out as "\r\r\n".
@@ -21,15 +22,8 @@ void OutputWriter::AddRow(std::u16string text)
 
 void OutputWriter::AddMessageRows(const std::u16string& text)
 {
-    std::u16string_view rest = text;
-    while (rest.size() > kRowPiece) {
-        std::size_t cut = kRowPiece;
-        while (cut < rest.size() && rest[cut] != u' ')
-            ++cut;
-        AddRow(std::u16string(rest.substr(0, cut)));
-        rest.remove_prefix(cut);
-    }
-    AddRow(std::u16string(rest));
+    for (auto& piece : SplitMessageRows(text))
+        AddRow(std::move(piece));
 }
 
 void OutputWriter::InsertHeading(const std::u16string& heading, int width)

@@ -1,6 +1,8 @@
 #include "app/workspace/ProcedureCompiler.h"
 
+#include "app/workspace/OdbcDiagnostics.h"
 #include "app/workspace/SqlPreprocessor.h"
+#include "app/workspace/StatementHandle.h"
 
 #include <array>
 #include <vector>
@@ -12,62 +14,29 @@ constexpr int kListWidth = 800;
 constexpr int kMaxListingColumns = 255;
 constexpr SQLSMALLINT kHeadingChars = 24;
 constexpr SQLLEN kCellBytes = 520;
-constexpr SQLSMALLINT kMessageChars = 4096;
-constexpr int kMaxDiagnosticRecords = 256;
 constexpr std::size_t kStatementEcho = 200;
 // Message lines in the pending text end as result lines do: a narrow file writes "\r\n".
 constexpr std::u16string_view kPendingLineEnd = u"\n";
 
-// A statement allocated on a connection, dropped with the object.
-class Statement
+// A statement on the connection; empty when it cannot be allocated.
+StatementHandle AllocateStatement(SQLHDBC dbc)
 {
-public:
-    explicit Statement(SQLHDBC dbc)
-    {
-        if (dbc == SQL_NULL_HDBC || !SqlSucceeded(SQLAllocStmt(dbc, &m_hStmt)))
-            m_hStmt = SQL_NULL_HSTMT;
-    }
-    ~Statement()
-    {
-        if (m_hStmt != SQL_NULL_HSTMT)
-            SQLFreeStmt(m_hStmt, SQL_DROP);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    StatementHandle statement;
+    if (dbc != SQL_NULL_HDBC)
+        statement.Allocate(dbc);
+    return statement;
+}
 
-    SQLHSTMT Get() const noexcept { return m_hStmt; }
-    SQLRETURN Execute(const std::u16string& text) const
-    {
-        if (m_hStmt == SQL_NULL_HSTMT)
-            return SQL_INVALID_HANDLE;
-        return SQLExecDirectW(m_hStmt, const_cast<SQLWCHAR*>(AsSqlWChar(text.c_str())), SQL_NTS);
-    }
-
-private:
-    SQLHSTMT m_hStmt = SQL_NULL_HSTMT;
-};
-
-// The statement's diagnostic records, each as message + separator + SQLSTATE.
-std::vector<std::u16string> ReadDiagnostics(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt,
-                                            std::u16string_view separator, int maxRecords)
+SQLRETURN Execute(const StatementHandle& statement, const std::u16string& text)
 {
-    std::vector<std::u16string> records;
-    std::u16string message(static_cast<std::size_t>(kMessageChars) + 1, u'\0');
-    for (int i = 0; i < maxRecords; ++i) {
-        std::array<char16_t, 6> state{};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        message[0] = u'\0';
-        const SQLRETURN rc = SQLErrorW(env, dbc, stmt, AsSqlWChar(state.data()), &native,
-                                       AsSqlWChar(message.data()), kMessageChars, &length);
-        if (!SqlSucceeded(rc))
-            break;
-        const std::u16string_view text(message.data());
-        records.push_back(
-            std::u16string(text.substr(0, static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)))) +
-            std::u16string(separator) + std::u16string(state.data()));
-    }
-    return records;
+    if (!statement)
+        return SQL_INVALID_HANDLE;
+    return SQLExecDirectW(statement.Get(), const_cast<SQLWCHAR*>(AsSqlWChar(text.c_str())), SQL_NTS);
+}
+
+std::vector<std::u16string> StatementDiagnostics(SQLHSTMT stmt, std::u16string_view separator, bool all)
+{
+    return ReadDiagnostics(SQL_HANDLE_STMT, stmt, separator, all);
 }
 
 bool IsOracle(const DbmsKindFlags& flags)
@@ -141,18 +110,18 @@ void ProcedureCompiler::Compile(const std::u16string& editorText, std::u16string
         return;
     }
 
-    const Statement compile(m_connection.main);
+    const StatementHandle compile = AllocateStatement(m_connection.main);
     std::u16string dropText;
     // Only a text that creates this very procedure replaces an old one.
     if (m_connection.flags.m_bIngres && name->createsProcedure) {
         dropText = u"drop procedure " + name->name;
-        if (compile.Execute(dropText) != SQL_SUCCESS)
+        if (Execute(compile, dropText) != SQL_SUCCESS)
             dropText.clear();
-        if (compile.Get() != SQL_NULL_HSTMT)
+        if (compile)
             SQLFreeStmt(compile.Get(), SQL_CLOSE);
     }
 
-    const SQLRETURN rc = compile.Execute(m_runText);
+    const SQLRETURN rc = Execute(compile, m_runText);
     const bool oracle = IsOracle(m_connection.flags);
     if (!SqlSucceeded(rc)) {
         ShowFailure(compile.Get(), *name, dropText, pendingText);
@@ -163,8 +132,7 @@ void ProcedureCompiler::Compile(const std::u16string& editorText, std::u16string
     // Notices and warnings of a compile that succeeded with information are shown too.
     std::vector<std::u16string> information;
     if (rc == SQL_SUCCESS_WITH_INFO)
-        information = ReadDiagnostics(m_connection.env, m_connection.main, compile.Get(), u". SQL State ",
-                                      kMaxDiagnosticRecords);
+        information = StatementDiagnostics(compile.Get(), u". SQL State ", true);
     int listed = 0;
     if (oracle) {
         listed = ListOracleErrors(name->objectName, pendingText);
@@ -192,8 +160,7 @@ void ProcedureCompiler::ShowFailure(SQLHSTMT compile, const ProcedureName& name,
         const int listed = ListOracleErrors(name.objectName, pendingText);
         if (listed != 0)
             return;
-        const auto records =
-            ReadDiagnostics(m_connection.env, m_connection.main, compile, u". SQL State ", 1);
+        const auto records = StatementDiagnostics(compile, u". SQL State ", false);
         // Without a record the message buffer still holds the start of the statement.
         const std::u16string text =
             records.empty() ? m_runText.substr(0, kStatementEcho) + u". SQL State " : records.front();
@@ -202,8 +169,7 @@ void ProcedureCompiler::ShowFailure(SQLHSTMT compile, const ProcedureName& name,
         return;
     }
     m_list.InsertColumn(0, u"Procedure Failed to compile", kListWidth);
-    for (const auto& record : ReadDiagnostics(m_connection.env, m_connection.main, compile, u". SQL State ",
-                                              kMaxDiagnosticRecords)) {
+    for (const auto& record : StatementDiagnostics(compile, u". SQL State ", true)) {
         if (!dropText.empty())
             AddRow(dropText);
         AddMessageRows(record);
@@ -213,9 +179,9 @@ void ProcedureCompiler::ShowFailure(SQLHSTMT compile, const ProcedureName& name,
 int ProcedureCompiler::ListOracleErrors(const std::u16string& objectName, std::u16string* pendingText)
 {
     const SQLHDBC dbc = m_connection.second != SQL_NULL_HDBC ? m_connection.second : m_connection.main;
-    const Statement listing(dbc);
+    const StatementHandle listing = AllocateStatement(dbc);
     const SQLHSTMT stmt = listing.Get();
-    listing.Execute(ErrorListingQuery(objectName));
+    Execute(listing, ErrorListingQuery(objectName));
     SQLSMALLINT columns = 0;
     if (stmt == SQL_NULL_HSTMT || !SqlSucceeded(SQLNumResultCols(stmt, &columns)))
         columns = 0;
@@ -252,7 +218,7 @@ int ProcedureCompiler::ListOracleErrors(const std::u16string& objectName, std::u
         if (rc == SQL_NO_DATA)
             break;
         if (!SqlSucceeded(rc)) {
-            const auto records = ReadDiagnostics(m_connection.env, dbc, stmt, u". Fetch State ", 1);
+            const auto records = StatementDiagnostics(stmt, u". Fetch State ", false);
             const std::u16string text = records.empty() ? u"Fetch failed" : records.front();
             AddRow(text);
             if (pendingText)
