@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config binutils
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc-dev libodbc2 libodbcinst2 odbcinst unixodbc
   libsqliteodbc
   postgresql odbc-postgresql
