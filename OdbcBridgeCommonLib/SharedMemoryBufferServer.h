@@ -17,6 +17,13 @@ namespace Zentrova {
 // The server's end of a channel: it opens the client's objects, waits for a request, and
 // writes its response frame over it. A per-thread channel's end also holds the write end of
 // the channel's server-thread lifeline, so the client's sends end when this object goes.
+//
+// What a bridge server does with it: open the management channel named on its command line
+// (1024 bytes) and serve its requests of kind 0 by opening the named per-thread channel with
+// its lifeline before replying, then serving that channel on a thread of its own, which
+// destroys the channel's end when it ends. ClientGone on the management channel, or a hang-up
+// on descriptor 3 (Platform::kLifelineDescriptor), means the client has gone; ClientGone on a
+// per-thread channel means that client thread's channel has gone and the thread may end.
 class SharedMemoryBufferServer
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 
+#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
@@ -24,9 +25,21 @@ std::unordered_map<std::uint32_t, ThreadSlot>& ThreadSlots()
     return slots;
 }
 
+std::uint32_t RandomStart()
+{
+    try {
+        return std::random_device()();
+    } catch (const std::exception&) {
+        return static_cast<std::uint32_t>(::getpid());
+    }
+}
+
+// Ids count up from a random start: they differ between the managers of a process, and the
+// names they go into can be neither foreseen by another user nor left over from an ended
+// process that had the same process id.
 std::uint32_t NextManagerId()
 {
-    static std::atomic<std::uint32_t> lastId{0};
+    static std::atomic<std::uint32_t> lastId{RandomStart()};
     return ++lastId;
 }
 

@@ -285,6 +285,24 @@ TEST(Channel, ObjectPreCreatedUnderTheNameIsNotAdopted)
     EXPECT_EQ(bridge.Echo(2), (Bytes{2, 0, 0, 0}));
 }
 
+TEST(Channel, ClientFailuresWithErrno)
+{
+    const auto name = u"DorvexBridgeTest_client_" + Utf8ToWide(Decimal(::getpid()));
+    SharedMemoryBufferClient client(name, 256);
+    EXPECT_EQ(ThrownText<std::runtime_error>([&] { SharedMemoryBufferClient(name, 256); }),
+              "Unable to create/open thread management request event: 17");
+    const Platform::WaitHandle closed = 9999;
+    client.SetCancelHandles({&closed, 1});
+    EXPECT_EQ(client.WaitList().size(), 2u);
+    EXPECT_EQ(ThrownText<std::runtime_error>([&] { client.Send(1); }), "Error waiting for response: 9");
+    EXPECT_EQ(ThrownText<std::runtime_error>([&] { SharedMemoryBufferServer(name + u"x", 256, false); }),
+              "Unable to create/open thread management request event: 2");
+    EXPECT_EQ(ThrownText<std::runtime_error>([&] { SharedMemoryBufferServer(name, 512, false); }),
+              "Unable to create/open file mapping object for thread: 22");
+    EXPECT_EQ(ThrownText<std::runtime_error>([&] { SharedMemoryBufferServer(name, 256, true); }),
+              "Error opening server thread: 2");
+}
+
 TEST(Channel, ServerLearnsWhenAThreadChannelGoes)
 {
     Bridge bridge;
