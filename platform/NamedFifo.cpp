@@ -68,6 +68,11 @@ NamedFifo::NamedFifo(std::filesystem::path path, FileDescriptor fd, bool ownsNam
     : m_path(std::move(path)), m_fd(std::move(fd)), m_ownsName(ownsName)
 {}
 
+NamedFifo::NamedFifo(NamedFifo&& other) noexcept
+    : m_path(std::move(other.m_path)), m_fd(std::move(other.m_fd)),
+      m_ownsName(std::exchange(other.m_ownsName, false))
+{}
+
 NamedFifo& NamedFifo::operator=(NamedFifo&& other) noexcept
 {
     if (this != &other) {

@@ -25,7 +25,7 @@ public:
     static NamedFifo Create(const std::string& name, End end);
     static NamedFifo Open(const std::string& name, End end);
 
-    NamedFifo(NamedFifo&& other) noexcept = default;
+    NamedFifo(NamedFifo&& other) noexcept;
     NamedFifo& operator=(NamedFifo&& other) noexcept;
     NamedFifo(const NamedFifo&) = delete;
     NamedFifo& operator=(const NamedFifo&) = delete;
