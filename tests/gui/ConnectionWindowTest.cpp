@@ -8,6 +8,7 @@
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
 #include "tests/gui/KivFixture.h"
+#include "tests/support/DbServers.h"
 #include "tests/support/RawOdbc.h"
 
 #include <QAction>
@@ -15,8 +16,12 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace Dorvex::Test;
 
@@ -219,6 +224,54 @@ TEST_F(ConnectionWindow, ClosingAWindowDuringAStatementEndsIt)
     m_app->MainFrame().MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST_F(ConnectionWindow, ClosingAWindowDuringAPostgresStatementEndsItWithinTwoSeconds)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    Start({"-o", server->Dsn(), "-i", "64", "-u", "postgres", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Connection().IsConnected());
+    window->Editor().SetWholeText(u"select pg_sleep(60);");
+    window->OnSqlRun();
+    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
+    QTest::qWait(200); // the statement reaches the server
+    const auto started = std::chrono::steady_clock::now();
+    m_app->MainFrame().MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// The window's thread closes the window while a job on its worker waits for that thread:
+// the wait ends, the worker stops and the job's call never runs.
+TEST_F(ConnectionWindow, ClosingAWindowWhoseWorkerWaitsForItEndsWithinTwoSeconds)
+{
+    CSplitFrame* window = Open();
+    ASSERT_NE(window, nullptr);
+    std::atomic<bool> waiting{false};
+    std::atomic<int> answered{-1};
+    auto ran = std::make_shared<bool>(false);
+    window->Worker().Submit([&, ran](const Zentrova::WorkerJobContext& job) {
+        waiting = true;
+        answered = job.CallOnWindow([ran] { *ran = true; }) ? 1 : 0;
+    });
+    for (int i = 0; i < 1000 && !waiting; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the job is in its wait
+    // Closed as the window menu closes it; the window goes before its posted call could run.
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(m_app->MainFrame().ConnectionWindows().empty());
+    EXPECT_EQ(answered, 0);
+    QTest::qWait(50);
+    EXPECT_FALSE(*ran);
 }
 
 TEST_F(ConnectionWindow, CommandsWithoutAHandlerAreDisabled)

@@ -51,6 +51,12 @@ bool RunRoad::WaitForEnd()
     return host.RunUntil([&] { return !run->IsRunning() || host.exitPosts > posts; });
 }
 
+void RunRoad::Close()
+{
+    worker.Stop();
+    run.reset();
+}
+
 std::vector<std::u16string> RunRoad::Rows() const
 {
     return OutputListRows(list);

@@ -42,6 +42,8 @@ public:
     void RunScript(const std::u16string& script);
     // Waits until the run ends (or the batch posted its exit).
     bool WaitForEnd();
+    // Closes as the connection window does: stops the worker, then ends the run road.
+    void Close();
 
     // Every row of the list, cells joined by "|".
     std::vector<std::u16string> Rows() const;

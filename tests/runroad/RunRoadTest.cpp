@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace Zentrova;
 using namespace Dorvex::Test;
 
@@ -17,6 +15,7 @@ using Rows = std::vector<std::u16string>;
 const std::u16string kLongQuery = u"with recursive c(x) as (select 1 union all select x + 1 from c where x < "
                                   u"2000000000) select count(*) from c;";
 
+// The cases that every driver shows alike are in RunRoadDriversTest.cpp.
 // One SQLite database per suite with a small table of people and a wide text column.
 class RunRoadSqlite : public testing::Test
 {
@@ -31,9 +30,6 @@ protected:
         odbc.Execute("insert into people values (1, 'Ann', null), (2, 'Bob', 'x'), (3, 'Cy', null)");
         odbc.Execute("create table wide (v text)");
         odbc.Execute("insert into wide values ('" + std::string(300, 'w') + "')");
-        odbc.Execute("create table numbers (n integer)");
-        odbc.Execute("with recursive c(x) as (select 1 union all select x + 1 from c where x < 250) "
-                     "insert into numbers select x from c");
     }
     static void TearDownTestSuite()
     {
@@ -74,18 +70,6 @@ TEST_F(RunRoadSqlite, ScriptRowsAndMessagesInTheList)
     EXPECT_EQ(road->host.history.back(), u"select 'late' from people where id = 1;");
 }
 
-TEST_F(RunRoadSqlite, CommandTextsStayOutOfTheHistory)
-{
-    road->host.commandString = u"select 1 from people where id = 1; select 2 from people where id = 1;";
-    road->run->RunEditorText();
-    ASSERT_TRUE(road->WaitForEnd());
-    EXPECT_EQ(road->Rows().back(), u"2");
-    EXPECT_TRUE(road->host.history.empty());
-
-    road->RunScript(u"select 3 from people where id = 1;");
-    EXPECT_EQ(road->host.history, (Rows{u"select 3 from people where id = 1;"}));
-}
-
 TEST(RunRoadWithoutConnection, EveryRunReportsTheMissingConnection)
 {
     TestConnection failed(u"NoSuchDsnAnywhere");
@@ -109,17 +93,6 @@ TEST_F(RunRoadSqlite, LongValuesAreCutInTheListWithAWarning)
     EXPECT_EQ(road->list.Cell(1, 0), std::u16string(256, u'w'));
 }
 
-TEST_F(RunRoadSqlite, FailingStatementInteractiveRunGoesOn)
-{
-    road->RunScript(u"select * from missing_table; select 'after' from people where id = 2;");
-    const auto rows = road->Rows();
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(road->list.ColumnAt(0).heading, u"Statement Failed!");
-    EXPECT_NE(rows[0].find(u"no such table: missing_table"), std::u16string::npos);
-    EXPECT_NE(rows[0].find(u". SQL State "), std::u16string::npos);
-    EXPECT_EQ(rows.back(), u"after");
-}
-
 TEST_F(RunRoadSqlite, NoTerminatorAndTrailingText)
 {
     road->RunScript(u"-- only a comment");
@@ -129,84 +102,6 @@ TEST_F(RunRoadSqlite, NoTerminatorAndTrailingText)
     road->RunScript(u"select 1 from people where id = 1;\nselect 'x' from people -- open");
     // The appended ";" is inside the comment: the remainder has no terminator.
     EXPECT_EQ(road->Rows().back(), u"A Statement terminator (;) is required after each statement");
-}
-
-TEST_F(RunRoadSqlite, RowLimitWithAutoQuit)
-{
-    road->run->Settings().maxRows = 5;
-    road->RunScript(u"select n from numbers order by n; select 'never';");
-    const auto rows = road->Rows();
-    ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[4], u"4");
-    EXPECT_EQ(rows[5], u"Aborted after Max rows");
-    EXPECT_EQ(road->host.largeResultAsked, 0);
-    EXPECT_FALSE(road->run->IsRunning());
-}
-
-TEST_F(RunRoadSqlite, LargeResultChoices)
-{
-    struct Case
-    {
-        const char* name;
-        int answer;
-        std::size_t rows;
-        std::u16string first;
-        std::u16string last;
-    };
-    const Case cases[] = {
-        {"abort", kLargeResultAbort, 101, u"0 rows select'd", u"Aborted by User"},
-        {"first n", kLargeResultAbort, 101, u"0 rows select'd", u"Aborted by User"},
-        {"continue", kLargeResultContinue, 251, u"0 rows select'd", u"250"},
-        {"last n", kLargeResultLastRows, 52, u"... Previous Data not displayed", u"250"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        RunRoad local(*connection);
-        local.run->Settings().autoQuitMaxRows = false;
-        local.host.largeResultAnswer = c.answer;
-        local.RunScript(u"select n from numbers order by n;");
-        const auto rows = local.Rows();
-        EXPECT_EQ(local.host.largeResultAsked, 1);
-        ASSERT_EQ(rows.size(), c.rows);
-        EXPECT_EQ(rows.front(), c.first);
-        EXPECT_EQ(rows.back(), c.last);
-        if (c.answer == kLargeResultLastRows) {
-            EXPECT_EQ(rows[1], u"200");
-        }
-    }
-}
-
-TEST_F(RunRoadSqlite, RunWhileRunningDoesNothingAndAbortCancels)
-{
-    road->RunScript(u"select 1 from people where id = 1;");
-    road->host.editor = kLongQuery + u" select 'not reached';";
-    road->run->OnSqlRun();
-    ASSERT_TRUE(road->run->IsRunning());
-    // Let the statement start: a cancel before the driver runs it has nothing to interrupt.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    road->run->OnSqlRun(); // ignored
-    EXPECT_EQ(road->host.runningShows, 2);
-    road->run->OnAbortQuery();
-    EXPECT_EQ(road->host.runningText, u"Cancelling ...");
-    // SQLite drops a cancel that arrives before the statement starts: press again until it ends.
-    for (int i = 0; i < 100 && !road->host.RunUntil([&] { return !road->run->IsRunning(); },
-                                                    std::chrono::milliseconds(100));
-         ++i)
-        road->run->OnAbortQuery();
-    ASSERT_FALSE(road->run->IsRunning());
-    const auto rows = road->Rows();
-    ASSERT_FALSE(rows.empty());
-    EXPECT_NE(rows.back().find(u"interrupted"), std::u16string::npos);
-    EXPECT_FALSE(road->run->IsCancelled());
-}
-
-TEST_F(RunRoadSqlite, ClosingWhileExecutingCancelsAndDropsTheCompletion)
-{
-    road->host.editor = kLongQuery;
-    road->run->OnSqlRun();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    road->run.reset(); // cancels and waits for the worker
-    EXPECT_FALSE(road->host.RunUntil([] { return false; }, std::chrono::milliseconds(200)));
 }
 
 TEST_F(RunRoadSqlite, ExecuteBlockSendsOneStatementAndIsRefusedWhileRunning)

@@ -1,0 +1,321 @@
+// The run road's main cases over each driver: SQLite, PostgreSQL and MariaDB.
+#include "CommonNonMfcLib/StringUtil.h"
+#include "tests/runroad/RunRoadFixture.h"
+#include "tests/support/DbServers.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+using namespace Zentrova;
+using namespace Dorvex::Test;
+
+namespace {
+
+using Rows = std::vector<std::u16string>;
+using Clock = std::chrono::steady_clock;
+
+enum class Kind
+{
+    Sqlite,
+    Postgres,
+    MariaDb,
+};
+
+struct Driver
+{
+    const char* name;
+    Kind kind;
+    std::u16string user;
+    // Runs for minutes unless cancelled.
+    std::u16string longQuery;
+    // In the diagnostic of a cancelled statement.
+    std::u16string cancelled;
+    // In the diagnostic of a select from a table that does not exist.
+    std::u16string missingTable;
+    // SQLRowCount after a select gives its rows; SQLite gives 0.
+    bool countsSelectedRows;
+};
+
+const Driver kDrivers[] = {
+    {"SQLite", Kind::Sqlite, u"",
+     u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+     u"select count(*) from c;",
+     u"interrupted", u"no such table: missing_table", false},
+    {"PostgreSQL", Kind::Postgres, u"postgres", u"select pg_sleep(60);",
+     u"canceling statement due to user request", u"relation \"missing_table\" does not exist", true},
+    {"MariaDB", Kind::MariaDb, u"root", u"select sleep(60);", u"Query execution was interrupted",
+     u"missing_table' doesn't exist", true},
+};
+
+void PrintTo(const Driver& driver, std::ostream* out)
+{
+    *out << driver.name;
+}
+
+const char* const kTables[] = {
+    "create table people (id integer, name varchar(20), note varchar(20))",
+    "insert into people values (1, 'Ann', null), (2, 'Bob', 'x'), (3, 'Cy', null)",
+    "create table numbers (n integer)",
+    "insert into numbers with recursive c(x) as (select 1 union all select x + 1 from c where x < 250) "
+    "select x from c",
+};
+
+// The driver's data source with the tables above, made once per process; empty (and the
+// reason in whyNot) when its server cannot run here.
+std::string PreparedDsn(const Driver& driver, std::string* whyNot)
+{
+    static std::set<Kind> prepared;
+    static TempDir* sqliteDir = nullptr;
+    std::string dsn;
+    switch (driver.kind) {
+    case Kind::Sqlite:
+        if (!sqliteDir) {
+            sqliteDir = new TempDir("runroad-drivers");
+            OdbcConfig::Instance().AddSqliteDsn("RunRoadDrivers", sqliteDir->Path() / "drivers.db");
+        }
+        dsn = "RunRoadDrivers";
+        break;
+    case Kind::Postgres:
+        if (auto* server = SharedPostgresServer(whyNot))
+            dsn = server->Dsn();
+        break;
+    case Kind::MariaDb:
+        if (auto* server = SharedMariaDbServer(whyNot))
+            dsn = server->Dsn();
+        break;
+    }
+    if (dsn.empty() || prepared.contains(driver.kind))
+        return dsn;
+    RawOdbc odbc;
+    odbc.Connect(dsn, WideToUtf8(driver.user));
+    for (const char* sql : kTables)
+        odbc.Execute(sql);
+    prepared.insert(driver.kind);
+    return dsn;
+}
+
+class RunRoadDrivers : public testing::TestWithParam<Driver>
+{
+protected:
+    void SetUp() override
+    {
+        std::string whyNot;
+        const std::string dsn = PreparedDsn(GetParam(), &whyNot);
+        if (dsn.empty())
+            GTEST_SKIP() << whyNot;
+        connection = std::make_unique<TestConnection>(Utf8ToWide(dsn), GetParam().user);
+        ASSERT_TRUE(connection->Connected());
+        road = std::make_unique<RunRoad>(*connection);
+    }
+
+    // The count row of a select of that many rows.
+    std::u16string SelectCount(int rows) const
+    {
+        return Utf8ToWide(std::to_string(GetParam().countsSelectedRows ? rows : 0)) + u" rows select'd";
+    }
+
+    // Starts the long query and waits until the worker is in its execution call.
+    void StartLongQuery()
+    {
+        road->host.editor = GetParam().longQuery;
+        ASSERT_TRUE(road->run->OnSqlRun());
+        ASSERT_TRUE(road->run->IsRunning());
+        // Let the statement reach the server: a cancel before that is lost (and repeated).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    std::unique_ptr<TestConnection> connection;
+    std::unique_ptr<RunRoad> road;
+};
+
+TEST_P(RunRoadDrivers, ScriptRowsAndMessagesInTheList)
+{
+    road->RunScript(u"select id, name, note from people order by id;\r\n"
+                    u"update people set name = name where id < 3;\r\n"
+                    u"select 'late' from people where id = 1");
+    EXPECT_EQ(road->Headings(), (Rows{u"id", u"name", u"note", u"Statement Executed."}));
+    EXPECT_EQ(road->Rows(), (Rows{SelectCount(3), u"1|Ann|", u"2|Bob|x", u"3|Cy|", u"2 rows update'd",
+                                  SelectCount(1), u"late"}));
+    EXPECT_FALSE(road->run->IsRunning());
+    EXPECT_FALSE(road->host.busy);
+    EXPECT_EQ(road->host.runningShows, 3);
+    EXPECT_EQ(road->host.history.size(), 3u);
+    EXPECT_EQ(road->host.history.back(), u"select 'late' from people where id = 1;");
+}
+
+TEST_P(RunRoadDrivers, CommandTextsStayOutOfTheHistory)
+{
+    road->host.commandString = u"select 1 from people where id = 1; select 2 from people where id = 1;";
+    ASSERT_TRUE(road->run->RunEditorText());
+    ASSERT_TRUE(road->WaitForEnd());
+    EXPECT_EQ(road->Rows().back(), u"2");
+    EXPECT_TRUE(road->host.history.empty());
+
+    road->RunScript(u"select 3 from people where id = 1;");
+    EXPECT_EQ(road->host.history, (Rows{u"select 3 from people where id = 1;"}));
+}
+
+// Run, a command's text and Execute Statement Block pressed while a command's run is under
+// way are refused and change nothing of it: its statements stay out of the history, its rows
+// and its output are its own.
+TEST_P(RunRoadDrivers, CommandRefusedDuringARunLeavesTheRunAlone)
+{
+    road->host.commandString = u"select 1 from people where id = 1; select 2 from people where id = 1;";
+    ASSERT_TRUE(road->run->RunEditorText());
+    // The completion of the first statement waits on the test's thread: the run is under way.
+    ASSERT_TRUE(road->run->IsRunning());
+    const std::u16string runText = road->run->RunText();
+    const auto pendingBefore = road->run->Output().PendingText();
+
+    road->host.editor = u"select 'other' from people;";
+    road->host.commandString = u"select 'third' from people;";
+    EXPECT_FALSE(road->run->OnSqlRun());
+    EXPECT_FALSE(road->run->RunEditorText());
+    RunRequest given;
+    given.source = RunRequest::TextSource::Given;
+    given.text = u"select 'given' from people;";
+    EXPECT_FALSE(road->run->Start(std::move(given)));
+    EXPECT_FALSE(road->run->OnExecuteBlock());
+
+    EXPECT_TRUE(road->run->IsRunning());
+    EXPECT_EQ(road->run->RunText(), runText);
+    EXPECT_EQ(road->run->Output().PendingText(), pendingBefore);
+    EXPECT_EQ(road->host.runningShows, 1);
+    ASSERT_TRUE(road->WaitForEnd());
+    EXPECT_EQ(road->Rows(), (Rows{SelectCount(1), u"1", SelectCount(1), u"2"}));
+    EXPECT_TRUE(road->host.history.empty());
+    EXPECT_EQ(road->run->LastSql(), u"select 2 from people where id = 1");
+}
+
+TEST_P(RunRoadDrivers, CompletionIsPostedWhenTheRunEnds)
+{
+    RunRequest request;
+    request.source = RunRequest::TextSource::Given;
+    request.text = u"select name from people where id = 2;";
+    request.columnWidths = {123};
+    int completed = 0;
+    request.onComplete = [&] {
+        EXPECT_FALSE(road->run->IsRunning());
+        ++completed;
+    };
+    ASSERT_TRUE(road->run->Start(std::move(request)));
+    ASSERT_TRUE(road->host.RunUntil([&] { return completed > 0; }));
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(road->Rows().back(), u"Bob");
+    EXPECT_EQ(road->list.ColumnAt(0).width, 123);
+    EXPECT_EQ(road->host.history, (Rows{u"select name from people where id = 2;"}));
+}
+
+TEST_P(RunRoadDrivers, FailingStatementInteractiveRunGoesOn)
+{
+    road->RunScript(u"select * from missing_table; select 'after' from people where id = 2;");
+    const auto rows = road->Rows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(road->list.ColumnAt(0).heading, u"Statement Failed!");
+    EXPECT_NE(rows[0].find(GetParam().missingTable), std::u16string::npos) << WideToUtf8(rows[0]);
+    EXPECT_NE(rows[0].find(u". SQL State "), std::u16string::npos);
+    EXPECT_EQ(rows.back(), u"after");
+}
+
+TEST_P(RunRoadDrivers, RowLimitWithAutoQuit)
+{
+    road->run->Settings().maxRows = 5;
+    road->RunScript(u"select n from numbers order by n; select 'never';");
+    const auto rows = road->Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], SelectCount(250));
+    EXPECT_EQ(rows[4], u"4");
+    EXPECT_EQ(rows[5], u"Aborted after Max rows");
+    EXPECT_EQ(road->host.largeResultAsked, 0);
+    EXPECT_FALSE(road->run->IsRunning());
+}
+
+TEST_P(RunRoadDrivers, LargeResultChoices)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        std::size_t rows;
+        std::u16string first;
+        std::u16string last;
+    };
+    const Case cases[] = {
+        {"abort", kLargeResultAbort, 101, SelectCount(250), u"Aborted by User"},
+        {"first n", kLargeResultAbort, 101, SelectCount(250), u"Aborted by User"},
+        {"continue", kLargeResultContinue, 251, SelectCount(250), u"250"},
+        {"last n", kLargeResultLastRows, 52, u"... Previous Data not displayed", u"250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRoad local(*connection);
+        local.run->Settings().autoQuitMaxRows = false;
+        local.host.largeResultAnswer = c.answer;
+        local.RunScript(u"select n from numbers order by n;");
+        const auto rows = local.Rows();
+        EXPECT_EQ(local.host.largeResultAsked, 1);
+        ASSERT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(rows.front(), c.first);
+        EXPECT_EQ(rows.back(), c.last);
+        if (c.answer == kLargeResultLastRows) {
+            EXPECT_EQ(rows[1], u"200");
+        }
+    }
+}
+
+TEST_P(RunRoadDrivers, RunWhileRunningDoesNothingAndAbortCancels)
+{
+    road->RunScript(u"select 1 from people where id = 1;");
+    StartLongQuery();
+    road->host.editor += u" select 'not reached' from people;";
+    EXPECT_FALSE(road->run->OnSqlRun());
+    EXPECT_EQ(road->host.runningShows, 2);
+    road->run->OnAbortQuery();
+    EXPECT_EQ(road->host.runningText, u"Cancelling ...");
+    // A cancel that reaches the driver before the statement starts is lost: press again.
+    for (int i = 0; i < 100 && !road->host.RunUntil([&] { return !road->run->IsRunning(); },
+                                                    std::chrono::milliseconds(100));
+         ++i)
+        road->run->OnAbortQuery();
+    ASSERT_FALSE(road->run->IsRunning());
+    const auto rows = road->Rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows.back().find(GetParam().cancelled), std::u16string::npos) << WideToUtf8(rows.back());
+    EXPECT_EQ(road->list.ColumnAt(0).heading, u"Statement Failed!");
+    EXPECT_FALSE(road->run->IsCancelled());
+}
+
+// The run road goes before its worker: the statement is cancelled and waited for, and its
+// completion, posted by then, does nothing when the window's thread runs it.
+TEST_P(RunRoadDrivers, ShutdownWhileExecutingCancelsAndDropsTheCompletion)
+{
+    StartLongQuery();
+    ASSERT_TRUE(road->host.runningShown);
+    road->run.reset();
+    ASSERT_EQ(road->host.PendingCalls(), 1u) << "the worker posted the cancelled statement's completion";
+    ASSERT_TRUE(road->host.RunUntil([&] { return road->host.PendingCalls() == 0; }, std::chrono::seconds(1)));
+    EXPECT_TRUE(road->host.runningShown) << "the completion closed the running dialog";
+    EXPECT_TRUE(road->host.busy) << "the completion ended the run";
+}
+
+// Closing a window while its worker is blocked in a statement: the window's order (worker,
+// then run road) ends within a bounded time.
+TEST_P(RunRoadDrivers, ClosingTheWindowDuringALongStatementEndsIt)
+{
+    StartLongQuery();
+    const auto start = Clock::now();
+    road->Close();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(road->host.PendingCalls(), 0u) << "nothing is posted once the worker stops";
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunRoadDrivers, testing::ValuesIn(kDrivers),
+                         [](const testing::TestParamInfo<Driver>& driver) {
+                             return std::string(driver.param.name);
+                         });
+
+} // namespace
