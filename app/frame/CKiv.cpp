@@ -8,13 +8,13 @@
 #include "app/frame/CKivSettings.h"
 #include "app/frame/CMainFrame.h"
 #include "app/logon/CProfile.h"
-#include "app/window/CSplitFrame.h"
-#include "app/window/CSqlView.h"
-#include "app/workspace/Resource.h"
 #include "app/shell/CommandLineOptions.h"
 #include "app/shell/CommandLineProcessing.h"
 #include "app/shell/ProfileChoice.h"
 #include "app/shell/ProfileDefaults.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSqlView.h"
+#include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
@@ -78,7 +78,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 } // namespace
 
-CKiv::CKiv(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+CKiv::CKiv(std::vector<std::string> arguments, std::filesystem::path profilePath)
+    : m_arguments(std::move(arguments)), m_profilePath(std::move(profilePath))
+{}
 
 CKiv::~CKiv() = default;
 
@@ -128,7 +130,8 @@ bool CKiv::InitInstance()
     m_cipher.emplace(key.empty() ? Zentrova::PasswordCipher::kDefaultKey : std::u16string_view(key));
 
     m_settings = Zentrova::ConnectionSettings{};
-    m_profilePath = Zentrova::DefaultProfilePath();
+    if (m_profilePath.empty())
+        m_profilePath = Zentrova::DefaultProfilePath();
     Zentrova::LoadProfileDefaults(m_profilePath, *m_cipher, m_messages, m_settings, m_directory);
 
     if (!m_arguments.empty()) {

@@ -26,7 +26,9 @@ class CKiv : public QObject
 
 public:
     // The arguments of main without the program name, copied before QApplication is built.
-    explicit CKiv(std::vector<std::string> arguments);
+    // The profile file is the given one, or without one "pellam.ini" beside the program (or
+    // in the user's configuration directory).
+    explicit CKiv(std::vector<std::string> arguments, std::filesystem::path profilePath = {});
     ~CKiv() override;
 
     // Before QApplication is built: a batch run without a display selects Qt's offscreen

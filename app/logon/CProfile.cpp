@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <utility>
+
 using namespace Zentrova;
 
 namespace {
@@ -133,10 +135,23 @@ void CProfile::CreateControls()
             m_list->currentItem()->setSelected(true);
         }
     });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { m_presenter.OnDblClkProfileList(); });
-    connect(add, &QPushButton::clicked, this, [this] { m_presenter.OnAddProfile(); });
-    connect(edit, &QPushButton::clicked, this, [this] { m_presenter.OnEditProfile(); });
-    connect(remove, &QPushButton::clicked, this, [this] { m_presenter.OnDeleteProfile(); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
+        CommitEditedName();
+        m_presenter.OnDblClkProfileList();
+    });
+    connect(add, &QPushButton::clicked, this, [this] {
+        CommitEditedName();
+        m_presenter.OnAddProfile();
+    });
+    connect(edit, &QPushButton::clicked, this, [this] {
+        CommitEditedName();
+        m_presenter.OnEditProfile();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        CommitEditedName();
+        m_presenter.OnDeleteProfile();
+    });
+    connect(m_name, &QLineEdit::textEdited, this, [this] { m_bNameEdited = true; });
     connect(ok, &QPushButton::clicked, this, &CProfile::accept);
     connect(cancel, &QPushButton::clicked, this, &CProfile::reject);
     m_name->installEventFilter(this);
@@ -178,14 +193,26 @@ bool CProfile::OnInitDialog()
 
 void CProfile::accept()
 {
+    CommitEditedName();
     m_presenter.OnOK();
 }
 
 bool CProfile::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_name && event->type() == QEvent::FocusOut)
+    if (watched == m_name && event->type() == QEvent::FocusOut) {
+        m_bNameEdited = false;
         m_presenter.OnKillFocusProfileName();
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void CProfile::CommitEditedName()
+{
+    // The name edit may never have lost the focus (a window that is not active gets no focus
+    // events): its text is taken as leaving it would take it.
+    if (!std::exchange(m_bNameEdited, false))
+        return;
+    m_presenter.OnKillFocusProfileName();
 }
 
 std::u16string CProfile::NameText() const

@@ -62,6 +62,9 @@ protected:
 private:
     bool OnInitDialog();
     void CreateControls();
+    // Commits a profile name typed since the edit last lost the focus, before a button or a
+    // double click acts.
+    void CommitEditedName();
 
     // IProfileDialogView.
     std::u16string NameText() const override;
@@ -95,4 +98,5 @@ private:
     QLineEdit* m_synonyms = nullptr;
     QLineEdit* m_systemTables = nullptr;
     bool m_initialised = false;
+    bool m_bNameEdited = false;
 };

@@ -53,7 +53,7 @@ void KivFixture::TearDown()
 
 CKiv& KivFixture::Start(std::vector<std::string> arguments)
 {
-    m_app = std::make_unique<CKiv>(std::move(arguments));
+    m_app = std::make_unique<CKiv>(std::move(arguments), m_config / "pellam.ini");
     EXPECT_TRUE(m_app->InitInstance());
     return *m_app;
 }

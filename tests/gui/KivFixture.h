@@ -25,7 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace Dorvex::Test {
 
-// The program started as main() starts it, with its settings file in a temp dir and the
+// The program started as main() starts it, with its settings and profile files in a temp dir and the
 // SQLite data source "GuiLite" holding a few rows.
 class KivFixture : public ::testing::Test
 {

@@ -3,12 +3,10 @@
 #include "app/frame/CMainFrame.h"
 #include "app/logon/CLogon.h"
 #include "app/logon/CProfile.h"
-#include "app/shell/ProfileDefaults.h"
 #include "app/shell/ProfileFile.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
-#include "platform/ProgramDirectory.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 #include "tests/support/TempDir.h"
@@ -62,7 +60,7 @@ bool WaitFor(const std::function<bool()>& done)
 }
 
 // Dorvex started without a command line, over the demo data source, with its settings and
-// profile file kept out of the user's home and removed again.
+// profile file in a temp dir of the test's own.
 class InteractiveRoadTest : public testing::Test
 {
 protected:
@@ -83,7 +81,6 @@ protected:
     void SetUp() override
     {
         setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
-        m_profileExisted = std::filesystem::exists(m_profilePath);
         ASSERT_TRUE(m_app.InitInstance());
     }
 
@@ -94,8 +91,6 @@ protected:
         m_app.MainFrame().MdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        if (!m_profileExisted)
-            std::filesystem::remove(m_profilePath);
     }
 
     void Trigger(int id) { m_app.MainFrame().Bars().Action(id)->trigger(); }
@@ -114,9 +109,8 @@ protected:
     }
 
     TempDir m_config{"dorvex-road-config"};
-    std::filesystem::path m_profilePath = Zentrova::DefaultProfilePath();
-    bool m_profileExisted = false;
-    CKiv m_app{{}};
+    std::filesystem::path m_profilePath = m_config / "pellam.ini";
+    CKiv m_app{{}, m_profilePath};
 };
 
 TEST_F(InteractiveRoadTest, NewConnectionOnTheDemoRunsAQuery)

@@ -140,6 +140,21 @@ TEST_F(ProfileDialogWidgetTest, AddsAProfileThatTheApplicationReadsBack)
     EXPECT_EQ(directory[0].password, u"pw1");
 }
 
+TEST_F(ProfileDialogWidgetTest, EnterInTheNameEditTakesTheTypedName)
+{
+    // The focus never leaves the name edit: OK through the default button still takes the name.
+    Click(CProfile::IDC_ADD);
+    QTest::keyClicks(Edit(CProfile::IDC_PROFILE_NAME), QStringLiteral("Typed"));
+    QTest::keyClick(Edit(CProfile::IDC_PROFILE_NAME), Qt::Key_Return);
+    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m_dialog.Result().profileName, u"Typed");
+    ProfileFile file;
+    ASSERT_TRUE(file.LoadProfiles(m_path, m_sink));
+    EXPECT_EQ(file.Content().defaultProfileName, u"Typed");
+    ASSERT_EQ(file.Content().profiles.size(), 3u);
+    EXPECT_EQ(file.Content().profiles[2].name, u"Typed");
+}
+
 TEST_F(ProfileDialogWidgetTest, EditsAndRenamesAProfile)
 {
     ClickLine(1);
