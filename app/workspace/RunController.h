@@ -99,7 +99,7 @@ public:
 private:
     struct ParamBuffer
     {
-        std::array<char16_t, kParamChars> text{};
+        std::array<char16_t, kParamChars> text; // written before it is read (bound after text[0] = 0)
         SQLSMALLINT sqlType = 0;
         SQLLEN indicator = 0;
     };
