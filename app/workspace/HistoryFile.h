@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zentrova {
+
+// A history file ("vyr.hst" or any "*.hst"): no header, no byte-order mark; the entries from
+// the oldest to the newest, each followed by "\n". In UTF-16 mode little-endian code units as
+// they are; in narrow mode UTF-8 text with every "\n" written as "\r\n", so an entry's own
+// "\r\n" becomes "\r\r\n".
+
+// The text of a history file for entries given top (newest) first.
+std::u16string HistoryFileText(const std::vector<std::u16string>& entriesTopFirst);
+
+// Writes the entries (top first) through a new file of mode 0600 that replaces the old one;
+// false when the file cannot be written, the old one then left as it was.
+bool WriteHistoryFile(const std::filesystem::path& path, const std::vector<std::u16string>& entriesTopFirst,
+                      bool unicode);
+
+// Reads a history file, UTF-16 or narrow by the test of its first 128 bytes: lines end at
+// "\n"; a line holding a "\r" is an inner line of an entry, kept with "\n" appended and joined
+// with the lines after it up to the first line without "\r". The entries come oldest first;
+// lines of an entry left incomplete at the end are dropped. No value when the file cannot be
+// opened.
+std::optional<std::vector<std::u16string>> ReadHistoryFile(const std::filesystem::path& path);
+
+} // namespace Zentrova
