@@ -17,7 +17,7 @@ std::optional<ProfileDirectoryEntry> FindProfileByDataSource(const ProfileDirect
                                                              std::u16string_view dataSourceName)
 {
     for (const auto& entry : directory) {
-        if (CompareNoCase(entry.dataSource.name, dataSourceName) == 0)
+        if (CompareLoweredNoCase(entry.dataSource.name, dataSourceName) == 0)
             return entry;
     }
     return std::nullopt;

@@ -13,12 +13,12 @@ bool operator<(const OdbcDsnPickerDsn& left, const OdbcDsnPickerDsn& right) noex
 {
     if (left.architecture != right.architecture)
         return left.architecture != Architecture::Bits32;
-    return CompareNoCase(left.name, right.name) < 0;
+    return CompareLoweredNoCase(left.name, right.name) < 0;
 }
 
 bool operator==(const OdbcDsnPickerDsn& left, const OdbcDsnPickerDsn& right) noexcept
 {
-    return left.architecture == right.architecture && CompareNoCase(left.name, right.name) == 0;
+    return left.architecture == right.architecture && CompareLoweredNoCase(left.name, right.name) == 0;
 }
 
 } // namespace Zentrova

@@ -60,7 +60,7 @@ std::vector<OdbcDsnPickerDsn> OdbcDsnPickerModel::FindByPrefix(std::u16string_vi
     std::vector<OdbcDsnPickerDsn> matches;
     for (const auto& dsn : m_allDsns) {
         const std::u16string display = dsn.GetDisplayText();
-        if (CompareNoCase(std::u16string_view(display).substr(0, text.size()), text) == 0)
+        if (CompareLoweredNoCase(std::u16string_view(display).substr(0, text.size()), text) == 0)
             matches.push_back(dsn);
     }
     return matches;

@@ -289,7 +289,7 @@ void ProfileDialogPresenter::TakeSettings(const ProfileSettingsTexts& texts, std
 std::optional<std::size_t> ProfileDialogPresenter::FindLineByPrefix(std::u16string_view prefix) const
 {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (CompareNoCase(std::u16string_view(m_lines[i]).substr(0, prefix.size()), prefix) == 0)
+        if (CompareLoweredNoCase(std::u16string_view(m_lines[i]).substr(0, prefix.size()), prefix) == 0)
             return i;
     }
     return std::nullopt;

@@ -22,7 +22,7 @@ std::u16string TrimRightSpace(std::u16string_view text)
     return std::u16string(text.substr(0, end));
 }
 
-int CompareNoCase(std::u16string_view left, std::u16string_view right) noexcept
+int CompareLoweredNoCase(std::u16string_view left, std::u16string_view right) noexcept
 {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {

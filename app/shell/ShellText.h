@@ -19,7 +19,7 @@ std::u16string TrimRightSpace(std::u16string_view text);
 
 // Compares two texts unit by unit after lowering each with towlower (the C library's
 // locale-aware case mapping, as the platform's case-insensitive comparison does); <0, 0, >0.
-int CompareNoCase(std::u16string_view left, std::u16string_view right) noexcept;
+int CompareLoweredNoCase(std::u16string_view left, std::u16string_view right) noexcept;
 
 // A profile or dialog yes/no text: yes only when it is exactly "Y" or "y".
 bool IsYesText(std::u16string_view text) noexcept;
