@@ -73,8 +73,9 @@ TEST(Clipboard, SetTextAndItsFailures)
                   c.error);
         EXPECT_EQ(desktop.text, c.onClipboard);
         EXPECT_EQ(desktop.closes, c.open ? 1 : 0);
-        if (c.onClipboard)
+        if (c.onClipboard) {
             EXPECT_EQ(desktop.size, (c.text.size() + 1) * 2) << "the text and its terminator";
+        }
     }
 }
 

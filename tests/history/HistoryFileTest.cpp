@@ -110,10 +110,12 @@ TEST(HistoryFile, AFailedWriteKeepsTheOldFile)
     ::chmod(dir.Path().c_str(), 0500);
     const bool denied = WriteHistoryFile(path, {u"new;"}, true);
     ::chmod(dir.Path().c_str(), 0700);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_FALSE(denied);
-    if (!denied)
+    }
+    if (!denied) {
         EXPECT_EQ(ReadBytes(path), "old;\r\n");
+    }
 
     std::size_t leftovers = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
