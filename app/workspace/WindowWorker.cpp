@@ -1,7 +1,6 @@
 #include "app/workspace/WindowWorker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>

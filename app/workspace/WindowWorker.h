@@ -8,7 +8,6 @@
 #include <memory>
 #include <stop_token>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
 namespace Zentrova {
