@@ -65,7 +65,8 @@ const char16_t* ExitCodeMeaning(int code)
 CSplitFrame::CSplitFrame(CKiv& app, CMainFrame& mainFrame)
     : m_app(app), m_mainFrame(mainFrame), m_doc(new CKivDoc(this)),
       m_listModel(new COutputItemModel(m_list, this)),
-      m_run(std::make_unique<Zentrova::RunController>(*this, m_worker, m_list))
+      m_run(std::make_unique<Zentrova::RunController>(*this, m_worker, m_list)),
+      m_catalog(std::make_unique<Zentrova::CatalogCommandRunner>(*m_run, *this, m_list))
 {
     setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
@@ -240,6 +241,11 @@ void CSplitFrame::Connect()
     m_strCaption = Zentrova::ConnectionCaption(m_strUser, m_dataSource.name, architecture);
     m_mainFrame.SetConnectionText(Text(m_strCaption));
     m_run->SetConnection(m_connection.Env(), m_connection.Main(), m_connection.Recognition().flags);
+    m_mainQueries = std::make_unique<Zentrova::OdbcQueryConnection>(m_connection.Env(), m_connection.Main());
+    if (m_connection.Second() != SQL_NULL_HDBC)
+        m_secondQueries =
+            std::make_unique<Zentrova::OdbcQueryConnection>(m_connection.Env(), m_connection.Second());
+    m_catalog->SetConnections(m_mainQueries.get(), m_secondQueries.get(), m_connection.Recognition().flags);
     QApplication::restoreOverrideCursor();
 }
 
@@ -281,7 +287,7 @@ void CSplitFrame::RunCommandLineSql()
 
 bool CSplitFrame::HandlesCommand(int id) const
 {
-    if (m_commands->HandlesCommand(id))
+    if (m_commands->HandlesCommand(id) || Zentrova::CatalogCommandRunner::Handles(id))
         return true;
     switch (id) {
     case ID_SQL_RUN:
@@ -308,6 +314,10 @@ bool CSplitFrame::OnCommand(int id)
 {
     if (m_commands->OnCommand(id))
         return true;
+    if (Zentrova::CatalogCommandRunner::Handles(id)) {
+        m_catalog->OnCommand(id);
+        return true;
+    }
     switch (id) {
     case ID_SQL_RUN:
         OnSqlRun();
@@ -465,6 +475,11 @@ std::u16string CSplitFrame::CommandString()
     return m_view->CommandString();
 }
 
+void CSplitFrame::SetCommandString(const std::u16string& text)
+{
+    m_view->SetCommandString(text);
+}
+
 void CSplitFrame::ShowRunningDialog(const std::u16string& text)
 {
     if (!m_runningDlg) {
@@ -511,6 +526,11 @@ void CSplitFrame::RefreshViews()
 void CSplitFrame::ClearSessionList()
 {
     m_doc->m_bSessionList = false;
+}
+
+void CSplitFrame::SetSessionList()
+{
+    m_doc->m_bSessionList = true;
 }
 
 void CSplitFrame::RecordHistory(const std::u16string& statement)

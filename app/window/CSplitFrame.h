@@ -3,8 +3,10 @@
 #include "app/frame/CKivSettings.h"
 #include "app/shell/OdbcDsnPickerDsn.h"
 #include "app/window/CRunningDlg.h"
+#include "app/workspace/CatalogCommandRunner.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputListModel.h"
+#include "app/workspace/QueryStatement.h"
 #include "app/workspace/RunController.h"
 #include "app/workspace/WindowWorker.h"
 #include "app/workspace/WorkspaceConnection.h"
@@ -87,6 +89,7 @@ public:
     std::u16string EditorText() override;
     void SetEditorText(const std::u16string& text) override;
     std::u16string CommandString() override;
+    void SetCommandString(const std::u16string& text) override;
     void ShowRunningDialog(const std::u16string& text) override;
     void SetRunningDialogText(const std::u16string& text) override;
     void CloseRunningDialog() override;
@@ -94,6 +97,7 @@ public:
     void SetBusy(bool busy) override;
     void RefreshViews() override;
     void ClearSessionList() override;
+    void SetSessionList() override;
     void RecordHistory(const std::u16string& statement) override;
     void SetExitCode(int code) override;
     void PostAppExit() override;
@@ -150,5 +154,8 @@ private:
     Zentrova::WorkspaceConnection m_connection;
     Zentrova::WindowWorker m_worker{*this};
     std::unique_ptr<Zentrova::RunController> m_run;
+    std::unique_ptr<Zentrova::OdbcQueryConnection> m_mainQueries;
+    std::unique_ptr<Zentrova::OdbcQueryConnection> m_secondQueries;
+    std::unique_ptr<Zentrova::CatalogCommandRunner> m_catalog;
     std::unique_ptr<CSplitFrameCommands> m_commands;
 };

@@ -30,6 +30,7 @@ public:
     virtual void SetEditorText(const std::u16string& text) = 0;
     // The text a command put into the editor view's command string.
     virtual std::u16string CommandString() = 0;
+    virtual void SetCommandString(const std::u16string& text) = 0;
 
     virtual void ShowRunningDialog(const std::u16string& text) = 0;
     virtual void SetRunningDialogText(const std::u16string& text) = 0;
@@ -42,6 +43,8 @@ public:
     virtual void RefreshViews() = 0;
     // Clears the document's session-list flag at the start of a run.
     virtual void ClearSessionList() = 0;
+    // Sets it once the sessions query's result is the one the output list shows.
+    virtual void SetSessionList() = 0;
     // Records a successfully executed statement in the statement history.
     virtual void RecordHistory(const std::u16string& statement) = 0;
 

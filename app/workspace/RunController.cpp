@@ -64,7 +64,10 @@ bool RunController::Start(RunRequest request)
         break;
     }
 
-    if (!m_cursor.Start(m_strRunText, m_flags, m_request.constructMode)) {
+    const bool started = m_request.statements.empty()
+                             ? m_cursor.Start(m_strRunText, m_flags, m_request.constructMode)
+                             : m_cursor.StartStatements(m_request.statements, m_flags);
+    if (!started) {
         if (m_request.constructMode) {
             if (m_request.constructResult)
                 m_request.constructResult(SQL_NULL_HSTMT, SQL_NO_DATA);

@@ -94,6 +94,8 @@ public:
     // A statement of this run held "{" and "call".
     bool HadCallStatement() const noexcept { return m_bCallStatement; }
     int LargeResultChoice() const noexcept { return m_nLargeResultChoice; }
+    // The request of the current or last run.
+    const RunRequest& Request() const noexcept { return m_request; }
     const StatementCursor& Cursor() const noexcept { return m_cursor; }
 
 private:

@@ -2,6 +2,7 @@
 #include "app/workspace/RunController.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/workspace/RowLimit.h"
 
 #include <algorithm>
 
@@ -56,6 +57,8 @@ void RunController::ProcessResults()
         ShowInformation();
     ShowParamsAndCount();
     DescribeAndBindColumns();
+    if (m_request.sessionList && IsFirstStatement() && m_nColumnCount > 0)
+        m_host.SetSessionList();
     m_bFetching = true;
     FetchRows();
 }
@@ -208,7 +211,11 @@ void RunController::FetchRows()
 
 bool RunController::HandleRowLimit()
 {
-    if (m_nLargeResultChoice == kLargeResultNone && (m_settings.autoQuitMaxRows || m_settings.batch)) {
+    const RowLimitStep step =
+        StepAtRowLimit(m_nLargeResultChoice, m_settings.autoQuitMaxRows || m_settings.batch,
+                       [this] { return m_host.AskLargeResultChoice(); });
+    switch (step) {
+    case RowLimitStep::kAutoQuit:
         m_list.InsertRow(m_writer.RowIndex(), u"Aborted after Max rows");
         m_host.RefreshViews();
         SQLFreeStmt(Statement(), SQL_CLOSE);
@@ -220,27 +227,20 @@ bool RunController::HandleRowLimit()
             EndBatch(kExitRowLimit);
         }
         return false;
-    }
-    if (m_nLargeResultChoice == kLargeResultNone) {
-        m_nLargeResultChoice = m_host.AskLargeResultChoice();
-        if (m_nLargeResultChoice == kLargeResultAbort) {
-            m_list.InsertRow(m_writer.RowIndex(), u"Aborted by User");
-            m_list.SizeColumnToHeading(0);
-            m_host.RefreshViews();
-            SQLFreeStmt(Statement(), SQL_CLOSE);
-            FreeStatement();
-            EndRun();
-            return false;
-        }
-        if (m_nLargeResultChoice == kLargeResultLastRows) {
-            m_list.RemoveAllRows();
-            m_writer.SetRowIndex(0);
-        }
-        return true;
-    }
-    if (m_nLargeResultChoice == kLargeResultLastRows) {
+    case RowLimitStep::kAbortedByUser:
+        m_list.InsertRow(m_writer.RowIndex(), u"Aborted by User");
+        m_list.SizeColumnToHeading(0);
+        m_host.RefreshViews();
+        SQLFreeStmt(Statement(), SQL_CLOSE);
+        FreeStatement();
+        EndRun();
+        return false;
+    case RowLimitStep::kStartOver:
         m_list.RemoveAllRows();
         m_writer.SetRowIndex(0);
+        return true;
+    case RowLimitStep::kGoOn:
+        break;
     }
     return true;
 }

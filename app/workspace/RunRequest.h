@@ -29,6 +29,13 @@ struct RunRequest
     bool keepLargeResultChoice = false;
     // Widths of the first statement's result columns, from the first column; the others 80.
     std::vector<int> columnWidths;
+    // Statements a command built, each ending in ";": run as they are, in order, instead of
+    // the source's text (which is still read, for the record); never preprocessed or cut
+    // again, so a name inside one cannot change what runs.
+    std::vector<std::u16string> statements;
+    // The sessions query: the output list becomes a session list once its first result set
+    // is laid out there (not when the run is refused, fails or is still executing).
+    bool sessionList = false;
     // The table browser's construct mode: the text is prepared in construct mode and each
     // executed statement goes to constructResult instead of result processing; the run ends
     // after it.

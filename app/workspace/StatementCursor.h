@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zentrova {
 
@@ -43,6 +44,10 @@ public:
     // Include problems have been shown through the message sink either way. The flags stay
     // with the run for TakeNextStatement.
     bool Start(std::u16string text, const DbmsKindFlags& flags, bool constructMode = false);
+    // Starts a run over statements a command built, each ending in ";": they are run as they
+    // are, in order, neither preprocessed nor cut again; only the product's rule for the
+    // closing ";" applies. False when there are none.
+    bool StartStatements(std::vector<std::u16string> statements, const DbmsKindFlags& flags);
 
     // After a statement's results: drops the statement from m_strScript and cuts the next
     // one. Statement: it is in m_strStatement, m_nNextIndex is one past its ";" and
@@ -69,7 +74,11 @@ public:
     int m_nStatementNumber = 0;    // 1 for a run's first statement; -1 once none follows
 
 private:
+    void TakeBuilt(bool firstStatement);
+
     SqlPreprocessor m_preprocessor;
+    std::vector<std::u16string> m_built; // the statements of StartStatements
+    std::size_t m_nBuiltNext = 0;
     DbmsKindFlags m_flags;
 };
 

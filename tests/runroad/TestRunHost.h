@@ -31,6 +31,7 @@ public:
     std::u16string EditorText() override { return editor; }
     void SetEditorText(const std::u16string& text) override { editor = text; }
     std::u16string CommandString() override { return commandString; }
+    void SetCommandString(const std::u16string& text) override { commandString = text; }
     void ShowRunningDialog(const std::u16string& text) override;
     void SetRunningDialogText(const std::u16string& text) override { runningText = text; }
     void CloseRunningDialog() override { runningShown = false; }
@@ -42,7 +43,8 @@ public:
     }
     void SetBusy(bool value) override { busy = value; }
     void RefreshViews() override {}
-    void ClearSessionList() override {}
+    void ClearSessionList() override { sessionList = false; }
+    void SetSessionList() override { sessionList = true; }
     void RecordHistory(const std::u16string& statement) override { history.push_back(statement); }
     void SetExitCode(int code) override { exitCode = code; }
     void PostAppExit() override { ++exitPosts; }
@@ -58,6 +60,7 @@ public:
     std::vector<std::u16string> messages;
     std::vector<std::u16string> history;
     bool busy = false;
+    bool sessionList = false;
     int exitCode = 0;
     int exitPosts = 0;
 
