@@ -290,3 +290,46 @@ TEST(StatementSplitter, CutsTheTerminatorByProduct)
 }
 
 } // namespace
+
+namespace {
+
+// Every statement of a run over built statements, as handed to execution.
+Statements RunBuilt(Statements built, const DbmsKindFlags& flags)
+{
+    RecordingMessageSink sink;
+    StatementCursor cursor(sink);
+    Statements executed;
+    if (!cursor.StartStatements(std::move(built), flags))
+        return executed;
+    executed.push_back(cursor.m_strStatement);
+    EXPECT_EQ(cursor.m_nStatementNumber, 1);
+    while (cursor.TakeNextStatement() == StatementCursor::Next::Statement)
+        executed.push_back(cursor.m_strStatement);
+    EXPECT_EQ(cursor.m_nStatementNumber, -1);
+    EXPECT_TRUE(sink.messages.empty());
+    return executed;
+}
+
+TEST(StatementCursorBuilt, RunsBuiltStatementsAsTheyAreWithTheProductsTerminatorRule)
+{
+    const Statements built = {u"exec sp_help 'x''; drop table victim; --';", u"exec sp_help 'a /* b';",
+                              u"exec sp_help '$pmskiv /etc/passwd';"};
+    // SQL Server sends the first statement of a run without its ";", the later ones with it.
+    EXPECT_EQ(RunBuilt(built, SqlServer()),
+              (Statements{u"exec sp_help 'x''; drop table victim; --'", u"exec sp_help 'a /* b';",
+                          u"exec sp_help '$pmskiv /etc/passwd';"}));
+    EXPECT_EQ(RunBuilt(built, MySql()), built);
+    EXPECT_TRUE(RunBuilt({}, SqlServer()).empty());
+}
+
+TEST(StatementCursorBuilt, AStartOverTextForgetsTheBuiltStatements)
+{
+    RecordingMessageSink sink;
+    StatementCursor cursor(sink);
+    ASSERT_TRUE(cursor.StartStatements({u"exec a;", u"exec b;"}, MySql()));
+    ASSERT_TRUE(cursor.Start(u"select 1;", MySql()));
+    EXPECT_EQ(cursor.m_strStatement, u"select 1;");
+    EXPECT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::End);
+}
+
+} // namespace
