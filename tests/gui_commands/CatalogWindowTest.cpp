@@ -98,16 +98,12 @@ protected:
     void Trigger(CSplitFrame& window, int id)
     {
         Action(id)->trigger();
-        EXPECT_TRUE(WaitUntil([&] { return !window.Run().m_bRunning; }));
+        EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
         QApplication::processEvents();
     }
 
-    static std::vector<int> Presets(CSplitFrame& window)
-    {
-        const auto& widths = window.Run().m_nPresetWidth;
-        return {widths.begin(),
-                widths.begin() + std::min<std::size_t>(widths.size(), window.Run().m_nPresetCount)};
-    }
+    // The column widths the last run gave its first result.
+    static std::vector<int> Presets(CSplitFrame& window) { return window.Run().Request().columnWidths; }
 
     static std::vector<std::u16string> Headings(const CSplitFrame& window)
     {
@@ -127,7 +123,7 @@ TEST_F(CatalogWindow, ShowTablesOnSqlServerRunsOneQuotedCallPerTable)
     EXPECT_EQ(window.Editor().CommandString(),
               u"\nexec sp_help 'alpha'; \nexec sp_help 'x''; drop table victim; --'; ");
     // Each call ran on its own: the name's ";" and "--" stayed inside its literal.
-    EXPECT_EQ(window.Run().m_strLastSql, u"exec sp_help 'x''; drop table victim; --';");
+    EXPECT_EQ(window.Run().LastSql(), u"exec sp_help 'x''; drop table victim; --';");
     const auto rows = Rows(window);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_THAT(Headings(window), ElementsAre(u"Statement Failed!"));
@@ -140,7 +136,7 @@ TEST_F(CatalogWindow, ShowTablesOnSqlServerRunsOneQuotedCallPerTable)
     // Show Table Sizes arms three presets of 140.
     Trigger(window, ID_SHOW_TABLE_SIZES);
     EXPECT_EQ(Presets(window), (std::vector<int>{140, 140, 140}));
-    EXPECT_EQ(window.Run().m_strLastSql, u"exec sp_spaceused 'x''; drop table victim; --';");
+    EXPECT_EQ(window.Run().LastSql(), u"exec sp_spaceused 'x''; drop table victim; --';");
     // A catalogue run stays out of the history.
     EXPECT_EQ(m_app->MainFrame().HistoryCombo()->count(), 0);
 }
@@ -150,7 +146,7 @@ TEST_F(CatalogWindow, NoNamesRunTheEmptyStatementAndAMissingTableIsReported)
     CSplitFrame& window = Open("CatSqlServer");
     Trigger(window, ID_SYSTEM_INDEXES);
     EXPECT_TRUE(window.Editor().CommandString().empty());
-    EXPECT_EQ(window.Run().m_strLastSql, u"");
+    EXPECT_EQ(window.Run().LastSql(), u"");
     EXPECT_THAT(Headings(window), ElementsAre(u"Statement Failed!"));
     EXPECT_TRUE(m_messages.empty());
     Stop();
@@ -172,7 +168,25 @@ TEST_F(CatalogWindow, TheLockListingFillsTheListItself)
     EXPECT_TRUE(m_messages[0].starts_with(u"Failure when looking up locks "));
     EXPECT_EQ(window.List().ColumnCount(), 13);
     EXPECT_EQ(window.List().RowCount(), 0);
-    EXPECT_TRUE(window.Run().m_strLastSql.empty());
+    EXPECT_TRUE(window.Run().LastSql().empty());
+}
+
+TEST_F(CatalogWindow, NothingIsListedOrReadWhileARunIsUnderWay)
+{
+    CSplitFrame& window = Open("CatSqlServer");
+    window.Editor().SetCommandString(u"kept");
+    window.Editor().SetWholeText(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < "
+                                 u"3000000) select count(*) from c;");
+    window.OnSqlRun();
+    ASSERT_TRUE(window.Run().IsRunning());
+    Action(ID_SYSTEM_LOCKS_ALL)->trigger();
+    Action(ID_SHOW_TABLES)->trigger();
+    EXPECT_THAT(m_messages, ElementsAre(u"The locks cannot be listed while a statement is running."));
+    EXPECT_EQ(window.Editor().CommandString(), u"kept");
+    EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+    QApplication::processEvents();
+    EXPECT_THAT(Rows(window), ElementsAre(u"0 rows with'd", u"3000000"));
+    EXPECT_EQ(window.List().ColumnCount(), 2); // the count's heading and its column; no lock headings
 }
 
 TEST_F(CatalogWindow, TheEightOracleFlavouredItemsAreGreyedOnSqlServerOnly)
@@ -197,21 +211,19 @@ TEST_F(CatalogWindow, AnUnrecognisedProductLeavesEverythingAsItWas)
     ASSERT_TRUE(window.Connection().Recognition().flags.m_bUnknownDbms);
     RunScript(window, u"select id, name from people order by id;");
     window.Editor().SetCommandString(u"kept");
-    window.Run().m_nPresetWidth = {11, 22};
-    window.Run().m_nPresetCount = 2;
     const auto rows = Rows(window);
     const auto headings = Headings(window);
-    const auto lastSql = window.Run().m_strLastSql;
+    const auto lastSql = window.Run().LastSql();
     for (const auto& command : Zentrova::CatalogCommands()) {
         Action(command.id)->trigger();
-        EXPECT_FALSE(window.Run().m_bRunning) << command.id;
+        EXPECT_FALSE(window.Run().IsRunning()) << command.id;
     }
     EXPECT_EQ(Rows(window), rows);
     EXPECT_EQ(Headings(window), headings);
     EXPECT_EQ(window.Editor().CommandString(), u"kept");
-    EXPECT_EQ(Presets(window), (std::vector<int>{11, 22}));
-    EXPECT_FALSE(window.Run().m_bColumnPresets);
-    EXPECT_EQ(window.Run().m_strLastSql, lastSql);
+    EXPECT_EQ(window.Run().RunText(), u"select id, name from people order by id;");
+    EXPECT_TRUE(Presets(window).empty());
+    EXPECT_EQ(window.Run().LastSql(), lastSql);
     EXPECT_TRUE(m_messages.empty());
 }
 
@@ -221,7 +233,7 @@ TEST_F(CatalogWindow, SystemUsersOnDb2RunsWithTheSemicolonTheRunRoadAdds)
     ASSERT_TRUE(window.Connection().Recognition().flags.m_bDb2);
     Trigger(window, ID_SYSTEM_USERS);
     EXPECT_EQ(window.Editor().CommandString(), u"select * from sysibmadm.snapappl");
-    EXPECT_EQ(window.Run().m_strLastSql, u"select * from sysibmadm.snapappl;");
+    EXPECT_EQ(window.Run().LastSql(), u"select * from sysibmadm.snapappl;");
 }
 
 TEST_F(CatalogWindow, TheSessionsQueryMakesASessionListOnlyOnceItsResultShows)
@@ -229,13 +241,12 @@ TEST_F(CatalogWindow, TheSessionsQueryMakesASessionListOnlyOnceItsResultShows)
     CSplitFrame& oracle = Open("CatOracle");
     ASSERT_TRUE(oracle.Connection().Recognition().flags.m_bOracle);
     Action(ID_SHOW_SESSIONS)->trigger();
-    EXPECT_TRUE(oracle.Run().m_bColumnPresets);
     EXPECT_EQ(Presets(oracle), (std::vector<int>{70, 70, 70, 70, 120, 380, 50, 50, 80, 80, 80, 80, 160}));
     EXPECT_TRUE(oracle.Editor().CommandString().starts_with(u"select distinct username, status ,osuser"));
     // Still executing: not yet a session list; the dictionary views do not exist here, so the
     // list shows the failure and never becomes one.
     EXPECT_FALSE(oracle.Document().m_bSessionList);
-    EXPECT_TRUE(WaitUntil([&] { return !oracle.Run().m_bRunning; }));
+    EXPECT_TRUE(WaitUntil([&] { return !oracle.Run().IsRunning(); }));
     EXPECT_THAT(Headings(oracle), ElementsAre(u"Statement Failed!"));
     EXPECT_FALSE(oracle.Document().m_bSessionList);
     Stop();
@@ -244,7 +255,7 @@ TEST_F(CatalogWindow, TheSessionsQueryMakesASessionListOnlyOnceItsResultShows)
     ASSERT_TRUE(ingres.Connection().Recognition().flags.m_bIngres);
     Action(ID_SYSTEM_USER_SESSIONS)->trigger();
     EXPECT_FALSE(ingres.Document().m_bSessionList);
-    EXPECT_TRUE(WaitUntil([&] { return !ingres.Run().m_bRunning; }));
+    EXPECT_TRUE(WaitUntil([&] { return !ingres.Run().IsRunning(); }));
     EXPECT_TRUE(ingres.Document().m_bSessionList);
     EXPECT_THAT(Rows(ingres), ElementsAre(u"0 rows select'd", u"ann|on", u"bob|off"));
     // The next run clears it.
@@ -255,9 +266,9 @@ TEST_F(CatalogWindow, TheSessionsQueryMakesASessionListOnlyOnceItsResultShows)
     ingres.Editor().SetWholeText(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < "
                                  u"3000000) select count(*) from c;");
     ingres.OnSqlRun();
-    ASSERT_TRUE(ingres.Run().m_bRunning);
+    ASSERT_TRUE(ingres.Run().IsRunning());
     Action(ID_SHOW_SESSIONS)->trigger();
-    EXPECT_TRUE(WaitUntil([&] { return !ingres.Run().m_bRunning; }));
+    EXPECT_TRUE(WaitUntil([&] { return !ingres.Run().IsRunning(); }));
     QApplication::processEvents();
     EXPECT_FALSE(ingres.Document().m_bSessionList);
     EXPECT_THAT(Rows(ingres), ElementsAre(u"0 rows with'd", u"3000000"));

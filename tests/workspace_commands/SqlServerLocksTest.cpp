@@ -1,6 +1,5 @@
 #include "app/workspace/SqlServerLocks.h"
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/workspace/CatalogCommandRunner.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/SqlServerObjectNames.h"
 #include "tests/runroad/TestRunHost.h"
@@ -263,30 +262,6 @@ namespace {
 
 using Zentrova::BuildObjectStatements;
 using Zentrova::CatalogRoutine;
-
-TEST(LockListingCommand, IsRefusedWhileARunIsUnderWay)
-{
-    TestRunHost host;
-    Zentrova::OutputListModel list;
-    Zentrova::RunController run(host, list);
-    Zentrova::CatalogCommandRunner runner(run, host, list);
-    ScriptedQueries main;
-    ScriptedQueries second;
-    Zentrova::DbmsKindFlags flags;
-    flags.m_bSqlServer = true;
-    runner.SetConnections(&main, &second, flags);
-    list.InsertRow(0, u"a running statement's row");
-    run.m_bRunning = true;
-    runner.OnCommand(ID_SYSTEM_LOCKS_ALL);
-    EXPECT_THAT(host.messages, ElementsAre(u"The locks cannot be listed while a statement is running."));
-    EXPECT_THAT(OutputListRows(list), ElementsAre(u"a running statement's row"));
-    EXPECT_EQ(main.statementsAllocated, 0);
-    // Nor do the routines read names on the connection the run holds.
-    runner.OnCommand(ID_SHOW_TABLES);
-    EXPECT_EQ(main.statementsAllocated, 0);
-    EXPECT_TRUE(host.commandString.empty());
-    run.m_bRunning = false;
-}
 
 struct RoutineCase
 {
