@@ -9,9 +9,11 @@
 #include "app/workspace/Resource.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
+#include "tests/support/OdbcConfig.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -124,4 +126,32 @@ TEST_F(Screenshots, LooksAndDialogs)
         WaitUntil([&] { return !window.Run().IsRunning(); }, std::chrono::seconds(2));
     }
     EXPECT_FALSE(window.Run().IsRunning());
+}
+
+// The Show and System menus of a window on a data source recognised as SQL Server (a SQLite
+// file whose name holds "SQLS"): the eight Oracle-flavoured items are greyed.
+TEST_F(Screenshots, ShowAndSystemMenus)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    const auto database = config.DataDirectory() / "SQLS-shots.db";
+    std::filesystem::remove(database);
+    config.AddSqliteDsn("ShotsSqlServer", database);
+    Start({"-o", "ShotsSqlServer", "-i", "64", "-a"});
+    ASSERT_NE(FirstWindow(), nullptr);
+    m_app->MainFrame().move(0, 0);
+    m_app->MainFrame().resize(1000, 700);
+    QMenuBar* bar = m_app->MainFrame().menuBar();
+    for (const auto& [title, name] :
+         {std::pair{"Sh&ow", "show-menu.png"}, std::pair{"S&ystem", "system-menu.png"}}) {
+        QAction* popup = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text() == QLatin1String(title))
+                popup = action;
+        }
+        ASSERT_NE(popup, nullptr) << title;
+        QMenu* menu = popup->menu();
+        menu->popup(bar->mapToGlobal(bar->actionGeometry(popup).bottomLeft()));
+        Shot(name);
+        menu->close();
+    }
 }
