@@ -211,6 +211,7 @@ TEST_F(CatalogWindow, AnUnrecognisedProductLeavesEverythingAsItWas)
     ASSERT_TRUE(window.Connection().Recognition().flags.m_bUnknownDbms);
     RunScript(window, u"select id, name from people order by id;");
     window.Editor().SetCommandString(u"kept");
+    window.Document().m_bSessionList = true;
     const auto rows = Rows(window);
     const auto headings = Headings(window);
     const auto lastSql = window.Run().LastSql();
@@ -221,6 +222,7 @@ TEST_F(CatalogWindow, AnUnrecognisedProductLeavesEverythingAsItWas)
     EXPECT_EQ(Rows(window), rows);
     EXPECT_EQ(Headings(window), headings);
     EXPECT_EQ(window.Editor().CommandString(), u"kept");
+    EXPECT_TRUE(window.Document().m_bSessionList);
     EXPECT_EQ(window.Run().RunText(), u"select id, name from people order by id;");
     EXPECT_TRUE(Presets(window).empty());
     EXPECT_EQ(window.Run().LastSql(), lastSql);
