@@ -68,6 +68,17 @@ SQLWCHAR* Argument(std::optional<std::u16string>& text)
 
 } // namespace
 
+std::u16string ReadSearchPatternEscape(SQLHDBC dbc)
+{
+    std::array<char16_t, 8> escape{};
+    SQLSMALLINT length = 0;
+    if (dbc == SQL_NULL_HDBC ||
+        !SqlSucceeded(SQLGetInfoW(dbc, SQL_SEARCH_PATTERN_ESCAPE, escape.data(),
+                                  static_cast<SQLSMALLINT>(sizeof(escape) - sizeof(char16_t)), &length)))
+        return {};
+    return escape.data();
+}
+
 void LoaderStatements::Set(SQLHSTMT tables, SQLHSTMT columns)
 {
     std::lock_guard lock(m_mutex);
@@ -195,13 +206,8 @@ void TableTreeLoader::Load(Handles& h)
     m_statements->Set(h.tables, h.columns);
 
     // Names go to the catalogue as search patterns: "_" and "%" in them are escaped.
-    if (h.connected1) {
-        std::array<char16_t, 8> escape{};
-        SQLSMALLINT length = 0;
-        if (SqlSucceeded(SQLGetInfoW(h.dbc1, SQL_SEARCH_PATTERN_ESCAPE, escape.data(),
-                                     static_cast<SQLSMALLINT>(sizeof(escape) - sizeof(char16_t)), &length)))
-            m_escape = escape.data();
-    }
+    if (h.connected1)
+        m_escape = ReadSearchPatternEscape(h.dbc1);
 
     WideBuffer<kNameChars> catalog, owner, table, type;
     catalog.Bind(h.tables, 1);

@@ -30,6 +30,10 @@ struct TableLoadSettings
     bool systemTables = false;
 };
 
+// The connection's escape character for "_" and "%" in catalogue search patterns; empty when
+// the driver names none.
+std::u16string ReadSearchPatternEscape(SQLHDBC dbc);
+
 // The statements of a running load, which another thread may cancel.
 class LoaderStatements
 {
