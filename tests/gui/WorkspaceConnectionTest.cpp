@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace Zentrova;
 using Dorvex::Test::OdbcConfig;
@@ -33,6 +36,28 @@ ZnOdbcDispatcher::Identifier NextIdentifier()
     const auto identifier = reinterpret_cast<ZnOdbcDispatcher::Identifier>(probe);
     SQLFreeEnv(probe);
     return identifier + 1;
+}
+
+// True when the server lists a session of the role (psql fails the block while one is listed).
+bool RoleHasSession(const Dorvex::Test::PostgresServer& server, const std::string& role)
+{
+    try {
+        server.Execute("do $$ begin if exists (select from pg_stat_activity where usename = '" + role +
+                       "') then raise exception 'busy'; end if; end $$;");
+        return false;
+    } catch (const std::runtime_error&) {
+        return true;
+    }
+}
+
+template <typename Condition> bool WaitUntil(Condition condition)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
 }
 
 } // namespace
@@ -152,7 +177,17 @@ TEST(WorkspaceConnectionPostgres, FailedSecondConnectionIsFreedAndLeftAsNone)
         EXPECT_TRUE(SqlSucceeded(SQLExecDirectW(stmt, AsSqlWChar(sql.data()), SQL_NTS)));
         SQLFreeStmt(stmt, SQL_DROP);
     }
-    // With the window's connections freed, the role can connect again.
-    WorkspaceConnection again;
-    EXPECT_TRUE(again.Connect(Wide(server->Dsn()), u"onelogin", u"", Architecture::Bits64));
+    // With the window's connections freed, the server ends the role's session. A server process
+    // that refused a login holds the role's slot for a moment after its client has the error, so
+    // the new login may be refused while that process exits.
+    EXPECT_TRUE(WaitUntil([&] { return !RoleHasSession(*server, "onelogin"); }))
+        << "the role's session outlived the window's connections";
+    bool connected = false;
+    for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WorkspaceConnection again;
+        connected = again.Connect(Wide(server->Dsn()), u"onelogin", u"", Architecture::Bits64);
+    }
+    EXPECT_TRUE(connected);
 }
