@@ -1,6 +1,7 @@
 #include "app/workspace/RunController.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "CommonNonMfcLib/WideStringUtil.h"
 #include "app/workspace/OdbcDiagnostics.h"
 
 #include <algorithm>
@@ -36,6 +37,20 @@ void RunController::SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags&
     m_hEnv = env;
     m_hDbc = dbc;
     m_flags = flags;
+}
+
+bool RunController::OnRerunLastStatement()
+{
+    std::u16string statement = m_strProcessedSql;
+    TrimRight(statement);
+    if (statement.empty())
+        return false;
+    if (statement.back() != u';')
+        statement += u';';
+    RunRequest request = RunRequest::EditorRun();
+    request.source = RunRequest::TextSource::Given;
+    request.text = std::move(statement);
+    return Start(std::move(request));
 }
 
 bool RunController::Start(RunRequest request)

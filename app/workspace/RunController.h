@@ -61,6 +61,10 @@ public:
     bool OnSqlRun() { return Start(RunRequest::EditorRun()); }
     // The road of every command that runs a text of its own from the editor's command string.
     bool RunEditorText() { return Start(RunRequest::CommandText()); }
+    // F5 (32869): the last processed statement again, without its trailing white space and
+    // with ";" appended unless it ends with one; recorded in the history like a Run. False
+    // when there is none or a run is under way.
+    bool OnRerunLastStatement();
     // Abort Query (32801).
     void OnAbortQuery();
     // Execute Statement Block (32839): the whole editor text as one statement, synchronously.

@@ -319,3 +319,61 @@ INSTANTIATE_TEST_SUITE_P(, RunRoadDrivers, testing::ValuesIn(kDrivers),
                          });
 
 } // namespace
+
+// Which statements the history records: those that Run and F5 executed with success or success
+// with information, ";" appended; never a failed one or a command's text.
+TEST_P(RunRoadDrivers, RecordingRules)
+{
+    const bool postgres = GetParam().kind == Kind::Postgres;
+    const struct
+    {
+        const char* name;
+        std::u16string script;
+        bool commandText;
+        Rows recorded;
+    } cases[] = {
+        {"success, ';' appended",
+         u"select 1 from people where id = 1",
+         false,
+         {u"select 1 from people where id = 1;"}},
+        {"failure", u"select * from missing_table;", false, {}},
+        {"command text", u"select 2 from people where id = 1;", true, {}},
+        {"two statements",
+         u"select 1 from people where id = 1;\r\nselect 2 from people where id = 1;",
+         false,
+         {u"select 1 from people where id = 1;", u"select 2 from people where id = 1;"}},
+        {"success with information",
+         postgres ? u"DO 'BEGIN RAISE NOTICE ''hello''; END';" : u"select 3 from people where id = 1;",
+         false,
+         {postgres ? u"DO 'BEGIN RAISE NOTICE ''hello''; END';" : u"select 3 from people where id = 1;"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        road->host.history.clear();
+        if (c.commandText) {
+            road->host.commandString = c.script;
+            ASSERT_TRUE(road->run->RunEditorText());
+            ASSERT_TRUE(road->WaitForEnd());
+        } else {
+            road->RunScript(c.script);
+        }
+        EXPECT_EQ(road->host.history, c.recorded);
+    }
+}
+
+// F5 runs the last processed statement again, trimmed and with ";", and records it, also after a
+// command's text; without a statement processed it does nothing.
+TEST_P(RunRoadDrivers, RerunLastStatementIsRecorded)
+{
+    EXPECT_FALSE(road->run->OnRerunLastStatement());
+    road->host.commandString = u"select name from people where id = 2  \r\n";
+    ASSERT_TRUE(road->run->RunEditorText());
+    ASSERT_TRUE(road->WaitForEnd());
+    EXPECT_TRUE(road->host.history.empty());
+
+    ASSERT_TRUE(road->run->OnRerunLastStatement());
+    ASSERT_TRUE(road->WaitForEnd());
+    EXPECT_EQ(road->Rows().back(), u"Bob");
+    EXPECT_EQ(road->host.history, (Rows{u"select name from people where id = 2;"}));
+    EXPECT_EQ(road->run->RunText(), u"select name from people where id = 2;");
+}
