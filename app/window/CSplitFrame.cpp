@@ -8,6 +8,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/logon/CLogon.h"
 #include "app/window/CBigSqlDlg.h"
+#include "app/window/CLegend.h"
 #include "app/window/COutputItemModel.h"
 #include "app/window/COutputPane.h"
 #include "app/window/COutputView.h"
@@ -17,6 +18,7 @@
 #include "app/window/CTablePane.h"
 #include "app/window/ConnectionBatchStart.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/TableTreeRules.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -195,7 +197,10 @@ void CSplitFrame::CreatePanes()
     addDockWidget(Qt::BottomDockWidgetArea, m_outputDock);
     resizeDocks({m_outputDock}, {280}, Qt::Vertical);
 
-    m_tablePane = new CTablePane(m_mainFrame.m_treeFont);
+    m_tablePane = new CTablePane(m_mainFrame.m_treeFont, m_mainFrame.m_bTableToolbar, *this);
+    connect(m_tablePane, &CTablePane::RefreshTables, this, &CSplitFrame::RefreshTables);
+    m_tableLoad = std::make_unique<Zentrova::TableTreeLoad>(m_worker, *m_tablePane->Tree());
+    m_ddl = std::make_unique<Zentrova::DdlConstruction>(m_list, m_run->Output(), *this);
     m_tableDock = new QDockWidget(QStringLiteral("Table Browser"), this);
     m_tableDock->setObjectName(QStringLiteral("Table Browser"));
     m_tableDock->setWidget(m_tablePane);
@@ -211,7 +216,8 @@ void CSplitFrame::ActivateFrame()
         Connect();
         InitImageLists();
         Zentrova::ConnectionSettings& settings = m_app.Settings();
-        // The table tree at start is loaded by "Refresh Tables only", which the table browser owns.
+        if (settings.tableTreeAtStart && !settings.batchMode)
+            RefreshTables(1);
         if (settings.batchMode && !StartBatch())
             return;
         RunCommandLineSql();
@@ -241,6 +247,15 @@ void CSplitFrame::Connect()
     m_strCaption = Zentrova::ConnectionCaption(m_strUser, m_dataSource.name, architecture);
     m_mainFrame.SetConnectionText(Text(m_strCaption));
     m_run->SetConnection(m_connection.Env(), m_connection.Main(), m_connection.Recognition().flags);
+    if (m_ddl)
+        m_ddl->SetConnection(m_connection.Main(), m_connection.Recognition().flags);
+    std::array<char16_t, 4> quote{};
+    SQLSMALLINT quoteLength = 0;
+    if (Zentrova::SqlSucceeded(SQLGetInfoW(m_connection.Main(), SQL_IDENTIFIER_QUOTE_CHAR, quote.data(),
+                                           static_cast<SQLSMALLINT>(sizeof(quote) - sizeof(char16_t)),
+                                           &quoteLength)) &&
+        quote[0] != u'\0' && quote[0] != u' ')
+        m_identifierQuote = quote[0];
     m_mainQueries = std::make_unique<Zentrova::OdbcQueryConnection>(m_connection.Env(), m_connection.Main());
     if (m_connection.Second() != SQL_NULL_HDBC)
         m_secondQueries =
@@ -252,6 +267,8 @@ void CSplitFrame::Connect()
 void CSplitFrame::InitImageLists()
 {
     m_treeImages = CKivImages::TreeImages();
+    if (m_tablePane)
+        m_tablePane->Tree()->SetImages(m_treeImages);
 }
 
 bool CSplitFrame::StartBatch()
@@ -304,6 +321,12 @@ bool CSplitFrame::HandlesCommand(int id) const
     case ID_EDIT_PASTE:
     case ID_EDIT_CLEAR:
     case ID_EDIT_SELECT_ALL:
+    case ID_REFRESH_TABLES_ONLY:
+    case ID_REFRESH_MY_TABLES_ONLY:
+    case ID_REFRESH_MY_TABLES_AND_COLUMNS:
+    case ID_REFRESH_TABLES_AND_COLUMNS:
+    case ID_TABLE_TOOLBAR_VISIBLE:
+    case ID_TABLE_LEGEND:
         return true;
     default:
         return false;
@@ -356,6 +379,24 @@ bool CSplitFrame::OnCommand(int id)
         return true;
     case ID_EDIT_SELECT_ALL:
         m_view->selectAll();
+        return true;
+    case ID_REFRESH_TABLES_ONLY:
+        RefreshTables(1);
+        return true;
+    case ID_REFRESH_MY_TABLES_ONLY:
+        RefreshTables(2);
+        return true;
+    case ID_REFRESH_MY_TABLES_AND_COLUMNS:
+        RefreshTables(3);
+        return true;
+    case ID_REFRESH_TABLES_AND_COLUMNS:
+        RefreshTables(4);
+        return true;
+    case ID_TABLE_TOOLBAR_VISIBLE:
+        OnTableToolbarVisible();
+        return true;
+    case ID_TABLE_LEGEND:
+        OnTableLegend();
         return true;
     default:
         return false;
@@ -432,6 +473,123 @@ void CSplitFrame::ChooseFont(int id)
                                                        : m_mainFrame.m_treeFont;
     setting = SettingFromFont(font);
     m_mainFrame.SaveSettings();
+}
+
+void CSplitFrame::RefreshTables(int kind)
+{
+    if (!m_tableLoad || m_tableLoad->IsLoading())
+        return;
+    m_doc->SetBusy(true);
+    switch (kind) {
+    case 1:
+        m_bMyTablesOnly = false;
+        m_bTablesOnly = true;
+        break;
+    case 2:
+        m_bMyTablesOnly = true;
+        m_bTablesOnly = true;
+        break;
+    case 3:
+        m_bMyTablesOnly = true;
+        m_bTablesOnly = false;
+        break;
+    default:
+        m_bMyTablesOnly = false;
+        break;
+    }
+    Zentrova::TableLoadSettings settings;
+    settings.env = m_connection.Env();
+    settings.dataSource = m_dataSource.name;
+    settings.user = m_strUser;
+    settings.password = m_strPassword;
+    settings.architecture = m_dataSource.architecture;
+    settings.flags = m_connection.Recognition().flags;
+    settings.myTablesOnly = m_bMyTablesOnly;
+    settings.tablesOnly = m_bTablesOnly;
+    settings.synonyms = m_bSynonyms;
+    settings.systemTables = m_bSystemTables;
+    m_tableLoad->Start(std::move(settings), [this] { OnTableListDone(); });
+    m_doc->SetBusy(false);
+}
+
+void CSplitFrame::OnTableListDone()
+{
+    m_bTablesOnly = false;
+}
+
+void CSplitFrame::OnTableToolbarVisible()
+{
+    if (m_tablePane->m_bToolbarShown) {
+        m_tablePane->m_bToolbarShown = false;
+        ShowMessage(u"The Table tree toolbar will no longer be present for all future connections.",
+                    IMessageSink::MB_ICONINFORMATION);
+    } else {
+        m_tablePane->m_bToolbarShown = true;
+        m_tablePane->m_bToolbarLayout = true;
+        if (m_tableDock->isHidden())
+            m_tableDock->show();
+    }
+    m_mainFrame.m_bTableToolbar = m_tablePane->m_bToolbarShown;
+    m_mainFrame.SaveSettings();
+}
+
+void CSplitFrame::OnTableLegend()
+{
+    CLegend legend(this);
+    legend.exec();
+}
+
+void CSplitFrame::RunTreeQuery(const std::u16string& text)
+{
+    if (m_run->IsRunning())
+        return;
+    Zentrova::RunRequest request = Zentrova::RunRequest::CommandText();
+    request.statements = {text};
+    m_view->SetCommandString(text);
+    m_run->Start(std::move(request));
+}
+
+bool CSplitFrame::RunForTable(const Zentrova::BrowserCommand& command, const Zentrova::MenuTarget& target,
+                              const std::vector<int>& presets)
+{
+    // A refused command changes nothing: construct mode, names and presets go with the run.
+    if (m_run->IsRunning())
+        return false;
+    Zentrova::RunRequest request = Zentrova::RunRequest::CommandText();
+    request.columnWidths = presets;
+    if (command.construct && command.constructKind == Zentrova::kImageTable) {
+        // No statement: construct processing follows at once.
+        request.source = Zentrova::RunRequest::TextSource::Given;
+        request.constructMode = true;
+        request.constructResult = [this, owner = target.owner, table = command.constructName](SQLHSTMT,
+                                                                                              SQLRETURN) {
+            m_ddl->ProcessTable(owner, table);
+        };
+    } else {
+        request.statements = {command.text};
+        if (command.construct) {
+            request.constructMode = true;
+            request.constructResult = [this, prefix = command.constructName](SQLHSTMT statement,
+                                                                             SQLRETURN result) {
+                m_ddl->ProcessView(prefix, statement, result);
+            };
+        }
+    }
+    m_view->SetCommandString(command.text);
+    return m_run->Start(std::move(request));
+}
+
+void CSplitFrame::DisplayTableColumns(Zentrova::TreeItemId item, const std::u16string& owner,
+                                      const std::u16string& table)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_ddl->ShowColumnsInTree(*m_tablePane->Tree(), item, owner, table);
+    QApplication::restoreOverrideCursor();
+}
+
+Zentrova::BrowserProduct CSplitFrame::Product() const
+{
+    return {m_connection.Recognition().flags, m_identifierQuote};
 }
 
 void CSplitFrame::SavePaneLayout()

@@ -3,11 +3,14 @@
 #include "app/frame/CKivSettings.h"
 #include "app/shell/OdbcDsnPickerDsn.h"
 #include "app/window/CRunningDlg.h"
+#include "app/window/CTableView.h"
 #include "app/workspace/CatalogCommandRunner.h"
+#include "app/workspace/DdlConstruction.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputListModel.h"
 #include "app/workspace/QueryStatement.h"
 #include "app/workspace/RunController.h"
+#include "app/workspace/TableTreeLoader.h"
 #include "app/workspace/WindowWorker.h"
 #include "app/workspace/WorkspaceConnection.h"
 
@@ -33,7 +36,10 @@ class QDockWidget;
 // A connection window: one per ODBC connection, inside the main frame's MDI area. It holds the
 // editor under its "SQL Editor" caption bar, the docked "Output" and "Table Browser" panes, the
 // connection (WorkspaceConnection) and the run road (RunController), whose host it is.
-class CSplitFrame : public QMainWindow, public Zentrova::IRunHost, public Zentrova::IWindowThread
+class CSplitFrame : public QMainWindow,
+                    public Zentrova::IRunHost,
+                    public Zentrova::IWindowThread,
+                    public ITableBrowserHost
 {
     Q_OBJECT
 
@@ -64,6 +70,28 @@ public:
     // "Options..." (32790): the application's profile dialog, then the switches and the
     // maximum rows copied again from the application.
     void OnToolsOptions();
+
+    // The table tree: the four refresh commands (kind 1 tables only, 2 my tables only, 3 my
+    // tables and columns, any other tables and columns); ignored while a load runs.
+    void RefreshTables(int kind);
+    bool IsLoadingTables() const noexcept { return m_tableLoad && m_tableLoad->IsLoading(); }
+    // "Table Browser Toolbar Visible" (32896) and "Table Browser Legend" (32780).
+    void OnTableToolbarVisible();
+    void OnTableLegend();
+
+    // ITableBrowserHost.
+    void RunTreeQuery(const std::u16string& text) override;
+    bool RunForTable(const Zentrova::BrowserCommand& command, const Zentrova::MenuTarget& target,
+                     const std::vector<int>& presets) override;
+    void RefreshTablesOnly() override { RefreshTables(1); }
+    void DisplayTableColumns(Zentrova::TreeItemId item, const std::u16string& owner,
+                             const std::u16string& table) override;
+    Zentrova::BrowserProduct Product() const override;
+
+    // The table tree's switches: list only the user's tables; list tables without columns
+    // (cleared when a load ends).
+    bool m_bMyTablesOnly = false;
+    bool m_bTablesOnly = false;
 
     // The commands around the run: script files, printing, find, the Output menu and others.
     CSplitFrameCommands& Commands() const noexcept { return *m_commands; }
@@ -131,6 +159,7 @@ private:
     void RunCommandLineSql();
     void ChooseFont(int id);
     void SavePaneLayout();
+    void OnTableListDone();
 
     CKiv& m_app;
     CMainFrame& m_mainFrame;
@@ -158,4 +187,7 @@ private:
     std::unique_ptr<Zentrova::OdbcQueryConnection> m_secondQueries;
     std::unique_ptr<Zentrova::CatalogCommandRunner> m_catalog;
     std::unique_ptr<CSplitFrameCommands> m_commands;
+    std::unique_ptr<Zentrova::TableTreeLoad> m_tableLoad;
+    std::unique_ptr<Zentrova::DdlConstruction> m_ddl;
+    char16_t m_identifierQuote = u'"';
 };

@@ -4,6 +4,7 @@
 #include "app/window/CFindReplaceDlg.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
+#include "app/window/CTablePane.h"
 #include "app/window/CViewSql.h"
 #include "app/workspace/Resource.h"
 
@@ -131,7 +132,7 @@ void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const
     context.autoQuitMaxRows = run.Settings().autoQuitMaxRows;
     context.appendToFile = m_window.m_bAppendToFile;
     context.unicodeFiles = m_window.m_bUnicodeFiles;
-    context.tableToolbarVisible = m_mainFrame.m_bTableToolbar;
+    context.tableToolbarVisible = m_window.TablePane().m_bToolbarShown;
     context.history = m_window.m_bHistory;
     context.historySelected = m_mainFrame.HistoryCombo()->currentIndex() >= 0;
 }

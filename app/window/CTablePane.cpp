@@ -1,19 +1,41 @@
 #include "app/window/CTablePane.h"
 
+#include "app/frame/CKivImages.h"
 #include "app/window/CSqlView.h"
+#include "app/window/CTableView.h"
+#include "app/workspace/Resource.h"
 
-#include <QHeaderView>
-#include <QTreeWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-CTablePane::CTablePane(const FontSetting& font, QWidget* parent)
-    : QWidget(parent), m_tree(new QTreeWidget(this))
+CTablePane::CTablePane(const FontSetting& font, bool toolbar, ITableBrowserHost& host, QWidget* parent)
+    : QWidget(parent), m_bToolbarShown(toolbar), m_bToolbarLayout(toolbar), m_toolBar(new QToolBar(this)),
+      m_tree(new CTableView(host, this))
 {
-    m_tree->setHeaderHidden(true);
-    m_tree->setIconSize({16, 16});
+    m_toolBar->setObjectName(QStringLiteral("TableToolBar"));
+    m_toolBar->setIconSize({16, 16});
+    const std::pair<int, int> buttons[] = {{ID_REFRESH_TABLES_ONLY, 1},
+                                           {ID_REFRESH_TABLES_AND_COLUMNS, 4},
+                                           {ID_REFRESH_MY_TABLES_ONLY, 2},
+                                           {ID_REFRESH_MY_TABLES_AND_COLUMNS, 3}};
+    for (auto [id, kind] : buttons) {
+        const CommandResource* resource = FindCommandResource(id);
+        QString text = resource
+                           ? QString::fromUtf8(resource->text.data(), static_cast<int>(resource->text.size()))
+                           : QString::number(id);
+        text.remove(QLatin1Char('&'));
+        QAction* action = m_toolBar->addAction(CKivImages::CommandIcon(id), text);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, kind = kind] { emit RefreshTables(kind); });
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_tree);
+    layout->setSpacing(0);
+    if (m_bToolbarLayout)
+        layout->addWidget(m_toolBar);
+    else
+        m_toolBar->hide();
+    layout->addWidget(m_tree, 1);
     SetTreeFont(font);
 }
 

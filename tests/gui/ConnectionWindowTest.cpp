@@ -250,6 +250,8 @@ TEST_F(ConnectionWindow, ClosingAWindowWhoseWorkerWaitsForItEndsWithinTwoSeconds
 {
     CSplitFrame* window = Open();
     ASSERT_NE(window, nullptr);
+    // The table tree asked for at start loads on the same worker first.
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
     std::atomic<bool> waiting{false};
     std::atomic<int> answered{-1};
     auto ran = std::make_shared<bool>(false);
