@@ -94,16 +94,16 @@ void CTableView::SetLines(bool shown)
     setRootIsDecorated(shown);
 }
 
-TreeItemId CTableView::Insert(TreeItemId parent, TreeInsertAt at, const TableTreeItem& data)
+TreeItemId CTableView::Insert(TreeItemId parent, TreeInsertAt at, const TableTreeItem& entry)
 {
     auto* item = new QTreeWidgetItem;
-    item->setText(0, Text(data.text));
-    if (data.image >= 0 && static_cast<std::size_t>(data.image) < m_images.size())
-        item->setIcon(0, m_images[static_cast<std::size_t>(data.image)]);
-    item->setData(0, kOwnerRole, Text(data.owner));
-    item->setData(0, kTableRole, Text(data.table));
-    item->setData(0, kColumnRole, Text(data.column));
-    item->setData(0, kImageRole, data.image);
+    item->setText(0, Text(entry.text));
+    if (entry.image >= 0 && static_cast<std::size_t>(entry.image) < m_images.size())
+        item->setIcon(0, m_images[static_cast<std::size_t>(entry.image)]);
+    item->setData(0, kOwnerRole, Text(entry.owner));
+    item->setData(0, kTableRole, Text(entry.table));
+    item->setData(0, kColumnRole, Text(entry.column));
+    item->setData(0, kImageRole, entry.image);
     QTreeWidgetItem* p = parent == kTreeRoot ? invisibleRootItem() : ItemOf(parent);
     int index = p->childCount();
     if (at == TreeInsertAt::First) {
@@ -166,15 +166,15 @@ QMenu& CTableView::SetUpMenu(QTreeWidgetItem* item)
         m_menuShown = &m_ownerMenu;
         return m_ownerMenu;
     }
-    const TableTreeItem data = ItemData(item);
+    const TableTreeItem entry = ItemData(item);
     m_target.isTable = item->parent() != nullptr;
-    m_target.image = data.image;
+    m_target.image = entry.image;
     if (m_target.isTable) {
-        m_target.owner = data.owner;
-        m_target.name = data.table;
+        m_target.owner = entry.owner;
+        m_target.name = entry.table;
     } else {
         m_target.owner.clear();
-        m_target.name = data.owner.empty() ? data.text : data.owner;
+        m_target.name = entry.owner.empty() ? entry.text : entry.owner;
     }
     m_menuShown = m_target.isTable ? &m_tableMenu : &m_ownerMenu;
     return *m_menuShown;

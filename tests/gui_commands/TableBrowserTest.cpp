@@ -1,0 +1,257 @@
+#include "app/frame/CKivCommandBars.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/CLegend.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSqlView.h"
+#include "app/window/CTablePane.h"
+#include "app/window/CTableView.h"
+#include "app/workspace/Resource.h"
+#include "tests/gui/KivFixture.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Dorvex::Test;
+using namespace Zentrova;
+
+namespace {
+
+class TableBrowser : public KivFixture
+{
+protected:
+    CSplitFrame& Open(const char* dsn)
+    {
+        Start({"-o", dsn, "-i", "64", "-a"});
+        CSplitFrame* window = FirstWindow();
+        EXPECT_NE(window, nullptr);
+        AnswerDialogs();
+        EXPECT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
+        return *window;
+    }
+
+    void Trigger(CSplitFrame& window, int id)
+    {
+        m_app->MainFrame().Bars().Action(id)->trigger();
+        EXPECT_TRUE(WaitUntil([&] { return !window.IsLoadingTables() && !window.Run().IsRunning(); }));
+        QApplication::processEvents();
+    }
+
+    static QTreeWidgetItem* Find(CTableView& tree, const QString& text)
+    {
+        const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.front();
+    }
+
+    // A right click on the item, as the tree receives it.
+    static void RightClick(CTableView& tree, QTreeWidgetItem* item)
+    {
+        tree.scrollToItem(item);
+        const QPoint point = tree.visualItemRect(item).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, tree.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(tree.viewport(), &event);
+    }
+
+    static std::string Enabled(QMenu& menu)
+    {
+        std::string states;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator())
+                states += action->isEnabled() ? '1' : '0';
+        return states;
+    }
+
+    static void RunAndWait(CSplitFrame& window, const std::function<void()>& action)
+    {
+        action();
+        EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(TableBrowser, SqliteTreeMenusKeysAndQueries)
+{
+    CSplitFrame& window = Open(kDsn);
+    CTableView& tree = *window.TablePane().Tree();
+    Trigger(window, ID_REFRESH_TABLES_AND_COLUMNS);
+    ASSERT_GE(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* group = tree.topLevelItem(0);
+    EXPECT_EQ(group->text(0), "System$");
+    QTreeWidgetItem* people = Find(tree, "people");
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(CTableView::ItemData(people).image, 17);
+    ASSERT_GE(people->childCount(), 2);
+    EXPECT_EQ(CTableView::ItemData(people->child(0)).column, u"id");
+    EXPECT_FALSE(window.m_bTablesOnly);
+
+    // Right click: the table menu with SQLite's enabling (an unrecognised product).
+    RightClick(tree, people);
+    ASSERT_EQ(tree.MenuShown(), &tree.TableMenu());
+    EXPECT_EQ(Enabled(tree.TableMenu()), "0000111");
+    tree.TableMenu().close();
+    RightClick(tree, group);
+    EXPECT_EQ(tree.MenuShown(), &tree.OwnerMenu());
+    EXPECT_EQ(Enabled(tree.OwnerMenu()), "1110000");
+    tree.OwnerMenu().close();
+    // A column item gets no menu.
+    RightClick(tree, people->child(0));
+    EXPECT_FALSE(tree.TableMenu().isVisible());
+
+    // Enter opens the selected item's menu; Shift+Tab is swallowed.
+    tree.setFocus();
+    tree.setCurrentItem(people);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_TRUE(tree.TableMenu().isVisible());
+    tree.TableMenu().close();
+    QTest::keyClick(&tree, Qt::Key_Backtab);
+    EXPECT_EQ(tree.currentItem(), people);
+
+    // Double click on a column: the ordered query through the run road.
+    RunAndWait(window, [&] {
+        const QPoint point = tree.visualItemRect(people->child(1)).center();
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, point);
+    });
+    // An unrecognised product takes the statement without its ";".
+    EXPECT_EQ(window.Run().LastSql(), u"select * from people order by name");
+    const auto rows = Rows(window);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), u"1|Ann"), rows.end());
+
+    // Row Count and Query Table from the menu.
+    RightClick(tree, people);
+    tree.TableMenu().close();
+    RunAndWait(window, [&] { tree.OnMenuCommand(ID_TABLE_ROW_COUNT); });
+    EXPECT_EQ(window.Run().LastSql(), u"select 'people' table_name,count(1) row_count from people");
+    EXPECT_EQ(Rows(window).back(), u"people|3");
+    EXPECT_EQ(window.Run().Request().columnWidths, (std::vector<int>{200, 100}));
+    RunAndWait(window, [&] { tree.OnMenuCommand(ID_TABLE_QUERY); });
+    EXPECT_EQ(window.Run().LastSql(), u"select * from people");
+
+    // Display Table Columns lists the columns again.
+    tree.OnMenuCommand(ID_TABLE_DISPLAY_COLUMNS);
+    EXPECT_EQ(people->childCount(), 2);
+    EXPECT_TRUE(people->isExpanded());
+}
+
+TEST_F(TableBrowser, RefreshKindsAndSecondRefreshIgnored)
+{
+    CSplitFrame& window = Open(kDsn);
+    CTableView& tree = *window.TablePane().Tree();
+    Trigger(window, ID_REFRESH_TABLES_ONLY);
+    QTreeWidgetItem* people = Find(tree, "people");
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->childCount(), 0);
+    window.RefreshTables(4);
+    EXPECT_TRUE(window.IsLoadingTables());
+    window.RefreshTables(1); // ignored: the switches stay those of the running load
+    EXPECT_FALSE(window.m_bTablesOnly);
+    EXPECT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+    people = Find(tree, "people");
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->childCount(), 2);
+    Trigger(window, ID_REFRESH_MY_TABLES_ONLY);
+    EXPECT_TRUE(window.m_bMyTablesOnly);
+    EXPECT_NE(Find(tree, "people"), nullptr);
+}
+
+TEST_F(TableBrowser, LegendRows)
+{
+    CLegend legend;
+    EXPECT_EQ(legend.windowTitle(), "Schema Diagram Legend");
+    QStringList labels;
+    for (QLabel* label : legend.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Schema or Owner", "Table", "View", "System Table", "System View",
+                                   "Temp or Other Table", "Synonym", "Text", "Character", "Date Time",
+                                   "Unknown", "Small Integer", "Integer", "Money"}));
+}
+
+TEST_F(TableBrowser, ToolbarSwitchHoldsForLaterWindows)
+{
+    {
+        CSplitFrame& window = Open(kDsn);
+        EXPECT_TRUE(window.TablePane().m_bToolbarShown);
+        EXPECT_FALSE(window.TablePane().ToolBar()->isHidden());
+        window.OnTableToolbarVisible();
+        EXPECT_FALSE(m_app->MainFrame().m_bTableToolbar);
+        ASSERT_FALSE(m_messages.empty());
+        EXPECT_EQ(m_messages.back(),
+                  u"The Table tree toolbar will no longer be present for all future connections.");
+        // The current pane keeps its toolbar.
+        EXPECT_FALSE(window.TablePane().ToolBar()->isHidden());
+        Stop();
+    }
+    CSplitFrame& window = Open(kDsn);
+    EXPECT_FALSE(window.TablePane().m_bToolbarShown);
+    EXPECT_TRUE(window.TablePane().ToolBar()->isHidden());
+    window.OnTableToolbarVisible();
+    EXPECT_TRUE(m_app->MainFrame().m_bTableToolbar);
+}
+
+// A SQLite database whose path names Oracle: the Oracle menus and a table's construct run.
+TEST_F(TableBrowser, ForcedOracleEnablingAndConstruct)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    const auto database = config.DataDirectory() / "Oracle-browser.db";
+    std::filesystem::remove(database);
+    config.AddSqliteDsn("BrowserOracle", database);
+    {
+        RawOdbc odbc;
+        odbc.Connect("BrowserOracle");
+        odbc.Execute("create table EMP (ID integer not null, NAME varchar(20))");
+        odbc.Execute(
+            "create table all_tables (owner text, table_name text, tablespace_name text, initial_extent "
+            "integer, next_extent integer, min_extents integer, max_extents integer, pct_increase integer)");
+        odbc.Execute("insert into all_tables values ('SCOTT', 'EMP', 'USERS', 1, 2, 3, 4, 5)");
+    }
+    CSplitFrame& window = Open("BrowserOracle");
+    ASSERT_TRUE(window.Connection().Recognition().flags.m_bOracle);
+    CTableView& tree = *window.TablePane().Tree();
+    Trigger(window, ID_REFRESH_TABLES_ONLY);
+    QTreeWidgetItem* emp = Find(tree, "emp"); // shown lower-cased
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(CTableView::ItemData(emp).table, u"EMP");
+    RightClick(tree, tree.topLevelItem(0));
+    EXPECT_EQ(Enabled(tree.OwnerMenu()), "1111111");
+    tree.OwnerMenu().close();
+
+    RunAndWait(window, [&] {
+        EXPECT_TRUE(window.RunForTable(
+            *MenuCommand(ID_TABLE_SHOW_CONSTRUCT, {true, u"SCOTT", u"EMP", 14}, window.Product()),
+            {true, u"SCOTT", u"EMP", 14}, {}));
+    });
+    const auto rows = Rows(window);
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[0], u"Create table SCOTT.EMP(");
+    EXPECT_EQ(rows[4], u"tablespace USERS");
+    EXPECT_EQ(rows[5], u"storage ( minextents 3 maxextents 4 initial 1 next 2 pctincrease 5)");
+}
+
+// A command refused while a run is under way changes nothing.
+TEST_F(TableBrowser, RefusedCommandChangesNothing)
+{
+    CSplitFrame& window = Open(kDsn);
+    window.Editor().SetWholeText(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < "
+                                 u"3000000) select count(*) from c;");
+    window.OnSqlRun();
+    ASSERT_TRUE(window.Run().IsRunning());
+    BrowserCommand construct;
+    construct.construct = true;
+    construct.constructKind = 14;
+    construct.constructName = u"people";
+    EXPECT_FALSE(window.RunForTable(construct, {true, u"", u"people", 14}, {1, 2}));
+    EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(window).back(), u"3000000");
+}
+
+} // namespace
