@@ -2,14 +2,18 @@
 #include "app/frame/CMainFrame.h"
 #include "app/window/CBigSqlDlg.h"
 #include "app/window/CDelimiterDlg.h"
+#include "app/window/CLegend.h"
 #include "app/window/CMaxRowDlg.h"
 #include "app/window/CRunningDlg.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
+#include "app/window/CTablePane.h"
+#include "app/window/CTableView.h"
 #include "app/workspace/Resource.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
 #include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
 
 #include <QAction>
 #include <QMenu>
@@ -154,4 +158,49 @@ TEST_F(Screenshots, ShowAndSystemMenus)
         Shot(name);
         menu->close();
     }
+}
+
+// The table browser on the demo database: the tree with columns, the table menu, the legend.
+TEST_F(Screenshots, TableBrowser)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    const auto database = config.DataDirectory() / "demo-shots.db";
+    std::filesystem::remove(database);
+    config.AddSqliteDsn("ShotsDemo", database);
+    {
+        RawOdbc odbc;
+        odbc.Connect("ShotsDemo");
+        odbc.Execute("create table customers (id integer primary key, name varchar(40), city varchar(40))");
+        odbc.Execute("create table products (id integer primary key, name varchar(40), price decimal(8,2))");
+        odbc.Execute(
+            "create table orders (id integer primary key, customer_id integer references customers(id), "
+            "ordered date)");
+        odbc.Execute("create table order_lines (order_id integer references orders(id), product_id integer "
+                     "references products(id), quantity integer, primary key (order_id, product_id))");
+    }
+    Start({"-o", "ShotsDemo", "-i", "64", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    m_app->MainFrame().move(0, 0);
+    m_app->MainFrame().resize(1000, 700);
+    window->resizeDocks({window->TableDock()}, {300}, Qt::Horizontal);
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
+    Trigger(ID_REFRESH_TABLES_AND_COLUMNS);
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
+    CTableView& tree = *window->TablePane().Tree();
+    tree.expandAll();
+    Shot("table-tree.png");
+
+    QTreeWidgetItem* orders =
+        tree.findItems(QStringLiteral("orders"), Qt::MatchExactly | Qt::MatchRecursive).front();
+    tree.setCurrentItem(orders);
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Return);
+    Shot("table-menu.png");
+    tree.TableMenu().close();
+
+    CLegend legend(window);
+    legend.show();
+    legend.move(200, 150);
+    Shot("table-legend.png");
 }
