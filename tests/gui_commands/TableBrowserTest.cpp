@@ -7,6 +7,7 @@
 #include "app/window/CTableView.h"
 #include "app/workspace/Resource.h"
 #include "tests/gui/KivFixture.h"
+#include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QTest>
 #include <QToolBar>
 
@@ -252,6 +254,63 @@ TEST_F(TableBrowser, RefusedCommandChangesNothing)
     EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
     QApplication::processEvents();
     EXPECT_EQ(Rows(window).back(), u"3000000");
+}
+
+TEST_F(TableBrowser, PostgresOwnerTablesQueriesAndCloseDuringLoad)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    static bool created = false;
+    if (!created) {
+        created = true;
+        server->Execute("create table browser_items (id integer, note varchar(10)); "
+                        "insert into browser_items values (1, 'a'), (2, 'b'); "
+                        "create view browser_view as select id from browser_items; create schema bulk; "
+                        "do $$ begin for i in 1..2000 loop "
+                        "execute format('create table bulk.t%s (a integer, b text)', i); end loop; end $$;");
+    }
+    RawOdbc odbc;
+    odbc.Connect(server->Dsn(), "postgres");
+    const std::string backends =
+        "select count(*) from pg_stat_activity where backend_type = 'client backend'";
+    const auto before = odbc.Query(backends);
+
+    Start({"-o", server->Dsn(), "-i", "64", "-u", "postgres", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    AnswerDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
+    CTableView& tree = *window->TablePane().Tree();
+    Trigger(*window, ID_REFRESH_TABLES_ONLY);
+    QTreeWidgetItem* items = Find(tree, "browser_items");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->parent()->text(0), "public");
+    EXPECT_EQ(CTableView::ItemData(items->parent()).image, 13);
+    EXPECT_EQ(CTableView::ItemData(items).image, 14);
+    EXPECT_EQ(CTableView::ItemData(Find(tree, "browser_view")).image, 15);
+
+    RightClick(tree, items);
+    tree.TableMenu().close();
+    RunAndWait(*window, [&] { tree.OnMenuCommand(ID_TABLE_ROW_COUNT); });
+    EXPECT_EQ(window->Run().LastSql(),
+              u"select 'public.browser_items' table_name,count(1) row_count from public.browser_items");
+    EXPECT_EQ(Rows(*window).back(), u"public.browser_items|2");
+    RunAndWait(*window, [&] { tree.QueryItem(items); });
+    EXPECT_EQ(window->Run().LastSql(), u"select * from public.browser_items");
+
+    // Closing the window in the middle of a load with columns ends it and frees its connections.
+    window->RefreshTables(4);
+    ASSERT_TRUE(WaitUntil([&] { return tree.topLevelItemCount() > 0 && Find(tree, "t100") != nullptr; }));
+    ASSERT_TRUE(window->IsLoadingTables());
+    m_app->MainFrame().MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }, std::chrono::seconds(10)));
+    Stop();
+    auto after = odbc.Query(backends);
+    for (int i = 0; i < 50 && after != before; ++i) {
+        QTest::qWait(100);
+        after = odbc.Query(backends);
+    }
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
