@@ -325,7 +325,7 @@ void TableTreeLoader::ListColumns(Handles& h, TreeItemId tableItem, const std::u
             column.dataType = dataType.Value();
             column.columnSize = size.Value();
             column.decimalDigits = digits.Value();
-            column.nullable = nullable.indicator == SQL_NULL_DATA ? 1 : nullable.value;
+            column.nullable = nullable.Value(); // NULL reads as 0
             TableTreeItem item;
             item.text = ColumnLine(column, ColumnRule::TreeLoader, m_settings.flags);
             item.image = ColumnImage(column, ColumnRule::TreeLoader);
