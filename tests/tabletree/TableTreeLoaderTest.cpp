@@ -247,6 +247,20 @@ TEST_F(TableTreePostgres, PublicOwnerTablesAndViewsSorted)
               (std::vector<std::u16string>{u"big_orders 15", u"customers 14", u"orders 14"}));
 }
 
+TEST_F(TableTreePostgres, LogonOfAnUnknownRoleFails)
+{
+    RecordingTreeSink sink;
+    TableLoadSettings settings = Settings(true);
+    settings.user = u"no_such_role";
+    settings.password = u"wrong";
+    TableTreeLoader(settings, sink, {}).ListTables();
+    const Lines lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Unable to List Tables. Logon failed");
+    EXPECT_EQ(lines[1], "Unable to List Tables. Logon 2 failed");
+    EXPECT_EQ(lines[2].rfind("Unable to List Tables. ", 0), 0u);
+}
+
 TEST_F(TableTreePostgres, ColumnTextsAndImages)
 {
     RecordingTreeSink sink;
