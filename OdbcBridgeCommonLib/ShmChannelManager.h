@@ -62,6 +62,8 @@ public:
     std::uint32_t ManagerId() const { return m_managerId; }
     const std::u16string& ManagementChannelName() const { return m_managementName; }
     bool IsServerAvailable() const { return m_factory->IsAvailable(m_architecture); }
+    // Raised by every server restart: the handles of an older generation are gone.
+    std::uint64_t Generation() const { return m_generation.load(); }
 
     // The calling thread's channel, made (and the server started) on first use.
     SharedMemoryBufferClient& GetThreadChannel();

@@ -2,7 +2,7 @@
 
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcHandleClosers.h"
-#include "OdbcClientLib/ZnOdbcNoBridgeBackEnd.h"
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ ZnOdbcDispatcher& ZnOdbcDispatcher::Instance()
 ZnOdbcDispatcher ZnOdbcDispatcher::CreateDefault()
 {
     BackEndList backEnds;
-    backEnds.push_back(std::make_unique<ZnOdbcNoBridgeBackEnd>());
+    backEnds.push_back(std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32));
     backEnds.push_back(std::make_unique<ZnOdbcDirectBackEnd>());
     return ZnOdbcDispatcher(std::move(backEnds));
 }

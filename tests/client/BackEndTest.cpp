@@ -1,7 +1,7 @@
 #include "OdbcClientLib/SqlStringUtil.h"
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcDispatcher.h"
-#include "OdbcClientLib/ZnOdbcNoBridgeBackEnd.h"
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/client/DispatcherFixture.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +15,7 @@ using Zentrova::AsSqlWChar;
 using Zentrova::OdbcLibraryNames;
 using Zentrova::ZnOdbcDirectBackEnd;
 using Zentrova::ZnOdbcDispatcher;
-using Zentrova::ZnOdbcNoBridgeBackEnd;
+using Zentrova::ZnOdbcShmBackEnd;
 
 namespace {
 
@@ -63,13 +63,14 @@ TEST(DirectBackEnd, ALibraryOrNameThatCannotBeLoadedFailsConstruction)
     }
 }
 
-class NoBridge : public ::testing::Test
+// The bridge server's executable is not beside the test program.
+class MissingBridgeServer : public ::testing::Test
 {
 protected:
-    NoBridge()
+    MissingBridgeServer()
     {
         ZnOdbcDispatcher::BackEndList backEnds;
-        backEnds.push_back(std::make_unique<ZnOdbcNoBridgeBackEnd>());
+        backEnds.push_back(std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32));
         dispatcher = std::make_unique<ZnOdbcDispatcher>(std::move(backEnds));
         dispatcher->AllocEnv(&env);
         dispatcher->AllocConnect(env, &dbc);
@@ -92,12 +93,12 @@ protected:
     ZnOdbcDispatcher::Identifier dbc = 0;
 };
 
-TEST_F(NoBridge, AConnectFailsSoftlyWithADiagnosticReadableTwice)
+TEST_F(MissingBridgeServer, AConnectFailsSoftlyWithADiagnosticReadableTwice)
 {
     EXPECT_EQ(
         dispatcher->Connect(dbc, AsSqlWChar(u"Any"), AsSqlWChar(u""), AsSqlWChar(u""), Architecture::Bits32),
         SQL_ERROR);
-    const std::u16string expected = std::u16string(u"08001 ") + ZnOdbcNoBridgeBackEnd::kMessage;
+    const std::u16string expected = u"08001 " + ZnOdbcShmBackEnd::NotInstalledMessage(Architecture::Bits32);
     SQLRETURN code = 0;
     EXPECT_EQ(ErrorText(SQL_HANDLE_DBC, dbc, 1, &code), expected);
     EXPECT_EQ(ErrorText(SQL_HANDLE_DBC, dbc, 2, &code), u"");
@@ -116,14 +117,14 @@ TEST_F(NoBridge, AConnectFailsSoftlyWithADiagnosticReadableTwice)
     EXPECT_EQ(length, 66);
 }
 
-TEST_F(NoBridge, EveryOtherCallFailsWithoutEndingAnything)
+TEST_F(MissingBridgeServer, EveryOtherCallFailsWithoutEndingAnything)
 {
     dispatcher->Connect(dbc, AsSqlWChar(u"Any"), AsSqlWChar(u""), AsSqlWChar(u""), Architecture::Bits32);
     ZnOdbcDispatcher::Identifier stmt = 0;
     EXPECT_EQ(dispatcher->AllocStmt(dbc, &stmt), SQL_ERROR);
     EXPECT_EQ(dispatcher->SetConnectOption(dbc, SQL_LOGIN_TIMEOUT, 3), SQL_ERROR);
     EXPECT_EQ(dispatcher->GetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, nullptr, 0, nullptr), SQL_ERROR);
-    EXPECT_EQ(dispatcher->GetMaxRowSize(dbc, 4), std::nullopt);
+    EXPECT_EQ(dispatcher->GetMaxRowSize(dbc, 4), 0x1000000u - 14 - 40);
     EXPECT_EQ(dispatcher->Disconnect(dbc), SQL_ERROR);
     SQLINTEGER count = 0;
     EXPECT_EQ(dispatcher->GetDiagFieldW(SQL_HANDLE_DBC, dbc, 0, SQL_DIAG_NUMBER, &count, 0, nullptr),
@@ -135,15 +136,27 @@ TEST_F(NoBridge, EveryOtherCallFailsWithoutEndingAnything)
     EXPECT_THAT(dispatcher->GetDrivers(Architecture::Bits32), IsEmpty());
 }
 
-TEST(NoBridgeBackEnd, AnswersTheOperationsItCannotOfferAtOnce)
+TEST(MissingBridgeServerBackEnd, AnswersTheOperationsItCannotOfferAtOnce)
 {
-    ZnOdbcNoBridgeBackEnd backEnd;
+    ZnOdbcShmBackEnd backEnd(Architecture::Bits32);
+    EXPECT_FALSE(backEnd.IsServerAvailable());
     EXPECT_EQ(backEnd.GetArchitecture(), Architecture::Bits32);
     EXPECT_EQ(backEnd.ConfigDataSourceW(nullptr, ODBC_ADD_DSN, nullptr, nullptr), 0);
     EXPECT_EQ(backEnd.InstallerErrorW(1, nullptr, nullptr, 0, nullptr), SQL_NO_DATA);
-    EXPECT_EQ(backEnd.NumParams({7}, nullptr), SQL_ERROR);
-    EXPECT_EQ(backEnd.FreeEnv({7}), SQL_INVALID_HANDLE);
+    SQLSMALLINT count = 9;
+    EXPECT_EQ(backEnd.NumParams({7}, &count), SQL_ERROR);
+    EXPECT_EQ(count, 9);
+    // The server's handles went with it (it never came): freeing one succeeds.
+    EXPECT_EQ(backEnd.FreeEnv({7}), SQL_SUCCESS);
+    // A statement this back end never allocated.
     EXPECT_EQ(backEnd.Fetch({7}), SQL_INVALID_HANDLE);
+    // A call on a server handle fails with the readable diagnostic on that handle.
+    EXPECT_EQ(backEnd.RowCount({7}, nullptr), SQL_ERROR);
+    SQLWCHAR state[6] = {};
+    SQLWCHAR message[128] = {};
+    ASSERT_EQ(backEnd.GetDiagRecW(SQL_HANDLE_STMT, {7}, 1, state, nullptr, message, 128, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(std::u16string(Zentrova::AsChar16(state)), u"08001");
+    EXPECT_EQ(std::u16string(Zentrova::AsChar16(message)), ZnOdbcShmBackEnd::NotInstalledMessage(Architecture::Bits32));
 }
 
 TEST(SqlStringUtil, TextAndLengthBecomeAWideString)

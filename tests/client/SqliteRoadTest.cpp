@@ -1,5 +1,5 @@
 #include "CommonNonMfcLib/StringUtil.h"
-#include "OdbcClientLib/ZnOdbcNoBridgeBackEnd.h"
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/client/EntryPointConnection.h"
 #include "tests/support/OdbcConfig.h"
 
@@ -152,7 +152,7 @@ TEST_F(SqliteRoad, TheDataSourceListsOfEachArchitecture)
     EXPECT_THAT(ZnOdbcGetDrivers(Architecture::Bits32), IsEmpty());
 }
 
-TEST_F(SqliteRoad, A32BitConnectFailsWithTheStandInsDiagnosticAndTheProcessLivesOn)
+TEST_F(SqliteRoad, A32BitConnectWithoutABridgeServerFailsReadablyAndTheProcessLivesOn)
 {
     EntryPointConnection narrow;
     EXPECT_EQ(narrow.Connect(u"ClientLite", u"", u"", Architecture::Bits32), SQL_ERROR);
@@ -162,9 +162,9 @@ TEST_F(SqliteRoad, A32BitConnectFailsWithTheStandInsDiagnosticAndTheProcessLives
     SQLSMALLINT length = 0;
     ASSERT_EQ(SQLGetDiagRecW(SQL_HANDLE_DBC, narrow.Dbc(), 1, state, &native, message, 256, &length),
               SQL_SUCCESS);
-    EXPECT_EQ(std::u16string(AsChar16(message)), Zentrova::ZnOdbcNoBridgeBackEnd::kMessage);
-    EXPECT_EQ(ErrorsOf(nullptr, narrow.Dbc(), nullptr),
-              std::u16string(u"08001 ") + Zentrova::ZnOdbcNoBridgeBackEnd::kMessage + u"\n");
+    const auto expected = Zentrova::ZnOdbcShmBackEnd::NotInstalledMessage(Architecture::Bits32);
+    EXPECT_EQ(std::u16string(AsChar16(message)), expected);
+    EXPECT_EQ(ErrorsOf(nullptr, narrow.Dbc(), nullptr), u"08001 " + expected + u"\n");
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     EXPECT_EQ(SQLAllocStmt(narrow.Dbc(), &stmt), SQL_ERROR);
 

@@ -1,28 +1,41 @@
 #pragma once
 
+#include "OdbcBridgeCommonLib/IShmServer.h"
+#include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcClientLib/IZnOdbcBackEnd.h"
 
-#include <deque>
-#include <map>
-#include <mutex>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Zentrova {
 
-// Stands in for the back end of 32-bit data sources until the bridge server exists. It fails
-// softly: its data-source and driver lists are empty, a connect returns SQL_ERROR with a
-// diagnostic saying that the bridge server is not installed, and every other call on a
-// connection returns SQL_ERROR with the same diagnostic. Nothing here throws or ends the
-// process.
-class ZnOdbcNoBridgeBackEnd final : public IZnOdbcBackEnd
+// The back end of data sources of the other bitness: every ODBC operation travels as one
+// request to the bridge server, which the first request starts. Its handles are the server's
+// int32 handle numbers, sign-extended. Column and parameter bindings, and the block of rows a
+// fetch brought, are kept here per statement.
+//
+// A bridge server that is missing, cannot start or has ended is an ODBC failure: the call
+// returns SQL_ERROR and leaves a diagnostic that the diagnostic calls hand out; allocating an
+// environment or connection then hands out a handle of this back end's own, whose every call
+// fails the same way. A malformed response or a broken contract throws.
+class ZnOdbcShmBackEnd final : public IZnOdbcBackEnd
 {
 public:
-    // The SQLSTATE and text of the diagnostic every refused call leaves.
-    static constexpr const char16_t* kSqlState = u"08001";
-    static constexpr const char16_t* kMessage =
-        u"32-bit data sources need the bridge server, which is not installed";
+    // Builds the state; starts no process. An empty factory means the server beside the program.
+    explicit ZnOdbcShmBackEnd(Architecture architecture, std::unique_ptr<IShmServerFactory> factory = nullptr,
+                              std::uint32_t threadChannelSize = kThreadChannelSize);
+    ~ZnOdbcShmBackEnd() override;
+    ZnOdbcShmBackEnd(const ZnOdbcShmBackEnd&) = delete;
+    ZnOdbcShmBackEnd& operator=(const ZnOdbcShmBackEnd&) = delete;
+
+    // The text of the diagnostic left when the server's executable is not there.
+    static std::u16string NotInstalledMessage(Architecture architecture);
+
+    bool IsServerAvailable() const;
 
     Architecture GetArchitecture() override;
+    // The channel size less 14 bytes and 10 bytes per column.
     std::optional<std::uint64_t> GetMaxRowSize(std::uint16_t columnCount) override;
 
     SQLRETURN FreeEnv(ZnOdbcHandle env) override;
@@ -108,38 +121,11 @@ public:
                               SQLINTEGER length) override;
     SQLRETURN NumParams(ZnOdbcHandle stmt, SQLSMALLINT* count) override;
 
+
+    struct ShmState;
+
 private:
-    enum class Kind
-    {
-        Environment,
-        Connection,
-    };
-    struct Diagnostic
-    {
-        std::u16string state;
-        std::u16string message;
-    };
-    struct HandleState
-    {
-        Kind kind;
-        std::deque<Diagnostic> diagnostics;
-    };
-
-    ZnOdbcHandle Issue(Kind kind);
-    SQLRETURN Release(ZnOdbcHandle handle, Kind kind);
-    // Leaves the bridge diagnostic on a handle of that kind and returns SQL_ERROR; -2 for
-    // a handle this back end did not issue.
-    SQLRETURN Refuse(ZnOdbcHandle handle, Kind kind);
-    // The first diagnostic of a handle, removed (ODBC 2 retrieval) or kept.
-    SQLRETURN TakeDiagnostic(ZnOdbcHandle handle, bool remove, Diagnostic* diagnostic);
-    SQLRETURN PeekDiagnostic(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
-                             Diagnostic* diagnostic);
-    SQLRETURN DiagnosticCount(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT field,
-                              SQLPOINTER buffer);
-
-    std::mutex m_mutex;
-    std::uint64_t m_nextHandle = 1;
-    std::map<std::uint64_t, HandleState> m_handles;
+    std::unique_ptr<ShmState> m_state;
 };
 
 } // namespace Zentrova

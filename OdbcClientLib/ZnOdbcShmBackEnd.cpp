@@ -1,0 +1,679 @@
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
+
+#include "OdbcBridgeCommonLib/NarrowCast.h"
+#include "OdbcBridgeCommonLib/Process.h"
+#include "OdbcClientLib/ZnOdbcShmOutParams.h"
+#include "OdbcClientLib/ZnOdbcShmState.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace Zentrova {
+
+using namespace Bridge;
+
+namespace {
+
+constexpr std::uint64_t kLocalHandleBit = std::uint64_t{1} << 62;
+
+std::optional<std::int32_t> Optional(ZnOdbcHandle handle)
+{
+    if (handle.value == 0)
+        return std::nullopt;
+    return ServerNumber(handle);
+}
+
+const char16_t* Chars(const SQLWCHAR* text)
+{
+    return AsChar16(text);
+}
+
+// A handle of the back end's own whose diagnostic was handed out: no records.
+SQLRETURN NoDiagnosticField(SQLSMALLINT field, SQLPOINTER buffer)
+{
+    if (field != SQL_DIAG_NUMBER)
+        return SQL_NO_DATA;
+    if (buffer)
+        *static_cast<SQLINTEGER*>(buffer) = 0;
+    return SQL_SUCCESS;
+}
+
+// The diagnostic owner of the ODBC 2 error call: the most specific handle given.
+ZnOdbcHandle ErrorOwner(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt)
+{
+    return stmt.value ? stmt : dbc.value ? dbc : env;
+}
+
+} // namespace
+
+bool IsLocalHandle(ZnOdbcHandle handle)
+{
+    return (handle.value >> 62) == 1;
+}
+
+std::int32_t ServerNumber(ZnOdbcHandle handle)
+{
+    if (IsLocalHandle(handle))
+        return 0;
+    return NarrowCast<std::int32_t>(static_cast<std::int64_t>(handle.value));
+}
+
+ZnOdbcHandle FromServerNumber(std::int32_t number)
+{
+    return ZnOdbcHandle{static_cast<std::uint64_t>(static_cast<std::int64_t>(number))};
+}
+
+ZnOdbcShmBackEnd::ShmState::ShmState(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
+                                     std::uint32_t channelSize)
+    : channels(architecture, factory ? std::move(factory) : std::make_unique<ProcessFactory>(), channelSize),
+      statementsGeneration(channels.Generation())
+{}
+
+SQLRETURN ZnOdbcShmBackEnd::ShmState::Refuse(ZnOdbcHandle handle, std::u16string state,
+                                             const std::string& message)
+{
+    diagnostics.Set(handle.value, {std::move(state), Utf8ToWideLenient(message)});
+    return SQL_ERROR;
+}
+
+ZnOdbcHandle ZnOdbcShmBackEnd::ShmState::IssueLocalHandle(ShmDiagnostic reason)
+{
+    const ZnOdbcHandle handle{kLocalHandleBit | nextLocalHandle++};
+    diagnostics.Set(handle.value, reason);
+    localHandles.Set(handle.value, std::move(reason));
+    return handle;
+}
+
+ShmDiagnostic ZnOdbcShmBackEnd::ShmState::LinkDiagnostic(const std::exception& error) const
+{
+    bool available = false;
+    try {
+        available = channels.IsServerAvailable();
+    } catch (const std::exception&) {
+    }
+    if (!available)
+        return {u"08001", NotInstalledMessage(channels.GetArchitecture())};
+    return {u"08S01", u"The bridge server for " + Utf8ToWide(ArchitectureToString(channels.GetArchitecture())) +
+                          u"-bit data sources cannot be reached: " + Utf8ToWideLenient(error.what())};
+}
+
+ShmStatementState* ZnOdbcShmBackEnd::ShmState::FindStatement(std::int32_t stmt)
+{
+    if (const auto generation = channels.Generation(); generation != statementsGeneration) {
+        statements.clear();
+        statementsGeneration = generation;
+    }
+    const auto found = statements.find(stmt);
+    return found == statements.end() ? nullptr : &found->second;
+}
+
+void ZnOdbcShmBackEnd::ShmState::AddStatement(std::int32_t stmt, std::int32_t dbc)
+{
+    FindStatement(stmt);
+    // A number handed out again is a new statement: nothing of the old one carries over.
+    statements.insert_or_assign(stmt, ShmStatementState{dbc});
+}
+
+void ZnOdbcShmBackEnd::ShmState::PurgeConnection(std::int32_t dbc)
+{
+    FindStatement(0);
+    std::vector<std::int32_t> owned;
+    for (const auto& [stmt, state] : statements) {
+        if (state.connection == dbc)
+            owned.push_back(stmt);
+    }
+    for (const auto stmt : owned)
+        statements.erase(stmt);
+}
+
+ZnOdbcShmBackEnd::ZnOdbcShmBackEnd(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
+                                   std::uint32_t threadChannelSize)
+    : m_state(std::make_unique<ShmState>(architecture, std::move(factory), threadChannelSize))
+{}
+
+ZnOdbcShmBackEnd::~ZnOdbcShmBackEnd() = default;
+
+std::u16string ZnOdbcShmBackEnd::NotInstalledMessage(Architecture architecture)
+{
+    return Utf8ToWide(ArchitectureToString(architecture)) +
+           u"-bit data sources need the bridge server, which is not installed";
+}
+
+bool ZnOdbcShmBackEnd::IsServerAvailable() const
+{
+    return m_state->channels.IsServerAvailable();
+}
+
+Architecture ZnOdbcShmBackEnd::GetArchitecture()
+{
+    return m_state->channels.GetArchitecture();
+}
+
+std::optional<std::uint64_t> ZnOdbcShmBackEnd::GetMaxRowSize(std::uint16_t columnCount)
+{
+    return std::uint64_t{m_state->channels.ThreadChannelSize()} - 8 - 10 * std::uint64_t{columnCount} - 6;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::FreeEnv(ZnOdbcHandle env)
+{
+    if (IsLocalHandle(env)) {
+        m_state->localHandles.Clear(env.value);
+        m_state->diagnostics.Clear(env.value);
+        return SQL_SUCCESS;
+    }
+    auto reply = m_state->Request(env, Kind::FreeEnv, HandleRequest{ServerNumber(env)});
+    if (!reply.payload)
+        return reply.linkLost ? SQL_SUCCESS : SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::FreeConnect(ZnOdbcHandle dbc)
+{
+    if (IsLocalHandle(dbc)) {
+        m_state->localHandles.Clear(dbc.value);
+        m_state->diagnostics.Clear(dbc.value);
+        return SQL_SUCCESS;
+    }
+    auto reply = m_state->Request(dbc, Kind::FreeConnect, HandleRequest{ServerNumber(dbc)});
+    if (!reply.payload)
+        return reply.linkLost ? SQL_SUCCESS : SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::AllocEnv(ZnOdbcHandle* env)
+{
+    auto reply = m_state->Send(ZnOdbcHandle{}, Kind::AllocEnv, [](BufferView&) {});
+    if (!reply.payload) {
+        *env = m_state->IssueLocalHandle(*reply.failure);
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    const auto response = Parse<NewHandleResponse>(*reply.payload);
+    *env = FromServerNumber(response.handle);
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::AllocConnect(ZnOdbcHandle env, ZnOdbcHandle* dbc)
+{
+    auto reply = m_state->Request(env, Kind::AllocConnect, HandleRequest{ServerNumber(env)});
+    if (!reply.payload) {
+        if (!reply.linkLost)
+            return SQL_ERROR;
+        *dbc = m_state->IssueLocalHandle(*reply.failure);
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    const auto response = Parse<NewHandleResponse>(*reply.payload);
+    *dbc = FromServerNumber(response.handle);
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ConnectW(ZnOdbcHandle dbc, const SQLWCHAR* dsn, const SQLWCHAR* user,
+                                     const SQLWCHAR* password)
+{
+    const ConnectRequest request{ServerNumber(dbc), WideTextArgument(Chars(dsn), SQL_NTS),
+                                 WideTextArgument(Chars(user), SQL_NTS), WideTextArgument(Chars(password), SQL_NTS)};
+    auto reply = m_state->Request(dbc, Kind::ConnectW, request);
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::Disconnect(ZnOdbcHandle dbc)
+{
+    const auto number = ServerNumber(dbc);
+    auto reply = m_state->Request(dbc, Kind::Disconnect, HandleRequest{number});
+    SQLRETURN code = SQL_ERROR;
+    if (reply.payload)
+        code = Parse<ReturnCodeResponse>(*reply.payload).rc;
+    else if (reply.linkLost && !IsLocalHandle(dbc))
+        code = SQL_SUCCESS; // the connection went with the server
+    if (SqlSucceeded(code)) {
+        std::lock_guard lock(m_state->statementsMutex);
+        m_state->PurgeConnection(number);
+    }
+    return code;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::DataSourcesW(ZnOdbcHandle env, SQLUSMALLINT direction, SQLWCHAR* name,
+                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLWCHAR* description,
+                                         SQLSMALLINT descriptionCapacity, SQLSMALLINT* descriptionLength)
+{
+    auto reply = m_state->Request(
+        env, Kind::DataSourcesW,
+        HandleThreeFieldsRequest{ServerNumber(env), direction, nameCapacity, descriptionCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<DataSourceResponse>(*reply.payload);
+    if (SqlSucceeded(response.rc)) {
+        CopyWideOut(name, nameCapacity, response.name);
+        CopyWideOut(description, descriptionCapacity, response.description);
+        if (nameLength)
+            *nameLength = response.nameLength;
+        if (descriptionLength)
+            *descriptionLength = response.descriptionLength;
+    }
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::AllocStmt(ZnOdbcHandle dbc, ZnOdbcHandle* stmt)
+{
+    const auto number = ServerNumber(dbc);
+    auto reply = m_state->Request(dbc, Kind::AllocStmt, HandleRequest{number});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<NewHandleResponse>(*reply.payload);
+    if (SqlSucceeded(response.rc)) {
+        std::lock_guard lock(m_state->statementsMutex);
+        m_state->AddStatement(response.handle, number);
+    }
+    *stmt = FromServerNumber(response.handle);
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::RowCount(ZnOdbcHandle stmt, SQLLEN* rowCount)
+{
+    auto reply = m_state->Request(stmt, Kind::RowCount, HandleRequest{ServerNumber(stmt)});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<RowCountResponse>(*reply.payload);
+    if (SqlSucceeded(response.rc) && rowCount)
+        *rowCount = response.rowCount;
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::NumResultCols(ZnOdbcHandle stmt, SQLSMALLINT* count)
+{
+    auto reply = m_state->Request(stmt, Kind::NumResultCols, HandleRequest{ServerNumber(stmt)});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<ColumnCountResponse>(*reply.payload);
+    if (count)
+        *count = response.count;
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::SetConnectOptionW(ZnOdbcHandle dbc, SQLUSMALLINT option, SQLULEN value)
+{
+    if (option != SQL_LOGIN_TIMEOUT)
+        return m_state->Refuse(dbc, u"HY092", "SQLSetConnectOption: unsupported option: " + std::to_string(option));
+    VariantValue variant;
+    variant.type = VariantValue::UInt32;
+    variant.integer = NarrowCast<std::int64_t>(std::uint64_t{value});
+    auto reply = m_state->Request(dbc, Kind::SetConnectOptionW, SetConnectOptionRequest{ServerNumber(dbc), option, variant});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+namespace {
+
+template <typename Units, typename Char>
+SQLRETURN ApplyErrorResponse(std::vector<std::uint8_t>& payload, Char* sqlState, SQLINTEGER* nativeError,
+                             Char* message, SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
+{
+    const auto response = Parse<ErrorResponse<Units>>(payload);
+    if (sqlState)
+        std::memcpy(sqlState, response.sqlState.data(), sizeof response.sqlState);
+    if (nativeError)
+        *nativeError = response.nativeError;
+    if constexpr (std::is_same_v<Char, SQLWCHAR>)
+        CopyWideOut(message, messageCapacity, response.message);
+    else
+        CopyNarrowOut(message, messageCapacity, response.message);
+    if (messageLength)
+        *messageLength = response.messageLength;
+    return response.rc;
+}
+
+} // namespace
+
+SQLRETURN ZnOdbcShmBackEnd::ErrorW(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt, SQLWCHAR* sqlState,
+                                   SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageCapacity,
+                                   SQLSMALLINT* messageLength)
+{
+    const ZnOdbcHandle owner = ErrorOwner(env, dbc, stmt);
+    if (const auto local = m_state->diagnostics.Take(owner.value))
+        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
+                                                messageLength);
+    if (IsLocalHandle(owner))
+        return SQL_NO_DATA;
+    auto reply = m_state->Request(owner, Kind::ErrorW,
+                                  ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyErrorResponse<WideUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+                                         messageLength);
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ErrorA(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt, SQLCHAR* sqlState,
+                                   SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageCapacity,
+                                   SQLSMALLINT* messageLength)
+{
+    const ZnOdbcHandle owner = ErrorOwner(env, dbc, stmt);
+    if (const auto local = m_state->diagnostics.Take(owner.value))
+        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
+                                                messageLength);
+    if (IsLocalHandle(owner))
+        return SQL_NO_DATA;
+    auto reply = m_state->Request(owner, Kind::ErrorA,
+                                  ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyErrorResponse<NarrowUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+                                           messageLength);
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetInfoA(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
+                                     SQLSMALLINT bufferLength, SQLSMALLINT* length)
+{
+    auto reply = m_state->Request(dbc, Kind::GetInfoA, HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    if (SqlSucceeded(response.rc)) {
+        SetVariantOutParam(buffer, bufferLength, response.value);
+        if (length)
+            *length = response.length;
+    }
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetInfoW(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
+                                     SQLSMALLINT bufferLength, SQLSMALLINT* length)
+{
+    auto reply = m_state->Request(dbc, Kind::GetInfoW, HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    if (SqlSucceeded(response.rc)) {
+        SetVariantOutParam(buffer, bufferLength, response.value);
+        if (length)
+            *length = response.length;
+    }
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ColumnsW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                                     SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
+                                     SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength)
+{
+    const CatalogRequest<WideUnits> request{
+        ServerNumber(stmt),
+        {WideTextArgument(Chars(catalog), catalogLength), WideTextArgument(Chars(schema), schemaLength),
+         WideTextArgument(Chars(table), tableLength), WideTextArgument(Chars(column), columnLength)}};
+    auto reply = m_state->Request(stmt, Kind::ColumnsW, request);
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ColumnsA(ZnOdbcHandle stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
+                                     SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
+                                     SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength)
+{
+    const CatalogRequest<NarrowUnits> request{
+        ServerNumber(stmt),
+        {NarrowTextArgument(catalog, catalogLength), NarrowTextArgument(schema, schemaLength),
+         NarrowTextArgument(table, tableLength), NarrowTextArgument(column, columnLength)}};
+    auto reply = m_state->Request(stmt, Kind::ColumnsA, request);
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT parameter, SQLSMALLINT* sqlType,
+                                          SQLULEN* size, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    auto reply = m_state->Request(stmt, Kind::DescribeParam, HandleNumberRequest{ServerNumber(stmt), parameter});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<DescribeParamResponse>(*reply.payload);
+    if (sqlType)
+        *sqlType = response.sqlType;
+    if (size)
+        *size = response.size;
+    if (decimalDigits)
+        *decimalDigits = response.decimalDigits;
+    if (nullable)
+        *nullable = response.nullable;
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLUSMALLINT descriptorType,
+                                           SQLPOINTER buffer, SQLSMALLINT bufferLength, SQLSMALLINT* length,
+                                           SQLLEN* numericValue)
+{
+    // The buffer length is in bytes; the text goes in code units.
+    const auto capacity =
+        NarrowCast<std::int16_t>(static_cast<std::uint64_t>(std::int64_t{bufferLength}) / 2);
+    auto reply = m_state->Request(stmt, Kind::ColAttributesW,
+                                  HandleThreeFieldsRequest{ServerNumber(stmt), column,
+                                                           static_cast<std::int16_t>(descriptorType), bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<ColAttributeResponse>(*reply.payload);
+    CopyWideOut(static_cast<SQLWCHAR*>(buffer), capacity, response.text);
+    if (length)
+        *length = response.length;
+    if (numericValue)
+        *numericValue = response.numeric;
+    return response.rc;
+}
+
+namespace {
+
+template <typename Units, typename Char>
+SQLRETURN ApplyDescribeCol(std::vector<std::uint8_t>& payload, Char* name, SQLSMALLINT nameCapacity,
+                           SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                           SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    const auto response = Parse<DescribeColResponse<Units>>(payload);
+    if constexpr (std::is_same_v<Char, SQLWCHAR>)
+        CopyWideOut(name, nameCapacity, response.name);
+    else
+        CopyNarrowOut(name, nameCapacity, response.name);
+    if (nameLength)
+        *nameLength = response.nameLength;
+    if (sqlType)
+        *sqlType = response.sqlType;
+    if (columnSize)
+        *columnSize = response.columnSize;
+    if (decimalDigits)
+        *decimalDigits = response.decimalDigits;
+    if (nullable)
+        *nullable = response.nullable;
+    return response.rc;
+}
+
+} // namespace
+
+SQLRETURN ZnOdbcShmBackEnd::DescribeColA(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLCHAR* name,
+                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                                         SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    auto reply = m_state->Request(stmt, Kind::DescribeColA, HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyDescribeCol<NarrowUnits>(*reply.payload, name, nameCapacity, nameLength, sqlType, columnSize,
+                                         decimalDigits, nullable);
+}
+
+SQLRETURN ZnOdbcShmBackEnd::DescribeColW(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLWCHAR* name,
+                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                                         SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    auto reply = m_state->Request(stmt, Kind::DescribeColW, HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyDescribeCol<WideUnits>(*reply.payload, name, nameCapacity, nameLength, sqlType, columnSize,
+                                       decimalDigits, nullable);
+}
+
+SQLRETURN ZnOdbcShmBackEnd::TablesW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
+                                    SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
+                                    SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
+{
+    const CatalogRequest<WideUnits> request{
+        ServerNumber(stmt),
+        {WideTextArgument(Chars(catalog), catalogLength), WideTextArgument(Chars(schema), schemaLength),
+         WideTextArgument(Chars(table), tableLength), WideTextArgument(Chars(tableType), tableTypeLength)}};
+    auto reply = m_state->Request(stmt, Kind::TablesW, request);
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetDiagRecW(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
+                                        SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
+                                        SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
+{
+    if (const auto local = m_state->diagnostics.Find(handle.value)) {
+        if (record != 1)
+            return record > 1 ? SQL_NO_DATA : SQL_ERROR;
+        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
+                                                messageLength);
+    }
+    if (IsLocalHandle(handle))
+        return SQL_NO_DATA;
+    auto reply = m_state->Request(handle, Kind::GetDiagRecW,
+                                  DiagRecRequest{handleType, ServerNumber(handle), record, messageCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyErrorResponse<WideUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+                                         messageLength);
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetDiagRecA(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
+                                        SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
+                                        SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
+{
+    if (const auto local = m_state->diagnostics.Find(handle.value)) {
+        if (record != 1)
+            return record > 1 ? SQL_NO_DATA : SQL_ERROR;
+        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
+                                                messageLength);
+    }
+    if (IsLocalHandle(handle))
+        return SQL_NO_DATA;
+    auto reply = m_state->Request(handle, Kind::GetDiagRecA,
+                                  DiagRecRequest{handleType, ServerNumber(handle), record, messageCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyErrorResponse<NarrowUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+                                           messageLength);
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldW(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
+                                          SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT* length)
+{
+    if (const auto local = m_state->diagnostics.Find(handle.value))
+        return ShmLocalDiagnostics::WriteField<SQLWCHAR>(*local, record, field, buffer, bufferLength, length);
+    if (IsLocalHandle(handle))
+        return NoDiagnosticField(field, buffer);
+    auto reply = m_state->Request(handle, Kind::GetDiagFieldW,
+                                  DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    SetVariantOutParam(buffer, bufferLength, response.value);
+    if (length)
+        *length = response.length;
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldA(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
+                                          SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT* length)
+{
+    if (const auto local = m_state->diagnostics.Find(handle.value))
+        return ShmLocalDiagnostics::WriteField<SQLCHAR>(*local, record, field, buffer, bufferLength, length);
+    if (IsLocalHandle(handle))
+        return NoDiagnosticField(field, buffer);
+    auto reply = m_state->Request(handle, Kind::GetDiagFieldA,
+                                  DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    SetVariantOutParam(buffer, bufferLength, response.value);
+    if (length)
+        *length = response.length;
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::SetStmtAttrW(ZnOdbcHandle stmt, SQLINTEGER attribute, SQLPOINTER value,
+                                         SQLINTEGER length)
+{
+    if (attribute != SQL_ATTR_METADATA_ID)
+        return m_state->Refuse(stmt, u"HY092", "SQLSetStmtAttr: unsupported attribute: " + std::to_string(attribute));
+    VariantValue variant;
+    variant.type = VariantValue::UInt32;
+    variant.integer = NarrowCast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(value));
+    auto reply = m_state->Request(stmt, Kind::SetStmtAttrW,
+                                  SetAttributeRequest{ServerNumber(stmt), attribute, variant, length});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::DriversW(ZnOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
+                                     SQLSMALLINT, SQLSMALLINT*)
+{
+    return SQL_NO_DATA;
+}
+
+BOOL ZnOdbcShmBackEnd::ConfigDataSourceW(HWND, WORD, LPCWSTR, LPCWSTR)
+{
+    return 0;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::InstallerErrorW(WORD, DWORD*, LPWSTR, WORD, WORD*)
+{
+    return SQL_NO_DATA;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::EndTran(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT completionType)
+{
+    auto reply =
+        m_state->Request(handle, Kind::EndTran, EndTranRequest{handleType, ServerNumber(handle), completionType});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER buffer,
+                                            SQLINTEGER bufferLength, SQLINTEGER* length)
+{
+    auto reply = m_state->Request(dbc, Kind::GetConnectAttrW,
+                                  GetConnectAttrRequest{ServerNumber(dbc), attribute, bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<VariantResponse<std::int32_t>>(*reply.payload);
+    if (SqlSucceeded(response.rc)) {
+        SetVariantOutParam(buffer, bufferLength, response.value);
+        if (length)
+            *length = response.length;
+    }
+    return response.rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER value,
+                                            SQLINTEGER length)
+{
+    if (attribute != SQL_ATTR_AUTOCOMMIT)
+        return m_state->Refuse(dbc, u"HY092", "GetConnectAttrW: unsupported attribute: " + std::to_string(attribute));
+    VariantValue variant;
+    variant.type = VariantValue::UInt32;
+    variant.integer = NarrowCast<std::int32_t>(reinterpret_cast<std::intptr_t>(value));
+    auto reply = m_state->Request(dbc, Kind::SetConnectAttrW,
+                                  SetAttributeRequest{ServerNumber(dbc), attribute, variant, length});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::NumParams(ZnOdbcHandle, SQLSMALLINT*)
+{
+    return SQL_ERROR;
+}
+
+} // namespace Zentrova

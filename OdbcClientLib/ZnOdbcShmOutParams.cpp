@@ -1,0 +1,84 @@
+#include "OdbcClientLib/ZnOdbcShmOutParams.h"
+
+#include "CommonNonMfcLib/Contract.h"
+#include "OdbcBridgeCommonLib/NarrowCast.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace Zentrova {
+namespace {
+
+constexpr ContractSite kWideFits{kShmBackEndSource, 75};
+constexpr ContractSite kNarrowFits{kShmBackEndSource, 88};
+constexpr ContractSite kTextFits{kShmBackEndSource, 111};
+constexpr ContractSite kBytesFit{kShmBackEndSource, 120};
+
+template <typename Integer> void Store(void* destination, Integer value)
+{
+    std::memcpy(destination, &value, sizeof value);
+}
+
+std::string OutOfRange(std::int64_t value, const char* relation, std::int64_t limit)
+{
+    return std::to_string(value) + " is out of range: " + relation + " " + std::to_string(limit);
+}
+
+} // namespace
+
+void CopyWideOut(SQLWCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::WideUnits& units)
+{
+    if (!buffer)
+        return;
+    Precondition(bufferLength >= 0 && static_cast<std::size_t>(bufferLength) >= units.size(), kWideFits);
+    if (!units.empty())
+        std::memcpy(buffer, units.data(), units.size() * sizeof(char16_t));
+}
+
+void CopyNarrowOut(SQLCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::NarrowUnits& units)
+{
+    if (!buffer)
+        return;
+    Precondition(bufferLength >= 0 && static_cast<std::size_t>(bufferLength) >= units.size(), kNarrowFits);
+    if (!units.empty())
+        std::memcpy(buffer, units.data(), units.size());
+}
+
+void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Bridge::VariantValue& value)
+{
+    if (!destination)
+        return;
+    switch (value.type) {
+    case Bridge::VariantValue::Int16:
+        // Information values of type SQLUSMALLINT travel here too.
+        if (value.integer < -32768)
+            throw std::runtime_error(OutOfRange(value.integer, "<", -32768));
+        if (value.integer > 65535)
+            throw std::runtime_error(OutOfRange(value.integer, ">", 65535));
+        Store(destination, static_cast<std::uint16_t>(value.integer));
+        return;
+    case Bridge::VariantValue::Int32:
+        Store(destination, NarrowCast<std::int32_t>(value.integer));
+        return;
+    case Bridge::VariantValue::UInt32:
+        Store(destination, NarrowCast<std::uint32_t>(value.integer));
+        return;
+    case Bridge::VariantValue::Bytes:
+        Precondition(bufferLength >= 0 && static_cast<std::uint64_t>(bufferLength) >= value.bytes.size(),
+                     kBytesFit);
+        if (!value.bytes.empty())
+            std::memcpy(destination, value.bytes.data(), value.bytes.size());
+        return;
+    case Bridge::VariantValue::Text: {
+        const std::uint64_t bytes = value.text.size() * sizeof(char16_t);
+        Precondition(bufferLength >= 0 && static_cast<std::uint64_t>(bufferLength) >= bytes, kTextFits);
+        if (bytes != 0)
+            std::memcpy(destination, value.text.data(), bytes);
+        return;
+    }
+    default:
+        throw std::logic_error("SetVariantOutParam: unexepcted value type: " + std::to_string(value.type));
+    }
+}
+
+} // namespace Zentrova

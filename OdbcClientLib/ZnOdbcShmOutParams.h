@@ -1,0 +1,23 @@
+#pragma once
+
+#include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
+#include "OdbcClientLib/OdbcApi.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace Zentrova {
+
+inline constexpr std::string_view kShmBackEndSource = "OdbcClientLib\\ZnOdbcShmBackEnd";
+
+// A returned text into the caller's buffer, exactly as it came: nothing when the buffer is
+// null; a negative length or one shorter than the text is the precondition failure of line 75
+// (wide) or 88 (narrow).
+void CopyWideOut(SQLWCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::WideUnits& units);
+void CopyNarrowOut(SQLCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::NarrowUnits& units);
+
+// A returned value into the caller's buffer by its type: int16 (its 16-bit pattern, so
+// unsigned values up to 65535 pass), int32, uint32, bytes (line 120) or text (line 111).
+void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Bridge::VariantValue& value);
+
+} // namespace Zentrova

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "CommonNonMfcLib/StringUtil.h"
+#include "OdbcBridgeCommonLib/ShmChannelManager.h"
+#include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
+#include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
+#include "OdbcClientLib/ZnOdbcShmDiagnostics.h"
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Zentrova {
+
+struct ShmParameterBinding
+{
+    std::int16_t ioType = 0;
+    BoundBufferBinding binding;
+};
+
+// What the client keeps of one statement: its bindings and the block of rows of the last
+// block fetch, read row by row.
+struct ShmStatementState
+{
+    std::int32_t connection = 0;
+    std::vector<BoundBufferBinding> columns;
+    std::vector<ShmParameterBinding> parameters;
+    std::vector<std::uint8_t> block;
+    BufferView readView;
+
+    void EmptyBlock()
+    {
+        block.clear();
+        readView = {};
+    }
+};
+
+// The handles of this back end's own (bit 62 set) are never server numbers, which are
+// sign-extended int32 values.
+bool IsLocalHandle(ZnOdbcHandle handle);
+// The server number of a handle; 0 for a handle of the back end's own. A value outside the
+// int32 range throws std::runtime_error.
+std::int32_t ServerNumber(ZnOdbcHandle handle);
+ZnOdbcHandle FromServerNumber(std::int32_t number);
+
+// A response record read from the start of a result payload.
+template <typename Response> Response Parse(std::vector<std::uint8_t>& payload)
+{
+    BufferView view(payload.data(), payload.size());
+    return Response::Read(view);
+}
+
+struct ZnOdbcShmBackEnd::ShmState
+{
+    // The outcome of one request: the result payload, or the failure that kept it from coming.
+    struct Reply
+    {
+        std::optional<std::vector<std::uint8_t>> payload;
+        std::optional<ShmDiagnostic> failure;
+        // The server or its thread is gone (or never came): its handles are gone too.
+        bool linkLost = false;
+    };
+
+    ShmState(Architecture architecture, std::unique_ptr<IShmServerFactory> factory, std::uint32_t channelSize);
+
+    // Sends on the calling thread's channel. A failure to reach the server is left as the
+    // owner's diagnostic; a handle of the back end's own is refused without sending.
+    template <typename Writer> Reply Send(ZnOdbcHandle owner, Bridge::Kind kind, Writer&& writer);
+    template <typename Record> Reply Request(ZnOdbcHandle owner, Bridge::Kind kind, const Record& record)
+    {
+        return Send(owner, kind, [&](BufferView& view) { record.Write(view); });
+    }
+
+    // Sends the statement's input parameters with the text and stores the values returned.
+    template <typename Units> SQLRETURN ExecDirect(ZnOdbcHandle stmt, Bridge::Kind kind, Units text);
+
+    SQLRETURN Refuse(ZnOdbcHandle handle, std::u16string state, const std::string& message);
+    ZnOdbcHandle IssueLocalHandle(ShmDiagnostic reason);
+    ShmDiagnostic LinkDiagnostic(const std::exception& error) const;
+
+    // With the statements mutex held. A server restart empties the table first.
+    ShmStatementState* FindStatement(std::int32_t stmt);
+    void AddStatement(std::int32_t stmt, std::int32_t dbc);
+    void PurgeConnection(std::int32_t dbc);
+
+    ShmChannelManager channels;
+    std::mutex statementsMutex;
+    std::unordered_map<std::int32_t, ShmStatementState> statements;
+    std::uint64_t statementsGeneration;
+    ShmLocalDiagnostics diagnostics;
+    // Why each handle of the back end's own could not be a server's.
+    ShmLocalDiagnostics localHandles;
+    std::atomic<std::uint64_t> nextLocalHandle{1};
+};
+
+template <typename Writer>
+ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle owner, Bridge::Kind kind,
+                                                                   Writer&& writer)
+{
+    Reply reply;
+    if (IsLocalHandle(owner)) {
+        reply.failure = localHandles.Find(owner.value);
+        reply.linkLost = true;
+    } else {
+        if (owner.value != 0)
+            diagnostics.Clear(owner.value);
+        try {
+            reply.payload = channels.Send(static_cast<std::uint32_t>(kind), writer);
+            return reply;
+        } catch (const SharedMemoryBufferClient::ServerException& e) {
+            reply.failure = ShmDiagnostic{u"HY000", u"The bridge server failed: " + Utf8ToWideLenient(e.what())};
+        } catch (const BufferViewOverflowException& e) {
+            reply.failure = ShmDiagnostic{
+                u"HY000", u"The request does not fit the bridge channel: " + Utf8ToWideLenient(e.what())};
+        } catch (const std::runtime_error& e) {
+            // The server is missing, could not start, or its thread or the server has ended.
+            reply.failure = LinkDiagnostic(e);
+            reply.linkLost = true;
+        }
+    }
+    if (!reply.failure)
+        reply.failure = ShmDiagnostic{u"08003", u"Connection not open"};
+    if (owner.value != 0)
+        diagnostics.Set(owner.value, *reply.failure);
+    return reply;
+}
+
+} // namespace Zentrova

@@ -1,0 +1,386 @@
+// Column binding, parameter binding, execution with parameters and block fetch.
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
+
+#include "CommonNonMfcLib/Contract.h"
+#include "OdbcBridgeCommonLib/NarrowCast.h"
+#include "OdbcClientLib/ZnOdbcShmOutParams.h"
+#include "OdbcClientLib/ZnOdbcShmState.h"
+
+#include <cstring>
+#include <limits>
+#include <variant>
+
+namespace Zentrova {
+
+using namespace Bridge;
+
+namespace {
+
+constexpr ContractSite kBlockEndsAfterLastRow{kShmBackEndSource, 667};
+
+// The size of a C type whose buffer has a fixed length; none for texts and binary data.
+std::optional<std::uint32_t> FixedCTypeSize(std::int16_t cType)
+{
+    switch (cType) {
+    case SQL_C_BIT:
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT:
+    case SQL_C_UTINYINT:
+        return 1;
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT:
+        return 2;
+    case SQL_C_LONG:
+    case SQL_C_SLONG:
+    case SQL_C_ULONG:
+    case SQL_C_FLOAT:
+        return 4;
+    case SQL_C_DOUBLE:
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+        return 8;
+    case SQL_C_DATE:
+    case SQL_C_TYPE_DATE:
+        return sizeof(SQL_DATE_STRUCT);
+    case SQL_C_TIME:
+    case SQL_C_TYPE_TIME:
+        return sizeof(SQL_TIME_STRUCT);
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_TIMESTAMP:
+        return sizeof(SQL_TIMESTAMP_STRUCT);
+    case SQL_C_NUMERIC:
+        return sizeof(SQL_NUMERIC_STRUCT);
+    case SQL_C_GUID:
+        return sizeof(SQLGUID);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The buffer length a binding keeps: a fixed-length type passed with 0 keeps its real size.
+std::uint32_t KeptBufferLength(std::int16_t cType, SQLLEN bufferLength)
+{
+    const auto length = NarrowCast<std::uint32_t>(std::int64_t{bufferLength});
+    if (const auto size = FixedCTypeSize(cType); size && length == 0)
+        return *size;
+    return length;
+}
+
+// The bindings as the bound-buffer reader takes them: an indicator-only binding gets a
+// buffer of no bytes, so only its indicator is stored.
+std::vector<BoundBufferBinding> Readable(std::vector<BoundBufferBinding> bindings, std::uint8_t* noBytes)
+{
+    for (auto& binding : bindings) {
+        if (!binding.buffer && binding.indicator) {
+            binding.buffer = noBytes;
+            binding.bufferLength = 0;
+        }
+    }
+    return bindings;
+}
+
+std::uint64_t CountUpTo(const std::uint8_t* bytes, std::uint64_t bound)
+{
+    std::uint64_t count = 0;
+    while (count < bound && bytes[count] != 0)
+        ++count;
+    return count;
+}
+
+std::uint64_t CountUpTo(const char16_t* units, std::uint64_t bound)
+{
+    std::uint64_t count = 0;
+    while (count < bound && units[count] != 0)
+        ++count;
+    return count;
+}
+
+// A parameter the application bound but the bridge does not carry.
+struct Refusal
+{
+    std::u16string state;
+    std::string message;
+};
+
+// The entry that sends an input parameter's value, or why it cannot be sent.
+std::variant<BoundBufferEntry, Refusal> InputEntry(std::uint16_t number, const BoundBufferBinding& binding)
+{
+    const auto fixed = FixedCTypeSize(binding.cType);
+    const bool text = binding.cType == SQL_C_CHAR || binding.cType == SQL_C_WCHAR;
+    std::int64_t indicator = 0;
+    if (binding.indicator)
+        indicator = *binding.indicator;
+    else if (fixed)
+        indicator = *fixed;
+    else
+        indicator = text ? SQL_NTS : std::int64_t{binding.bufferLength};
+
+    BoundBufferEntry entry{number, binding.cType, binding.buffer, binding.bufferLength, indicator};
+    if (indicator == SQL_NULL_DATA || indicator == SQL_DEFAULT_PARAM)
+        return entry;
+    if (indicator == SQL_DATA_AT_EXEC || indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET)
+        return Refusal{u"HYC00", "SQLBindParameter: SQL_DATA_AT_EXEC not supported"};
+    if (!binding.buffer)
+        return Refusal{u"HY009", "SQLBindParameter: parameter " + std::to_string(number) + " has no value buffer"};
+    // A bound of 0 leaves the text to end at its NUL, as ODBC reads input texts.
+    const std::uint64_t bound =
+        binding.bufferLength != 0 ? binding.bufferLength : std::numeric_limits<std::uint64_t>::max();
+    if (fixed) {
+        // ODBC ignores the length of a fixed-length type.
+        entry.indicator = *fixed;
+    } else if (indicator == SQL_NTS) {
+        if (binding.cType == SQL_C_CHAR)
+            entry.indicator = static_cast<std::int64_t>(CountUpTo(static_cast<const std::uint8_t*>(binding.buffer), bound));
+        else if (binding.cType == SQL_C_WCHAR)
+            entry.indicator = static_cast<std::int64_t>(
+                2 * CountUpTo(static_cast<const char16_t*>(binding.buffer), bound / 2));
+        else
+            return Refusal{u"HY090", "Unsupported data type (" + std::to_string(binding.cType) + ") for SQL_NTS"};
+    } else if (indicator < 0) {
+        return Refusal{u"HY090", "SQLBindParameter: unsupported length: " + std::to_string(indicator)};
+    }
+    if (entry.indicator > std::numeric_limits<std::int32_t>::max())
+        return Refusal{u"HY090", "SQLBindParameter: unsupported length: " + std::to_string(entry.indicator)};
+    if (binding.bufferLength == 0) {
+        const std::uint64_t terminator = binding.cType == SQL_C_WCHAR ? 2 : binding.cType == SQL_C_CHAR ? 1 : 0;
+        entry.bufferLength = static_cast<std::uint64_t>(entry.indicator) + terminator;
+    }
+    return entry;
+}
+
+} // namespace
+
+SQLRETURN ZnOdbcShmBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
+{
+    const auto number = ServerNumber(stmt);
+    auto reply = m_state->Request(stmt, Kind::FreeStmt, HandleNumberRequest{number, option});
+    std::lock_guard lock(m_state->statementsMutex);
+    if (!reply.payload) {
+        if (!reply.linkLost)
+            return SQL_ERROR;
+        // The statement went with the server.
+        if (m_state->FindStatement(number))
+            m_state->statements.erase(number);
+        return option == SQL_DROP ? SQL_SUCCESS : SQL_ERROR;
+    }
+    const SQLRETURN code = Parse<ReturnCodeResponse>(*reply.payload).rc;
+    auto* state = m_state->FindStatement(number);
+    if (code == SQL_INVALID_HANDLE) {
+        if (state)
+            m_state->statements.erase(number);
+        return code;
+    }
+    if (!SqlSucceeded(code))
+        return code;
+    if (option == SQL_DROP) {
+        if (state)
+            m_state->statements.erase(number);
+        return code;
+    }
+    if (!state)
+        return option <= SQL_RESET_PARAMS ? SQL_INVALID_HANDLE : code;
+    switch (option) {
+    case SQL_CLOSE:
+        state->EmptyBlock();
+        break;
+    case SQL_UNBIND:
+        state->columns.clear();
+        break;
+    case SQL_RESET_PARAMS:
+        state->parameters.clear();
+        break;
+    default:
+        break;
+    }
+    return code;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
+{
+    const auto number = ServerNumber(stmt);
+    std::lock_guard lock(m_state->statementsMutex);
+    auto* state = m_state->FindStatement(number);
+    if (!state)
+        return SQL_INVALID_HANDLE;
+    if (state->readView.Remaining() == 0) {
+        auto reply = m_state->Request(stmt, Kind::FetchBlock, HandleRequest{number});
+        if (!reply.payload)
+            return SQL_ERROR;
+        state->block = std::move(*reply.payload);
+        state->readView = BufferView(state->block.data(), state->block.size());
+    }
+    BufferView& view = state->readView;
+    const SQLRETURN code = view.Read<std::int16_t>();
+    std::uint8_t noBytes = 0;
+    ReadBoundBuffers(view, Readable(state->columns, &noBytes));
+    if (!SqlSucceeded(code))
+        Precondition(view.Remaining() == 0, kBlockEndsAfterLastRow);
+    return code;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::MoreResults(ZnOdbcHandle stmt)
+{
+    const auto number = ServerNumber(stmt);
+    {
+        std::lock_guard lock(m_state->statementsMutex);
+        if (auto* state = m_state->FindStatement(number))
+            state->EmptyBlock();
+    }
+    auto reply = m_state->Request(stmt, Kind::MoreResults, HandleRequest{number});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::Cancel(ZnOdbcHandle stmt)
+{
+    // Sent first: a fetch of another thread may hold the statements mutex while it waits.
+    const auto number = ServerNumber(stmt);
+    auto reply = m_state->Request(stmt, Kind::Cancel, HandleRequest{number});
+    {
+        std::lock_guard lock(m_state->statementsMutex);
+        if (auto* state = m_state->FindStatement(number))
+            state->EmptyBlock();
+    }
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::PrepareW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    const auto number = ServerNumber(stmt);
+    {
+        std::lock_guard lock(m_state->statementsMutex);
+        if (auto* state = m_state->FindStatement(number))
+            state->EmptyBlock();
+    }
+    auto reply =
+        m_state->Request(stmt, Kind::PrepareW, PrepareRequest{number, WideTextArgument(AsChar16(text), length)});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+template <typename Units>
+SQLRETURN ZnOdbcShmBackEnd::ShmState::ExecDirect(ZnOdbcHandle stmt, Bridge::Kind kind, Units text)
+{
+    const auto number = ServerNumber(stmt);
+    std::vector<BoundBufferEntry> entries;
+    {
+        std::lock_guard lock(statementsMutex);
+        auto* state = FindStatement(number);
+        if (!state)
+            return SQL_INVALID_HANDLE;
+        state->EmptyBlock();
+        for (std::size_t i = 0; i < state->parameters.size(); ++i) {
+            const auto& parameter = state->parameters[i];
+            if (parameter.ioType != SQL_PARAM_INPUT)
+                continue;
+            auto entry = InputEntry(static_cast<std::uint16_t>(i), parameter.binding);
+            if (const auto* refusal = std::get_if<Refusal>(&entry))
+                return Refuse(stmt, refusal->state, refusal->message);
+            entries.push_back(std::get<BoundBufferEntry>(entry));
+        }
+    }
+    auto reply = Send(stmt, kind, [&](BufferView& view) {
+        ExecDirectRequestHead<Units>{number, std::move(text)}.Write(view);
+        WriteBoundBuffers(view, entries);
+    });
+    if (!reply.payload)
+        return SQL_ERROR;
+    BufferView view(reply.payload->data(), reply.payload->size());
+    const SQLRETURN code = view.Read<std::int16_t>();
+    std::lock_guard lock(statementsMutex);
+    if (auto* state = FindStatement(number)) {
+        std::vector<BoundBufferBinding> bindings;
+        for (const auto& parameter : state->parameters)
+            bindings.push_back(parameter.binding);
+        std::uint8_t noBytes = 0;
+        ReadBoundBuffers(view, Readable(std::move(bindings), &noBytes));
+    }
+    return code;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ExecDirectA(ZnOdbcHandle stmt, SQLCHAR* text, SQLINTEGER length)
+{
+    return m_state->ExecDirect(stmt, Kind::ExecDirectA, NarrowTextArgument(text, length));
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ExecDirectW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    return m_state->ExecDirect(stmt, Kind::ExecDirectW, WideTextArgument(AsChar16(text), length));
+}
+
+SQLRETURN ZnOdbcShmBackEnd::BindCol(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
+                                    SQLLEN bufferLength, SQLLEN* lengthOrIndicator)
+{
+    const auto number = ServerNumber(stmt);
+    BindingInfo info;
+    {
+        std::lock_guard lock(m_state->statementsMutex);
+        auto* state = m_state->FindStatement(number);
+        if (!state)
+            return SQL_INVALID_HANDLE;
+        // Both null unbinds the column; a null buffer alone keeps the indicator only.
+        BoundBufferBinding binding;
+        if (buffer || lengthOrIndicator) {
+            const auto length = buffer ? KeptBufferLength(cType, bufferLength) : 0;
+            binding = {buffer, lengthOrIndicator, cType, length};
+        }
+        std::uint64_t rowBytes = binding.bufferLength;
+        std::uint16_t boundColumns = binding.buffer || binding.indicator ? 1 : 0;
+        for (std::size_t i = 0; i < state->columns.size(); ++i) {
+            const auto& other = state->columns[i];
+            if (i == column || (!other.buffer && !other.indicator))
+                continue;
+            rowBytes += other.bufferLength;
+            ++boundColumns;
+        }
+        const auto room = *GetMaxRowSize(boundColumns);
+        if (rowBytes > room)
+            return m_state->Refuse(stmt, u"HY090",
+                                   "The bound row of " + std::to_string(rowBytes) +
+                                       " bytes is larger than one bridge response can carry (" +
+                                       std::to_string(room) + " bytes)");
+        if (state->columns.size() < std::size_t{column} + 1)
+            state->columns.resize(std::size_t{column} + 1);
+        state->columns[column] = binding;
+        info = BindingInfo::Make(column, binding.bufferLength, cType);
+    }
+    auto reply = m_state->Request(stmt, Kind::BindCol, BindColRequest{number, column, cType, info});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::BindParameter(ZnOdbcHandle stmt, SQLUSMALLINT parameter, SQLSMALLINT ioType,
+                                          SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                          SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
+                                          SQLLEN* lengthOrIndicator)
+{
+    if (ioType != SQL_PARAM_INPUT && ioType != SQL_PARAM_OUTPUT)
+        return m_state->Refuse(stmt, u"HY105",
+                               "Unsupported parameter type for SQLBindParameter: " + std::to_string(ioType));
+    const auto number = ServerNumber(stmt);
+    BindingInfo info;
+    {
+        std::lock_guard lock(m_state->statementsMutex);
+        auto* state = m_state->FindStatement(number);
+        if (!state)
+            return SQL_INVALID_HANDLE;
+        const auto length = KeptBufferLength(cType, bufferLength);
+        if (state->parameters.size() < std::size_t{parameter} + 1)
+            state->parameters.resize(std::size_t{parameter} + 1);
+        state->parameters[parameter] = {ioType, {value, lengthOrIndicator, cType, length}};
+        info = BindingInfo::Make(parameter, length, cType);
+    }
+    const BindParameterRequest request{number, parameter, ioType, cType, sqlType, columnSize, decimalDigits, info};
+    auto reply = m_state->Request(stmt, Kind::BindParameter, request);
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+} // namespace Zentrova
