@@ -176,30 +176,30 @@ VariantValue VariantValue::Read(BufferView& view)
 }
 
 // Each record's fields, listed once for both directions.
-#define BRIDGE_RECORD(Record, ...)                                                                         \
-    void Record::Write(BufferView& view) const                                                             \
-    {                                                                                                      \
-        const auto& r = *this;                                                                             \
-        PutAll(view, __VA_ARGS__);                                                                         \
-    }                                                                                                      \
-    Record Record::Read(BufferView& view)                                                                  \
-    {                                                                                                      \
-        Record r;                                                                                          \
-        GetAll(view, __VA_ARGS__);                                                                         \
-        return r;                                                                                          \
+#define BRIDGE_RECORD(Record, ...)                                                                           \
+    void Record::Write(BufferView& view) const                                                               \
+    {                                                                                                        \
+        const auto& r = *this;                                                                               \
+        PutAll(view, __VA_ARGS__);                                                                           \
+    }                                                                                                        \
+    Record Record::Read(BufferView& view)                                                                    \
+    {                                                                                                        \
+        Record r;                                                                                            \
+        GetAll(view, __VA_ARGS__);                                                                           \
+        return r;                                                                                            \
     }
 
-#define BRIDGE_TEMPLATE_RECORD(Template, Parameter, ...)                                                   \
-    template <typename Parameter> void Template<Parameter>::Write(BufferView& view) const                  \
-    {                                                                                                      \
-        const auto& r = *this;                                                                             \
-        PutAll(view, __VA_ARGS__);                                                                         \
-    }                                                                                                      \
-    template <typename Parameter> Template<Parameter> Template<Parameter>::Read(BufferView& view)          \
-    {                                                                                                      \
-        Template<Parameter> r;                                                                             \
-        GetAll(view, __VA_ARGS__);                                                                         \
-        return r;                                                                                          \
+#define BRIDGE_TEMPLATE_RECORD(Template, Parameter, ...)                                                     \
+    template <typename Parameter> void Template<Parameter>::Write(BufferView& view) const                    \
+    {                                                                                                        \
+        const auto& r = *this;                                                                               \
+        PutAll(view, __VA_ARGS__);                                                                           \
+    }                                                                                                        \
+    template <typename Parameter> Template<Parameter> Template<Parameter>::Read(BufferView& view)            \
+    {                                                                                                        \
+        Template<Parameter> r;                                                                               \
+        GetAll(view, __VA_ARGS__);                                                                           \
+        return r;                                                                                            \
     }
 
 BRIDGE_RECORD(HandleRequest, r.handle)

@@ -93,7 +93,8 @@ ShmDiagnostic ZnOdbcShmBackEnd::ShmState::LinkDiagnostic(const std::exception& e
     }
     if (!available)
         return {u"08001", NotInstalledMessage(channels.GetArchitecture())};
-    return {u"08S01", u"The bridge server for " + Utf8ToWide(ArchitectureToString(channels.GetArchitecture())) +
+    return {u"08S01", u"The bridge server for " +
+                          Utf8ToWide(ArchitectureToString(channels.GetArchitecture())) +
                           u"-bit data sources cannot be reached: " + Utf8ToWideLenient(error.what())};
 }
 
@@ -111,7 +112,9 @@ void ZnOdbcShmBackEnd::ShmState::AddStatement(std::int32_t stmt, std::int32_t db
 {
     FindStatement(stmt);
     // A number handed out again is a new statement: nothing of the old one carries over.
-    statements.insert_or_assign(stmt, ShmStatementState{dbc});
+    ShmStatementState state;
+    state.connection = dbc;
+    statements.insert_or_assign(stmt, std::move(state));
 }
 
 void ZnOdbcShmBackEnd::ShmState::PurgeConnection(std::int32_t dbc)
@@ -210,7 +213,8 @@ SQLRETURN ZnOdbcShmBackEnd::ConnectW(ZnOdbcHandle dbc, const SQLWCHAR* dsn, cons
                                      const SQLWCHAR* password)
 {
     const ConnectRequest request{ServerNumber(dbc), WideTextArgument(Chars(dsn), SQL_NTS),
-                                 WideTextArgument(Chars(user), SQL_NTS), WideTextArgument(Chars(password), SQL_NTS)};
+                                 WideTextArgument(Chars(user), SQL_NTS),
+                                 WideTextArgument(Chars(password), SQL_NTS)};
     auto reply = m_state->Request(dbc, Kind::ConnectW, request);
     if (!reply.payload)
         return SQL_ERROR;
@@ -234,8 +238,9 @@ SQLRETURN ZnOdbcShmBackEnd::Disconnect(ZnOdbcHandle dbc)
 }
 
 SQLRETURN ZnOdbcShmBackEnd::DataSourcesW(ZnOdbcHandle env, SQLUSMALLINT direction, SQLWCHAR* name,
-                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLWCHAR* description,
-                                         SQLSMALLINT descriptionCapacity, SQLSMALLINT* descriptionLength)
+                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength,
+                                         SQLWCHAR* description, SQLSMALLINT descriptionCapacity,
+                                         SQLSMALLINT* descriptionLength)
 {
     auto reply = m_state->Request(
         env, Kind::DataSourcesW,
@@ -294,11 +299,13 @@ SQLRETURN ZnOdbcShmBackEnd::NumResultCols(ZnOdbcHandle stmt, SQLSMALLINT* count)
 SQLRETURN ZnOdbcShmBackEnd::SetConnectOptionW(ZnOdbcHandle dbc, SQLUSMALLINT option, SQLULEN value)
 {
     if (option != SQL_LOGIN_TIMEOUT)
-        return m_state->Refuse(dbc, u"HY092", "SQLSetConnectOption: unsupported option: " + std::to_string(option));
+        return m_state->Refuse(dbc, u"HY092",
+                               "SQLSetConnectOption: unsupported option: " + std::to_string(option));
     VariantValue variant;
     variant.type = VariantValue::UInt32;
     variant.integer = NarrowCast<std::int64_t>(std::uint64_t{value});
-    auto reply = m_state->Request(dbc, Kind::SetConnectOptionW, SetConnectOptionRequest{ServerNumber(dbc), option, variant});
+    auto reply = m_state->Request(dbc, Kind::SetConnectOptionW,
+                                  SetConnectOptionRequest{ServerNumber(dbc), option, variant});
     if (!reply.payload)
         return SQL_ERROR;
     return Parse<ReturnCodeResponse>(*reply.payload).rc;
@@ -336,8 +343,8 @@ SQLRETURN ZnOdbcShmBackEnd::ErrorW(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHan
                                                 messageLength);
     if (IsLocalHandle(owner))
         return SQL_NO_DATA;
-    auto reply = m_state->Request(owner, Kind::ErrorW,
-                                  ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
+    auto reply = m_state->Request(
+        owner, Kind::ErrorW, ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
     if (!reply.payload)
         return SQL_ERROR;
     return ApplyErrorResponse<WideUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
@@ -354,8 +361,8 @@ SQLRETURN ZnOdbcShmBackEnd::ErrorA(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHan
                                                 messageLength);
     if (IsLocalHandle(owner))
         return SQL_NO_DATA;
-    auto reply = m_state->Request(owner, Kind::ErrorA,
-                                  ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
+    auto reply = m_state->Request(
+        owner, Kind::ErrorA, ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
     if (!reply.payload)
         return SQL_ERROR;
     return ApplyErrorResponse<NarrowUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
@@ -365,7 +372,8 @@ SQLRETURN ZnOdbcShmBackEnd::ErrorA(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHan
 SQLRETURN ZnOdbcShmBackEnd::GetInfoA(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    auto reply = m_state->Request(dbc, Kind::GetInfoA, HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
+    auto reply = m_state->Request(dbc, Kind::GetInfoA,
+                                  HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
@@ -380,7 +388,8 @@ SQLRETURN ZnOdbcShmBackEnd::GetInfoA(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQ
 SQLRETURN ZnOdbcShmBackEnd::GetInfoW(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    auto reply = m_state->Request(dbc, Kind::GetInfoW, HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
+    auto reply = m_state->Request(dbc, Kind::GetInfoW,
+                                  HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
@@ -423,7 +432,8 @@ SQLRETURN ZnOdbcShmBackEnd::ColumnsA(ZnOdbcHandle stmt, SQLCHAR* catalog, SQLSMA
 SQLRETURN ZnOdbcShmBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT parameter, SQLSMALLINT* sqlType,
                                           SQLULEN* size, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    auto reply = m_state->Request(stmt, Kind::DescribeParam, HandleNumberRequest{ServerNumber(stmt), parameter});
+    auto reply =
+        m_state->Request(stmt, Kind::DescribeParam, HandleNumberRequest{ServerNumber(stmt), parameter});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<DescribeParamResponse>(*reply.payload);
@@ -438,16 +448,18 @@ SQLRETURN ZnOdbcShmBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT parame
     return response.rc;
 }
 
-SQLRETURN ZnOdbcShmBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLUSMALLINT descriptorType,
-                                           SQLPOINTER buffer, SQLSMALLINT bufferLength, SQLSMALLINT* length,
+SQLRETURN ZnOdbcShmBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT column,
+                                           SQLUSMALLINT descriptorType, SQLPOINTER buffer,
+                                           SQLSMALLINT bufferLength, SQLSMALLINT* length,
                                            SQLLEN* numericValue)
 {
     // The buffer length is in bytes; the text goes in code units.
     const auto capacity =
         NarrowCast<std::int16_t>(static_cast<std::uint64_t>(std::int64_t{bufferLength}) / 2);
-    auto reply = m_state->Request(stmt, Kind::ColAttributesW,
-                                  HandleThreeFieldsRequest{ServerNumber(stmt), column,
-                                                           static_cast<std::int16_t>(descriptorType), bufferLength});
+    auto reply =
+        m_state->Request(stmt, Kind::ColAttributesW,
+                         HandleThreeFieldsRequest{ServerNumber(stmt), column,
+                                                  static_cast<std::int16_t>(descriptorType), bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<ColAttributeResponse>(*reply.payload);
@@ -487,10 +499,12 @@ SQLRETURN ApplyDescribeCol(std::vector<std::uint8_t>& payload, Char* name, SQLSM
 } // namespace
 
 SQLRETURN ZnOdbcShmBackEnd::DescribeColA(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLCHAR* name,
-                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
-                                         SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength,
+                                         SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                                         SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    auto reply = m_state->Request(stmt, Kind::DescribeColA, HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
+    auto reply = m_state->Request(stmt, Kind::DescribeColA,
+                                  HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
     if (!reply.payload)
         return SQL_ERROR;
     return ApplyDescribeCol<NarrowUnits>(*reply.payload, name, nameCapacity, nameLength, sqlType, columnSize,
@@ -498,10 +512,12 @@ SQLRETURN ZnOdbcShmBackEnd::DescribeColA(ZnOdbcHandle stmt, SQLUSMALLINT column,
 }
 
 SQLRETURN ZnOdbcShmBackEnd::DescribeColW(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLWCHAR* name,
-                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
-                                         SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+                                         SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength,
+                                         SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                                         SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    auto reply = m_state->Request(stmt, Kind::DescribeColW, HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
+    auto reply = m_state->Request(stmt, Kind::DescribeColW,
+                                  HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
     if (!reply.payload)
         return SQL_ERROR;
     return ApplyDescribeCol<WideUnits>(*reply.payload, name, nameCapacity, nameLength, sqlType, columnSize,
@@ -570,8 +586,9 @@ SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldW(SQLSMALLINT handleType, ZnOdbcHandle h
         return ShmLocalDiagnostics::WriteField<SQLWCHAR>(*local, record, field, buffer, bufferLength, length);
     if (IsLocalHandle(handle))
         return NoDiagnosticField(field, buffer);
-    auto reply = m_state->Request(handle, Kind::GetDiagFieldW,
-                                  DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
+    auto reply =
+        m_state->Request(handle, Kind::GetDiagFieldW,
+                         DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
@@ -589,8 +606,9 @@ SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldA(SQLSMALLINT handleType, ZnOdbcHandle h
         return ShmLocalDiagnostics::WriteField<SQLCHAR>(*local, record, field, buffer, bufferLength, length);
     if (IsLocalHandle(handle))
         return NoDiagnosticField(field, buffer);
-    auto reply = m_state->Request(handle, Kind::GetDiagFieldA,
-                                  DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
+    auto reply =
+        m_state->Request(handle, Kind::GetDiagFieldA,
+                         DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
@@ -604,7 +622,8 @@ SQLRETURN ZnOdbcShmBackEnd::SetStmtAttrW(ZnOdbcHandle stmt, SQLINTEGER attribute
                                          SQLINTEGER length)
 {
     if (attribute != SQL_ATTR_METADATA_ID)
-        return m_state->Refuse(stmt, u"HY092", "SQLSetStmtAttr: unsupported attribute: " + std::to_string(attribute));
+        return m_state->Refuse(stmt, u"HY092",
+                               "SQLSetStmtAttr: unsupported attribute: " + std::to_string(attribute));
     VariantValue variant;
     variant.type = VariantValue::UInt32;
     variant.integer = NarrowCast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(value));
@@ -615,8 +634,8 @@ SQLRETURN ZnOdbcShmBackEnd::SetStmtAttrW(ZnOdbcHandle stmt, SQLINTEGER attribute
     return Parse<ReturnCodeResponse>(*reply.payload).rc;
 }
 
-SQLRETURN ZnOdbcShmBackEnd::DriversW(ZnOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
-                                     SQLSMALLINT, SQLSMALLINT*)
+SQLRETURN ZnOdbcShmBackEnd::DriversW(ZnOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                     SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*)
 {
     return SQL_NO_DATA;
 }
@@ -633,8 +652,8 @@ SQLRETURN ZnOdbcShmBackEnd::InstallerErrorW(WORD, DWORD*, LPWSTR, WORD, WORD*)
 
 SQLRETURN ZnOdbcShmBackEnd::EndTran(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT completionType)
 {
-    auto reply =
-        m_state->Request(handle, Kind::EndTran, EndTranRequest{handleType, ServerNumber(handle), completionType});
+    auto reply = m_state->Request(handle, Kind::EndTran,
+                                  EndTranRequest{handleType, ServerNumber(handle), completionType});
     if (!reply.payload)
         return SQL_ERROR;
     return Parse<ReturnCodeResponse>(*reply.payload).rc;
@@ -660,7 +679,8 @@ SQLRETURN ZnOdbcShmBackEnd::SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribu
                                             SQLINTEGER length)
 {
     if (attribute != SQL_ATTR_AUTOCOMMIT)
-        return m_state->Refuse(dbc, u"HY092", "GetConnectAttrW: unsupported attribute: " + std::to_string(attribute));
+        return m_state->Refuse(dbc, u"HY092",
+                               "GetConnectAttrW: unsupported attribute: " + std::to_string(attribute));
     VariantValue variant;
     variant.type = VariantValue::UInt32;
     variant.integer = NarrowCast<std::int32_t>(reinterpret_cast<std::intptr_t>(value));

@@ -121,7 +121,6 @@ public:
                               SQLINTEGER length) override;
     SQLRETURN NumParams(ZnOdbcHandle stmt, SQLSMALLINT* count) override;
 
-
     struct ShmState;
 
 private:

@@ -70,8 +70,8 @@ std::optional<ShmDiagnostic> ShmLocalDiagnostics::Take(std::uint64_t handle)
 
 template <typename Char>
 SQLRETURN ShmLocalDiagnostics::WriteRecord(const ShmDiagnostic& diagnostic, Char* sqlState,
-                                           SQLINTEGER* nativeError, Char* message, SQLSMALLINT messageCapacity,
-                                           SQLSMALLINT* messageLength)
+                                           SQLINTEGER* nativeError, Char* message,
+                                           SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
 {
     if (sqlState)
         CopyText(diagnostic.state, sqlState, 6, nullptr);
@@ -82,8 +82,9 @@ SQLRETURN ShmLocalDiagnostics::WriteRecord(const ShmDiagnostic& diagnostic, Char
 }
 
 template <typename Char>
-SQLRETURN ShmLocalDiagnostics::WriteField(const ShmDiagnostic& diagnostic, SQLSMALLINT record, SQLSMALLINT field,
-                                          SQLPOINTER buffer, SQLSMALLINT bufferLength, SQLSMALLINT* length)
+SQLRETURN ShmLocalDiagnostics::WriteField(const ShmDiagnostic& diagnostic, SQLSMALLINT record,
+                                          SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
+                                          SQLSMALLINT* length)
 {
     if (field == SQL_DIAG_NUMBER) {
         if (buffer)

@@ -64,7 +64,8 @@ struct ZnOdbcShmBackEnd::ShmState
         bool linkLost = false;
     };
 
-    ShmState(Architecture architecture, std::unique_ptr<IShmServerFactory> factory, std::uint32_t channelSize);
+    ShmState(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
+             std::uint32_t channelSize);
 
     // Sends on the calling thread's channel. A failure to reach the server is left as the
     // owner's diagnostic; a handle of the back end's own is refused without sending.
@@ -111,10 +112,11 @@ ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle 
             reply.payload = channels.Send(static_cast<std::uint32_t>(kind), writer);
             return reply;
         } catch (const SharedMemoryBufferClient::ServerException& e) {
-            reply.failure = ShmDiagnostic{u"HY000", u"The bridge server failed: " + Utf8ToWideLenient(e.what())};
+            reply.failure =
+                ShmDiagnostic{u"HY000", u"The bridge server failed: " + Utf8ToWideLenient(e.what())};
         } catch (const BufferViewOverflowException& e) {
-            reply.failure = ShmDiagnostic{
-                u"HY000", u"The request does not fit the bridge channel: " + Utf8ToWideLenient(e.what())};
+            reply.failure = ShmDiagnostic{u"HY000", u"The request does not fit the bridge channel: " +
+                                                        Utf8ToWideLenient(e.what())};
         } catch (const std::runtime_error& e) {
             // The server is missing, could not start, or its thread or the server has ended.
             reply.failure = LinkDiagnostic(e);

@@ -114,7 +114,7 @@ std::variant<BoundBufferEntry, Refusal> InputEntry(std::uint16_t number, const B
     else if (fixed)
         indicator = *fixed;
     else
-        indicator = text ? SQL_NTS : std::int64_t{binding.bufferLength};
+        indicator = text ? SQL_NTS : static_cast<std::int64_t>(binding.bufferLength);
 
     BoundBufferEntry entry{number, binding.cType, binding.buffer, binding.bufferLength, indicator};
     if (indicator == SQL_NULL_DATA || indicator == SQL_DEFAULT_PARAM)
@@ -122,7 +122,8 @@ std::variant<BoundBufferEntry, Refusal> InputEntry(std::uint16_t number, const B
     if (indicator == SQL_DATA_AT_EXEC || indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET)
         return Refusal{u"HYC00", "SQLBindParameter: SQL_DATA_AT_EXEC not supported"};
     if (!binding.buffer)
-        return Refusal{u"HY009", "SQLBindParameter: parameter " + std::to_string(number) + " has no value buffer"};
+        return Refusal{u"HY009",
+                       "SQLBindParameter: parameter " + std::to_string(number) + " has no value buffer"};
     // A bound of 0 leaves the text to end at its NUL, as ODBC reads input texts.
     const std::uint64_t bound =
         binding.bufferLength != 0 ? binding.bufferLength : std::numeric_limits<std::uint64_t>::max();
@@ -131,19 +132,23 @@ std::variant<BoundBufferEntry, Refusal> InputEntry(std::uint16_t number, const B
         entry.indicator = *fixed;
     } else if (indicator == SQL_NTS) {
         if (binding.cType == SQL_C_CHAR)
-            entry.indicator = static_cast<std::int64_t>(CountUpTo(static_cast<const std::uint8_t*>(binding.buffer), bound));
+            entry.indicator =
+                static_cast<std::int64_t>(CountUpTo(static_cast<const std::uint8_t*>(binding.buffer), bound));
         else if (binding.cType == SQL_C_WCHAR)
             entry.indicator = static_cast<std::int64_t>(
                 2 * CountUpTo(static_cast<const char16_t*>(binding.buffer), bound / 2));
         else
-            return Refusal{u"HY090", "Unsupported data type (" + std::to_string(binding.cType) + ") for SQL_NTS"};
+            return Refusal{u"HY090",
+                           "Unsupported data type (" + std::to_string(binding.cType) + ") for SQL_NTS"};
     } else if (indicator < 0) {
         return Refusal{u"HY090", "SQLBindParameter: unsupported length: " + std::to_string(indicator)};
     }
     if (entry.indicator > std::numeric_limits<std::int32_t>::max())
         return Refusal{u"HY090", "SQLBindParameter: unsupported length: " + std::to_string(entry.indicator)};
     if (binding.bufferLength == 0) {
-        const std::uint64_t terminator = binding.cType == SQL_C_WCHAR ? 2 : binding.cType == SQL_C_CHAR ? 1 : 0;
+        const std::uint64_t terminator = binding.cType == SQL_C_WCHAR  ? 2
+                                         : binding.cType == SQL_C_CHAR ? 1
+                                                                       : 0;
         entry.bufferLength = static_cast<std::uint64_t>(entry.indicator) + terminator;
     }
     return entry;
@@ -256,8 +261,8 @@ SQLRETURN ZnOdbcShmBackEnd::PrepareW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEG
         if (auto* state = m_state->FindStatement(number))
             state->EmptyBlock();
     }
-    auto reply =
-        m_state->Request(stmt, Kind::PrepareW, PrepareRequest{number, WideTextArgument(AsChar16(text), length)});
+    auto reply = m_state->Request(stmt, Kind::PrepareW,
+                                  PrepareRequest{number, WideTextArgument(AsChar16(text), length)});
     if (!reply.payload)
         return SQL_ERROR;
     return Parse<ReturnCodeResponse>(*reply.payload).rc;
@@ -313,8 +318,8 @@ SQLRETURN ZnOdbcShmBackEnd::ExecDirectW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLIN
     return m_state->ExecDirect(stmt, Kind::ExecDirectW, WideTextArgument(AsChar16(text), length));
 }
 
-SQLRETURN ZnOdbcShmBackEnd::BindCol(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
-                                    SQLLEN bufferLength, SQLLEN* lengthOrIndicator)
+SQLRETURN ZnOdbcShmBackEnd::BindCol(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType,
+                                    SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* lengthOrIndicator)
 {
     const auto number = ServerNumber(stmt);
     BindingInfo info;
@@ -376,7 +381,8 @@ SQLRETURN ZnOdbcShmBackEnd::BindParameter(ZnOdbcHandle stmt, SQLUSMALLINT parame
         state->parameters[parameter] = {ioType, {value, lengthOrIndicator, cType, length}};
         info = BindingInfo::Make(parameter, length, cType);
     }
-    const BindParameterRequest request{number, parameter, ioType, cType, sqlType, columnSize, decimalDigits, info};
+    const BindParameterRequest request{number,  parameter,  ioType,        cType,
+                                       sqlType, columnSize, decimalDigits, info};
     auto reply = m_state->Request(stmt, Kind::BindParameter, request);
     if (!reply.payload)
         return SQL_ERROR;

@@ -154,9 +154,11 @@ TEST(MissingBridgeServerBackEnd, AnswersTheOperationsItCannotOfferAtOnce)
     EXPECT_EQ(backEnd.RowCount({7}, nullptr), SQL_ERROR);
     SQLWCHAR state[6] = {};
     SQLWCHAR message[128] = {};
-    ASSERT_EQ(backEnd.GetDiagRecW(SQL_HANDLE_STMT, {7}, 1, state, nullptr, message, 128, nullptr), SQL_SUCCESS);
+    ASSERT_EQ(backEnd.GetDiagRecW(SQL_HANDLE_STMT, {7}, 1, state, nullptr, message, 128, nullptr),
+              SQL_SUCCESS);
     EXPECT_EQ(std::u16string(Zentrova::AsChar16(state)), u"08001");
-    EXPECT_EQ(std::u16string(Zentrova::AsChar16(message)), ZnOdbcShmBackEnd::NotInstalledMessage(Architecture::Bits32));
+    EXPECT_EQ(std::u16string(Zentrova::AsChar16(message)),
+              ZnOdbcShmBackEnd::NotInstalledMessage(Architecture::Bits32));
 }
 
 TEST(SqlStringUtil, TextAndLengthBecomeAWideString)
