@@ -69,6 +69,14 @@ ZnOdbcShmBackEnd::ShmState::ShmState(Architecture architecture, std::unique_ptr<
       statementsGeneration(channels.Generation())
 {}
 
+bool ZnOdbcShmBackEnd::ShmState::GoneWithTheServer(ZnOdbcHandle handle, const Reply& reply)
+{
+    if (!reply.linkLost)
+        return false;
+    diagnostics.Clear(handle.value);
+    return true;
+}
+
 SQLRETURN ZnOdbcShmBackEnd::ShmState::Refuse(ZnOdbcHandle handle, std::u16string state,
                                              const std::string& message)
 {
@@ -166,7 +174,7 @@ SQLRETURN ZnOdbcShmBackEnd::FreeEnv(ZnOdbcHandle env)
     }
     auto reply = m_state->Request(env, Kind::FreeEnv, HandleRequest{ServerNumber(env)});
     if (!reply.payload)
-        return reply.linkLost ? SQL_SUCCESS : SQL_ERROR;
+        return m_state->GoneWithTheServer(env, reply) ? SQL_SUCCESS : SQL_ERROR;
     return Parse<ReturnCodeResponse>(*reply.payload).rc;
 }
 
@@ -179,7 +187,7 @@ SQLRETURN ZnOdbcShmBackEnd::FreeConnect(ZnOdbcHandle dbc)
     }
     auto reply = m_state->Request(dbc, Kind::FreeConnect, HandleRequest{ServerNumber(dbc)});
     if (!reply.payload)
-        return reply.linkLost ? SQL_SUCCESS : SQL_ERROR;
+        return m_state->GoneWithTheServer(dbc, reply) ? SQL_SUCCESS : SQL_ERROR;
     return Parse<ReturnCodeResponse>(*reply.payload).rc;
 }
 
@@ -228,8 +236,8 @@ SQLRETURN ZnOdbcShmBackEnd::Disconnect(ZnOdbcHandle dbc)
     SQLRETURN code = SQL_ERROR;
     if (reply.payload)
         code = Parse<ReturnCodeResponse>(*reply.payload).rc;
-    else if (reply.linkLost && !IsLocalHandle(dbc))
-        code = SQL_SUCCESS; // the connection went with the server
+    else if (!IsLocalHandle(dbc) && m_state->GoneWithTheServer(dbc, reply))
+        code = SQL_SUCCESS;
     if (SqlSucceeded(code)) {
         std::lock_guard lock(m_state->statementsMutex);
         m_state->PurgeConnection(number);

@@ -78,6 +78,8 @@ struct ZnOdbcShmBackEnd::ShmState
     // Sends the statement's input parameters with the text and stores the values returned.
     template <typename Units> SQLRETURN ExecDirect(ZnOdbcHandle stmt, Bridge::Kind kind, Units text);
 
+    // Whether a failed request's handle went with the server, which frees it; its diagnostic goes.
+    bool GoneWithTheServer(ZnOdbcHandle handle, const Reply& reply);
     SQLRETURN Refuse(ZnOdbcHandle handle, std::u16string state, const std::string& message);
     ZnOdbcHandle IssueLocalHandle(ShmDiagnostic reason);
     ShmDiagnostic LinkDiagnostic(const std::exception& error) const;

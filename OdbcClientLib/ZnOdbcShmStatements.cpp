@@ -164,10 +164,12 @@ SQLRETURN ZnOdbcShmBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
     if (!reply.payload) {
         if (!reply.linkLost)
             return SQL_ERROR;
-        // The statement went with the server.
         if (m_state->FindStatement(number))
             m_state->statements.erase(number);
-        return option == SQL_DROP ? SQL_SUCCESS : SQL_ERROR;
+        if (option != SQL_DROP)
+            return SQL_ERROR;
+        m_state->GoneWithTheServer(stmt, reply);
+        return SQL_SUCCESS;
     }
     const SQLRETURN code = Parse<ReturnCodeResponse>(*reply.payload).rc;
     auto* state = m_state->FindStatement(number);

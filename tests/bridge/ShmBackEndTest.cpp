@@ -731,6 +731,14 @@ TEST(ShmBackEnd, ADeadServerIsAnOdbcErrorAndARestartClearsTheStatementTable)
     script.Answer({0, 0});
     ZnOdbcHandle other{};
     EXPECT_EQ(ThrownText<std::logic_error>([&] { bridge->AllocStmt({1}, &other); }), kRead149);
+
+    // Dropping a statement whose server thread has gone succeeds: it went with the thread.
+    script.Die();
+    EXPECT_EQ(bridge->FreeStmt(stmt, SQL_DROP), SQL_SUCCESS);
+    SQLWCHAR after[8] = {};
+    script.Answer(Wire(ErrorResponse<WideUnits>{SQL_NO_DATA, {}, 0, {}, 0}));
+    EXPECT_EQ(bridge->GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, nullptr, nullptr, after, 8, nullptr),
+              SQL_NO_DATA);
 }
 
 TEST(ShmBackEnd, AServerThatCannotStartLeavesHandlesThatFailReadably)
@@ -785,13 +793,17 @@ TEST(ShmBackEnd, TheDispatcherServes32BitDataSourcesThroughIt)
 
 TEST(ShmBackEnd, ConstructingStartsNoProcessAndTheRealServerIsReached)
 {
-    // The 64-bit test server (an echo) lies beside this test.
-    ZnOdbcShmBackEnd backEnd(Architecture::Bits64);
-    EXPECT_TRUE(backEnd.IsServerAvailable());
+    {
+        // The 64-bit test server (an echo) lies beside this test.
+        ZnOdbcShmBackEnd backEnd(Architecture::Bits64);
+        EXPECT_TRUE(backEnd.IsServerAvailable());
+        EXPECT_EQ(ChildCount(), 0u);
+        // The echo answers the kind 4 request with the environment number's low half as return code.
+        EXPECT_EQ(backEnd.FreeEnv({0x00070000}), 0);
+        EXPECT_EQ(ChildCount(), 1u);
+    }
+    // Destroying the back end ends its server.
     EXPECT_EQ(ChildCount(), 0u);
-    // The echo answers the kind 4 request with the environment number's low half as return code.
-    EXPECT_EQ(backEnd.FreeEnv({0x00070000}), 0);
-    EXPECT_EQ(ChildCount(), 1u);
 }
 
 } // namespace
