@@ -61,8 +61,10 @@ void ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& set
         settings.skipLogon = true;
     }
     TakeIfGiven(settings.sqlText, options.sql);
-    if (!options.commandFileName.empty())
+    if (!options.commandFileName.empty()) {
         settings.sqlText = ReadCommandFile(PathOf(options.commandFileName));
+        settings.sqlFileName = options.commandFileName;
+    }
 
     if (options.autoAppend)
         output.appendOutput = true;

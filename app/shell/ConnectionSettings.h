@@ -33,6 +33,8 @@ struct ConnectionSettings
     bool batchMode = false;
     // Run by each connection window at its first activation.
     std::u16string sqlText;
+    // The command file sqlText was read from; empty for the sql option's text.
+    std::u16string sqlFileName;
 
     // Written by a batch run (2, 5, 7, 9); returned at exit in batch mode.
     std::int32_t exitCode = 0;

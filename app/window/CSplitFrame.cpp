@@ -43,6 +43,15 @@ QString Text(const std::u16string& text)
     return QString::fromStdU16String(text);
 }
 
+std::filesystem::path PathOf(const std::u16string& text)
+{
+    try {
+        return Zentrova::WideToUtf8(text);
+    } catch (const std::range_error&) {
+        return {};
+    }
+}
+
 // What a batch exit code means, for the line a batch run leaves on stderr.
 const char16_t* ExitCodeMeaning(int code)
 {
@@ -299,7 +308,11 @@ void CSplitFrame::RunCommandLineSql()
         return;
     }
     m_view->SetWholeText(text);
-    RunEditorText(text);
+    m_view->SetCommandString(text);
+    auto request = Zentrova::RunRequest::CommandText();
+    // The command file is the first link of its include chain.
+    request.scriptFile = PathOf(std::exchange(settings.sqlFileName, {}));
+    m_run->Start(std::move(request));
 }
 
 bool CSplitFrame::HandlesCommand(int id) const

@@ -79,10 +79,29 @@ bool RunController::Start(RunRequest request)
         break;
     }
 
-    const bool started = m_request.statements.empty()
-                             ? m_cursor.Start(m_strRunText, m_flags, m_request.constructMode)
-                             : m_cursor.StartStatements(m_request.statements, m_flags);
-    if (!started) {
+    const bool script = m_request.statements.empty();
+    if (script)
+        m_cursor.SetScriptFile(m_request.scriptFile);
+    const auto start = script ? m_cursor.Start(m_strRunText, m_flags, m_request.constructMode)
+                       : m_cursor.StartStatements(m_request.statements, m_flags)
+                           ? StatementCursor::Next::Statement
+                           : StatementCursor::Next::End;
+    if (script && m_settings.batch && !m_cursor.FailedIncludes().empty()) {
+        // A batch script that lost an include is not the script asked for: nothing of it runs.
+        std::u16string files;
+        for (const auto& path : m_cursor.FailedIncludes())
+            files += (files.empty() ? u"" : u", ") + path;
+        ShowNotExecuted(u"Include Failed: " + files);
+        WriteBatchLog(m_settings.logFile, {u"Include Failed: " + files});
+        EndBatch(kExitNothingToRun);
+        return true;
+    }
+    if (start == StatementCursor::Next::HoldsNul) {
+        ShowNotExecuted(std::u16string(StatementCursor::kHoldsNul));
+        RefuseStatementInBatch(StatementCursor::kHoldsNul);
+        return true;
+    }
+    if (start != StatementCursor::Next::Statement) {
         if (m_request.constructMode) {
             if (m_request.constructResult)
                 m_request.constructResult(SQL_NULL_HSTMT, SQL_NO_DATA);
@@ -105,6 +124,18 @@ bool RunController::Start(RunRequest request)
         pending.clear();
     ExecuteStatement();
     return true;
+}
+
+void RunController::RefuseStatementInBatch(std::u16string_view reason)
+{
+    if (!m_settings.batch)
+        return;
+    // The log is narrow text: a NUL is shown as "\0".
+    std::u16string statement;
+    for (const char16_t c : m_cursor.m_strStatement)
+        statement += c == u'\0' ? std::u16string_view(u"\\0") : std::u16string_view(&c, 1);
+    WriteBatchLog(m_settings.logFile, {u"Statement Failed: " + std::u16string(reason), u"SQL: " + statement});
+    EndBatch(kExitStatementFailed);
 }
 
 void RunController::ShowNotExecuted(const std::u16string& text)

@@ -124,6 +124,9 @@ private:
     void StartWorker();
     void OnQueryDone(SQLRETURN result);
     void ShowNotExecuted(const std::u16string& text);
+    // In batch mode: logs the current statement as failed for the reason and ends the run
+    // with exit code 9.
+    void RefuseStatementInBatch(std::u16string_view reason);
     void EndRun();
     // The run is over: m_bRunning cleared and the request's completion posted.
     void RunEnded();

@@ -287,6 +287,8 @@ void RunController::NextStatement()
     const auto next = m_cursor.TakeNextStatement();
     if (next == StatementCursor::Next::MissingTerminator)
         m_writer.AddRow(std::u16string(StatementCursor::kTerminatorRequiredAfterEach));
+    if (next == StatementCursor::Next::HoldsNul)
+        m_writer.AddRow(std::u16string(StatementCursor::kHoldsNul));
     if (m_output.GetMode() == OutputDestination::Mode::EditList)
         m_host.SetEditorText(m_output.PendingText());
     if (next == StatementCursor::Next::Statement && !m_bCancelled) {
@@ -295,6 +297,10 @@ void RunController::NextStatement()
     }
     const bool cancelled = m_bCancelled;
     EndRun();
+    if (next == StatementCursor::Next::HoldsNul) {
+        RefuseStatementInBatch(StatementCursor::kHoldsNul);
+        return;
+    }
     if (m_settings.batch) {
         if (next == StatementCursor::Next::MissingTerminator)
             EndBatch(kExitNothingToRun);

@@ -2,6 +2,7 @@
 
 #include "OdbcClientLib/OdbcApi.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct RunRequest
     // thread (a null statement and SQL_NO_DATA when the text held no statement). The
     // statement stays valid until the next run starts.
     std::function<void(SQLHSTMT statement, SQLRETURN result)> constructResult;
+    // The file the text was read from (the command file), the first link of its include
+    // chain; none when empty.
+    std::filesystem::path scriptFile;
     // Posted to the window's thread once the run has ended, however it ended; not called
     // for a refused request nor when the window goes first.
     std::function<void()> onComplete;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <utility>
 
 namespace Zentrova {
 namespace {
@@ -28,36 +29,55 @@ std::size_t FindLineEnd(std::u16string_view text, std::size_t from)
     return static_cast<std::size_t>(end - text.begin());
 }
 
-// One pass that gives what removing the first "--" and the rest of its line, again and
-// again, would give: the line end left behind can never form a new "--".
-std::u16string RemoveLineComments(std::u16string_view text)
+enum class CommentKind
+{
+    Line,  // "--" up to the line end, which stays; block comments are kept whole
+    Block, // "/*" up to "*/", or to the end when unterminated
+};
+
+// Removes the comments of one kind that stand outside single-quoted literals; markers inside
+// a literal (or, for line comments, inside a block comment) are text. One pass gives what
+// removing the first comment again and again would give: a line end left behind never forms
+// a new "--", while a "/" before a removed block comment and a "*" after it do form a new
+// "/*".
+std::u16string RemoveComments(std::u16string_view text, CommentKind kind)
 {
     std::u16string out;
     out.reserve(text.size());
+    bool inLiteral = false;
+    // A marker starts at or after this position of out: the characters before it belong to a
+    // literal or a kept block comment.
+    std::size_t markerFrom = 0;
+    auto marker = [&](std::u16string_view text) {
+        return out.size() >= markerFrom + 2 && out.ends_with(text);
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        out.push_back(text[i]);
-        if (out.size() >= 2 && out.ends_with(u"--")) {
+        const char16_t c = text[i];
+        out.push_back(c);
+        if (c == u'\'') {
+            inLiteral = !inLiteral;
+            markerFrom = out.size();
+            continue;
+        }
+        if (inLiteral)
+            continue;
+        if (kind == CommentKind::Line && marker(u"--")) {
             out.erase(out.size() - 2);
             i = FindLineEnd(text, i + 1);
             if (i == text.size())
                 break;
             out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
-// One pass that gives what removing the first "/*" up to its "*/", again and again, would
-// give; a "/" before a removed comment and a "*" after it do form a new "/*".
-std::u16string RemoveBlockComments(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out.push_back(text[i]);
-        if (out.size() >= 2 && out.ends_with(u"/*")) {
-            out.erase(out.size() - 2);
+            markerFrom = out.size();
+        } else if (marker(u"/*")) {
             const std::size_t close = text.find(u"*/", i + 1);
+            if (kind == CommentKind::Line) {
+                const std::size_t end = close == std::u16string_view::npos ? text.size() : close + 2;
+                out.append(text.substr(i + 1, end - i - 1));
+                markerFrom = out.size();
+                i = end - 1;
+                continue;
+            }
+            out.erase(out.size() - 2);
             if (close == std::u16string_view::npos)
                 break;
             i = close + 1;
@@ -82,24 +102,44 @@ std::u16string FailureText(std::u16string_view what, const std::u16string& path)
 
 } // namespace
 
+void SqlPreprocessor::SetScriptFile(const std::filesystem::path& path)
+{
+    struct stat info
+    {};
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0)
+        m_scriptFile = FileId{info.st_dev, info.st_ino};
+    else
+        m_scriptFile.reset();
+}
+
 std::u16string SqlPreprocessor::PrepareScript(std::u16string text, bool constructMode)
 {
     TrimSqlSpaceRight(text);
-    if (!constructMode && !text.ends_with(u';'))
+    if (!constructMode && !text.ends_with(u';')) {
+        // An include directive takes the rest of its line as its path: the ";" goes on a line
+        // of its own after one.
+        const std::size_t lastLine = text.find_last_of(u"\r\n");
+        const std::size_t lastLineStart = lastLine == std::u16string::npos ? 0 : lastLine + 1;
+        if (text.find(kIncludeKeyword, lastLineStart) != std::u16string::npos)
+            text.push_back(u'\n');
         text.push_back(u';');
+    }
     return PreprocessSql(std::move(text));
 }
 
 std::u16string SqlPreprocessor::PreprocessSql(std::u16string text)
 {
+    m_failedIncludes.clear();
+    std::vector<FileId> open;
+    if (m_scriptFile)
+        open.push_back(*std::exchange(m_scriptFile, std::nullopt));
     if (text.empty())
         return text;
-    text = RemoveLineComments(text);
+    text = RemoveComments(text, CommentKind::Line);
     TrimSqlSpaceLeft(text);
-    std::vector<FileId> open;
     text = ExpandIncludes(std::move(text), open);
-    text = RemoveLineComments(text);
-    text = RemoveBlockComments(text);
+    text = RemoveComments(text, CommentKind::Line);
+    text = RemoveComments(text, CommentKind::Block);
     TrimSqlSpace(text);
     return text;
 }
@@ -134,6 +174,7 @@ std::u16string SqlPreprocessor::ReadIncludeFile(const std::u16string& path, std:
     const bool isFile = filePath && ::stat(filePath->c_str(), &info) == 0 && S_ISREG(info.st_mode);
     const FileId id{info.st_dev, info.st_ino};
     if (isFile && std::find(open.begin(), open.end(), id) != open.end()) {
+        m_failedIncludes.push_back(path);
         m_sink.ShowMessage(u"The include file\n" + path + u"\nincludes itself and was not read again.",
                            IMessageSink::MB_OK);
         return {};
@@ -145,6 +186,7 @@ std::u16string SqlPreprocessor::ReadIncludeFile(const std::u16string& path, std:
     const auto content = isFile ? Platform::ReadWholeFile(*filePath, utf16.value_or(false)) : std::nullopt;
     if (!content) {
         m_sink.ShowMessage(FailureText(u"An attempt to open the include file", path), IMessageSink::MB_OK);
+        m_failedIncludes.push_back(path);
         return {};
     }
 

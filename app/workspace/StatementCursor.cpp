@@ -3,22 +3,28 @@
 #include "app/workspace/SqlWhiteSpace.h"
 #include "app/workspace/StatementSplitter.h"
 
-namespace Zentrova {
+#include <algorithm>
 
-bool StatementCursor::Start(std::u16string text, const DbmsKindFlags& flags, bool constructMode)
+namespace Zentrova {
+namespace {
+
+bool IsBlank(std::u16string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsSqlSpace);
+}
+
+} // namespace
+
+StatementCursor::Next StatementCursor::Start(std::u16string text, const DbmsKindFlags& flags,
+                                             bool constructMode)
 {
     m_flags = flags;
     m_built.clear();
     m_strScript = PrepareScript(std::move(text), constructMode);
-    const int terminator = FindStatementTerminator(m_strScript);
-    if (terminator < 0) {
+    const Next next = CutNextStatement(1);
+    if (next == Next::End || next == Next::MissingTerminator)
         m_nNextIndex = -1;
-        return false;
-    }
-    m_nNextIndex = terminator + 1;
-    m_strStatement = CutStatement(m_strScript, terminator, m_flags, true);
-    m_nStatementNumber = 1;
-    return true;
+    return next;
 }
 
 bool StatementCursor::StartStatements(std::vector<std::u16string> statements, const DbmsKindFlags& flags)
@@ -64,15 +70,34 @@ StatementCursor::Next StatementCursor::TakeNextStatement()
     }
     m_strScript.erase(0, static_cast<std::size_t>(m_nNextIndex));
     TrimSqlSpaceLeft(m_strScript);
-    const int terminator = FindStatementTerminator(m_strScript);
-    if (terminator < 0) {
-        m_nNextIndex = -1;
-        return m_strScript.empty() ? Next::End : Next::MissingTerminator;
+    const Next next = CutNextStatement(previousNumber + 1);
+    if (next != Next::Statement) {
+        m_nStatementNumber = -1;
+        if (next != Next::HoldsNul)
+            m_nNextIndex = -1;
     }
-    m_nNextIndex = terminator + 1;
-    m_strStatement = CutStatement(m_strScript, terminator, m_flags, false);
-    m_nStatementNumber = previousNumber + 1;
-    return Next::Statement;
+    return next;
+}
+
+StatementCursor::Next StatementCursor::CutNextStatement(int number)
+{
+    for (;;) {
+        const int terminator = FindStatementTerminator(m_strScript);
+        if (terminator < 0)
+            return m_strScript.empty() ? Next::End : Next::MissingTerminator;
+        const auto length = static_cast<std::size_t>(terminator);
+        if (IsBlank(std::u16string_view(m_strScript).substr(0, length))) {
+            // An empty statement between two ";" is not sent.
+            m_strScript.erase(0, length + 1);
+            TrimSqlSpaceLeft(m_strScript);
+            continue;
+        }
+        m_nNextIndex = terminator + 1;
+        m_strStatement = CutStatement(m_strScript, terminator, m_flags, number == 1);
+        m_nStatementNumber = number;
+        // The execution call takes the statement as a NUL-terminated text.
+        return m_strStatement.find(u'\0') == std::u16string::npos ? Next::Statement : Next::HoldsNul;
+    }
 }
 
 } // namespace Zentrova

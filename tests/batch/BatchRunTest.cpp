@@ -161,8 +161,8 @@ TEST_F(Batch, ScriptThatCannotRunEndsWithANonZeroCode)
         {"command file is a directory", {"-c", m_dir.Path().string()}, 8},
         {"no SQL at all", {}, 8},
         // The ";" the run appends after a closing block comment leaves an empty statement,
-        // which the driver refuses.
-        {"block comment last", {"-c", Script("block.sql", "-- nothing\n/* select 1; */\n")}, 9},
+        // which is not sent.
+        {"block comment last", {"-c", Script("block.sql", "-- nothing\n/* select 1; */\n")}, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,13 +141,14 @@ TEST_F(CatalogWindow, ShowTablesOnSqlServerRunsOneQuotedCallPerTable)
     EXPECT_EQ(m_app->MainFrame().HistoryCombo()->count(), 0);
 }
 
-TEST_F(CatalogWindow, NoNamesRunTheEmptyStatementAndAMissingTableIsReported)
+// An empty text holds only the empty statement, which is never sent.
+TEST_F(CatalogWindow, NoNamesRunNothingAndAMissingTableIsReported)
 {
     CSplitFrame& window = Open("CatSqlServer");
     Trigger(window, ID_SYSTEM_INDEXES);
     EXPECT_TRUE(window.Editor().CommandString().empty());
     EXPECT_EQ(window.Run().LastSql(), u"");
-    EXPECT_THAT(Headings(window), ElementsAre(u"Statement Failed!"));
+    EXPECT_THAT(Headings(window), ElementsAre(u"Statement Not Executed"));
     EXPECT_TRUE(m_messages.empty());
     Stop();
 
@@ -157,7 +158,7 @@ TEST_F(CatalogWindow, NoNamesRunTheEmptyStatementAndAMissingTableIsReported)
     EXPECT_TRUE(m_messages[0].starts_with(u"Failure when looking up sysobjects name "))
         << m_messages[0].size();
     EXPECT_NE(m_messages[0].find(u"sysobjects", 40), std::u16string::npos);
-    EXPECT_THAT(Headings(bare), ElementsAre(u"Statement Failed!"));
+    EXPECT_THAT(Headings(bare), ElementsAre(u"Statement Not Executed"));
 }
 
 TEST_F(CatalogWindow, TheLockListingFillsTheListItself)

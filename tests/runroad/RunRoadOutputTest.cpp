@@ -145,9 +145,10 @@ TEST_F(RunRoadOutput, BatchEndsForScriptsThatCannotRun)
         {"a line comment only", u"/* a */ -- nothing here", RunController::kExitNothingToRun},
         {"no terminator after the last", u"select a from t;\nselect b from t -- open",
          RunController::kExitNothingToRun},
-        // An empty text still sends one empty statement, which SQLite refuses.
-        {"block comments only", u"/* nothing */\n/* here */", RunController::kExitStatementFailed},
-        {"empty script", u"", RunController::kExitStatementFailed},
+        // Empty statements are never sent.
+        {"block comments only", u"/* nothing */\n/* here */", RunController::kExitNothingToRun},
+        {"empty script", u"", RunController::kExitNothingToRun},
+        {"empty statements only", u";\n ; ;", RunController::kExitNothingToRun},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,8 +58,15 @@ TEST(SqlPreprocessor, RemovesCommentsAndTrims)
         {"/* does not close itself", u"a/*/b*/c", u"ac"},
         {"removal forms a new /*", u"//**/*x*/y", u"y"},
         {"-- before /*", u"x -- a /* b\r\n*/ y", u"x \r\n*/ y"},
-        {"-- inside quotes", u"select '--x' from t", u"select '"},
-        {"/* inside quotes", u"select '/*', 1 */ x", u"select ' x"},
+        {"-- inside quotes", u"select 'a--b' from t -- c", u"select 'a--b' from t"},
+        {"/* inside quotes", u"select '/*', 1 */ x", u"select '/*', 1 */ x"},
+        {"path like '/tmp/*'", u"where path like '/tmp/*' /* x */", u"where path like '/tmp/*'"},
+        {"doubled quotes stay inside", u"'it''s --' -- c\n'/*'", u"'it''s --' \n'/*'"},
+        {"quote inside a line comment", u"-- it's\n'a' /* b */", u"'a'"},
+        {"quote inside a block comment", u"/* it's */ 'a--b' -- c", u"'a--b'"},
+        {"-- inside a block comment", u"/* a -- b */ c", u"c"},
+        {"*/ after a kept block comment", u"a /* b */*/ c", u"a */ c"},
+        {"unterminated literal", u"select 'a -- b\n/* c", u"select 'a -- b\n/* c"},
     };
     RecordingMessageSink sink;
     SqlPreprocessor preprocessor(sink);
@@ -78,6 +85,8 @@ TEST(SqlPreprocessor, PrepareScriptAppendsOneTerminator)
     EXPECT_EQ(preprocessor.PrepareScript(u"select 1; \r\n", false), u"select 1;");
     EXPECT_EQ(preprocessor.PrepareScript(u"  ", false), u";");
     EXPECT_EQ(preprocessor.PrepareScript(u"select 1 \r\n", true), u"select 1");
+    // The appended ";" never becomes part of an include path.
+    EXPECT_EQ(preprocessor.PrepareScript(u"select 1;\n-- $pmskiv x", false), u"select 1;\n\n;");
 }
 
 class SqlPreprocessorIncludes : public ::testing::Test
@@ -169,9 +178,39 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
         SqlPreprocessor preprocessor(sink);
         EXPECT_EQ(preprocessor.PreprocessSql(c.text), c.expected);
         EXPECT_EQ(sink.Texts(), c.messages);
+        EXPECT_EQ(preprocessor.FailedIncludes().size(), c.messages.empty() ? 0u : 1u);
         for (const auto& message : sink.messages)
             EXPECT_EQ(message.style, IMessageSink::MB_OK);
     }
+}
+
+TEST_F(SqlPreprocessorIncludes, DirectiveOnTheLastLineOpens)
+{
+    const auto inner = File("inner.sql", "select 2; -- inner comment\r\n");
+    RecordingMessageSink sink;
+    SqlPreprocessor preprocessor(sink);
+    EXPECT_EQ(preprocessor.PrepareScript(u"select 1;\r\n$pmskiv " + inner, false),
+              u"select 1;\r\nselect 2; \r\n\n;");
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(SqlPreprocessorIncludes, ScriptFileIsTheFirstLinkOfItsChain)
+{
+    const auto self =
+        File("self.sql", "select 1;\n$pmskiv " + m_dir.Path().string() + "/self.sql\nselect 2;\n");
+    const std::u16string text = u"select 1;\n$pmskiv " + self + u"\nselect 2;\n";
+    RecordingMessageSink sink;
+    SqlPreprocessor preprocessor(sink);
+    preprocessor.SetScriptFile(m_dir / "self.sql");
+    EXPECT_EQ(preprocessor.PreprocessSql(text), u"select 1;\n\nselect 2;");
+    EXPECT_EQ(sink.Texts(), Texts{IncludesItself(self)});
+    EXPECT_EQ(preprocessor.FailedIncludes(), Texts{self});
+
+    // The script file applies to one text only.
+    sink.messages.clear();
+    EXPECT_EQ(preprocessor.PreprocessSql(u"select 0;"), u"select 0;");
+    EXPECT_TRUE(preprocessor.FailedIncludes().empty());
+    EXPECT_EQ(preprocessor.PreprocessSql(text), u"select 1;\nselect 1;\n\nselect 2;\n\nselect 2;");
 }
 
 TEST_F(SqlPreprocessorIncludes, RelativePathFromTheCurrentDirectory)

@@ -54,7 +54,7 @@ ScriptRun RunScript(const std::u16string& text, const DbmsKindFlags& flags, bool
     RecordingMessageSink sink;
     StatementCursor cursor(sink);
     ScriptRun run;
-    if (!cursor.Start(text, flags, constructMode))
+    if (cursor.Start(text, flags, constructMode) != StatementCursor::Next::Statement)
         return run;
     for (;;) {
         run.statements.push_back(cursor.m_strStatement);
@@ -118,12 +118,26 @@ TEST(StatementCursor, ScriptsToStatementsPerProduct)
          {u"select 'it''s; fine' from t;", u"select 2;"},
          {u"select 'it''s; fine' from t", u"select 2;"},
          Ends::Silently},
-        {"-- inside quotes starts a comment",
-         u"select '--x;' from t;\r\nselect 2;",
-         {u"select '\r\nselect 2"},
-         {u"select '\r\nselect 2;"},
-         {u"select '\r\nselect 2"},
+        {"comment markers inside quotes are text",
+         u"select '--x;' from t where p like '/tmp/*';\r\nselect 'a--b';",
+         {u"select '--x;' from t where p like '/tmp/*'", u"select 'a--b'"},
+         {u"select '--x;' from t where p like '/tmp/*';", u"select 'a--b';"},
+         {u"select '--x;' from t where p like '/tmp/*'", u"select 'a--b';"},
          Ends::Silently},
+        {"quotes inside comments are not literals",
+         u"/* it's */ select '--' from t; -- don't\nselect 2;",
+         {u"select '--' from t", u"select 2"},
+         {u"select '--' from t;", u"select 2;"},
+         {u"select '--' from t", u"select 2;"},
+         Ends::Silently},
+        {"empty statements skipped",
+         u"select 1;; ;\r\n;select 2;;",
+         {u"select 1", u"select 2"},
+         {u"select 1;", u"select 2;"},
+         {u"select 1", u"select 2;"},
+         Ends::Silently},
+        {"only empty statements", u";; \r\n ;", {}, {}, {}, Ends::NoStatement},
+        {"block comment only", u"/* select 1; */", {}, {}, {}, Ends::NoStatement},
         {"comments of both kinds",
          u"select 1 -- first; not here\r\nfrom t; /* select 2; */ select 3; -- end",
          {u"select 1 \r\nfrom t", u"select 3"},
@@ -174,13 +188,13 @@ TEST(StatementCursor, ScriptsToStatementsPerProduct)
          {u"select 1;"},
          {u"select 1"},
          Ends::MissingTerminator},
-        {"; at position 0",
+        {"; at position 0 is skipped",
          u";select 1",
-         {u"", u"select 1"},
-         {u";", u"select 1;"},
-         {u"", u"select 1;"},
+         {u"select 1"},
+         {u"select 1;"},
+         {u"select 1"},
          Ends::Silently},
-        {"empty text", u"", {u""}, {u";"}, {u""}, Ends::Silently},
+        {"empty text", u"", {}, {}, {}, Ends::NoStatement},
         {"only a comment", u"-- nothing here", {}, {}, {}, Ends::NoStatement},
     };
     for (const auto& c : cases) {
@@ -213,7 +227,7 @@ TEST(StatementCursor, RunStateFollowsTheScript)
 {
     RecordingMessageSink sink;
     StatementCursor cursor(sink);
-    ASSERT_TRUE(cursor.Start(u"select 1;  select 2", MySql()));
+    ASSERT_EQ(cursor.Start(u"select 1;  select 2", MySql()), StatementCursor::Next::Statement);
     EXPECT_EQ(cursor.m_strScript, u"select 1;  select 2;");
     EXPECT_EQ(cursor.m_nNextIndex, 9);
 
@@ -227,13 +241,31 @@ TEST(StatementCursor, RunStateFollowsTheScript)
     EXPECT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::End);
 
     // A new run starts over, whatever the last one left.
-    ASSERT_TRUE(cursor.Start(u"select 3", MySql()));
+    ASSERT_EQ(cursor.Start(u"select 3", MySql()), StatementCursor::Next::Statement);
     EXPECT_EQ(cursor.m_strStatement, u"select 3;");
     EXPECT_EQ(cursor.m_nStatementNumber, 1);
 
-    EXPECT_FALSE(cursor.Start(u"-- nothing", MySql()));
+    EXPECT_EQ(cursor.Start(u"-- nothing", MySql()), StatementCursor::Next::End);
     EXPECT_EQ(cursor.m_nNextIndex, -1);
     EXPECT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::End);
+}
+
+TEST(StatementCursor, StatementHoldingNulIsHandedOutWholeAndMarked)
+{
+    using Next = StatementCursor::Next;
+    const std::u16string nul(1, u'\0');
+    RecordingMessageSink sink;
+    StatementCursor cursor(sink);
+    ASSERT_EQ(cursor.Start(u"delete from victims" + nul + u" where id = 5;", MySql()), Next::HoldsNul);
+    EXPECT_EQ(cursor.m_strStatement, u"delete from victims" + nul + u" where id = 5;");
+
+    ASSERT_EQ(cursor.Start(u"select 1; select '" + nul + u"'; select 3;", MySql()), Next::Statement);
+    ASSERT_EQ(cursor.TakeNextStatement(), Next::HoldsNul);
+    EXPECT_EQ(cursor.m_strStatement, u"select '" + nul + u"';");
+    EXPECT_EQ(cursor.m_nStatementNumber, -1);
+
+    // A NUL inside a comment is gone before the statement is cut.
+    EXPECT_EQ(cursor.Start(u"select 1; -- " + nul + u"\n", MySql()), Next::Statement);
 }
 
 TEST(StatementSplitter, FindsTheTerminatorOutsideSingleQuotes)
@@ -327,7 +359,7 @@ TEST(StatementCursorBuilt, AStartOverTextForgetsTheBuiltStatements)
     RecordingMessageSink sink;
     StatementCursor cursor(sink);
     ASSERT_TRUE(cursor.StartStatements({u"exec a;", u"exec b;"}, MySql()));
-    ASSERT_TRUE(cursor.Start(u"select 1;", MySql()));
+    ASSERT_EQ(cursor.Start(u"select 1;", MySql()), StatementCursor::Next::Statement);
     EXPECT_EQ(cursor.m_strStatement, u"select 1;");
     EXPECT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::End);
 }
