@@ -11,9 +11,12 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], CFatalErrorBox::kShowOption) == 0)
         return CFatalErrorBox::RunBoxProcess(argc, argv);
 
-    // QApplication takes some options out of argv: the program's own are copied first.
+    // QApplication takes some options out of argv: the program's own are copied first. The
+    // password leaves the process list at once.
     auto arguments = Zentrova::CommandLineArguments(argc, argv);
-    CKiv::PreparePlatform(arguments);
+    Zentrova::HidePasswordArguments(argc, argv);
+    if (const auto exitCode = CKiv::PreparePlatform(arguments))
+        return *exitCode;
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zentrova"));
     QApplication::setApplicationName(QStringLiteral("Kiv"));

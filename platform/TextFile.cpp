@@ -2,9 +2,11 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zentrova::Platform {
@@ -203,9 +205,56 @@ std::optional<std::u16string> ReadWholeFile(const std::filesystem::path& path, b
     char buffer[kReadChunk];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (utf16)
-        return DecodeUtf16(bytes);
-    return Utf8ToWideLenient(bytes);
+    return DecodeFileText(bytes, utf16);
+}
+
+void DropByteOrderMark(std::u16string& text)
+{
+    if (text.starts_with(u'\uFEFF'))
+        text.erase(0, 1);
+}
+
+std::u16string DecodeFileText(const std::string& bytes, bool utf16)
+{
+    return utf16 ? DecodeUtf16(bytes) : Utf8ToWideLenient(bytes);
+}
+
+std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    FileBytes result;
+    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > limit) {
+        result.tooLarge = true;
+        return result;
+    }
+    char buffer[kReadChunk];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return result;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (result.bytes.size() + static_cast<std::size_t>(got) > limit) {
+            result.bytes.clear();
+            result.tooLarge = true;
+            return result;
+        }
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 } // namespace Zentrova::Platform

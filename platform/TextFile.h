@@ -70,6 +70,23 @@ private:
     bool m_failed = false;
 };
 
+// The bytes of a file, read once from its start to its end, so a pipe works as well as a
+// file. No value when it cannot be opened or read or is a directory; tooLarge (and no bytes)
+// when it holds more than limit bytes.
+struct FileBytes
+{
+    std::string bytes;
+    bool tooLarge = false;
+};
+std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::size_t limit);
+
+// Bytes of a text file as text: UTF-16 little-endian code units (an odd last byte is
+// dropped), or narrow text decoded leniently from UTF-8 with line ends left as they stand.
+std::u16string DecodeFileText(const std::string& bytes, bool utf16);
+
+// Removes a byte-order mark (U+FEFF) from the head of a text read from a file.
+void DropByteOrderMark(std::u16string& text);
+
 // Reads a whole file as text: UTF-16 little-endian when asked, else narrow text decoded
 // leniently from UTF-8 with line ends left as they stand. No value when it cannot be opened.
 std::optional<std::u16string> ReadWholeFile(const std::filesystem::path& path, bool utf16);

@@ -28,7 +28,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -50,15 +49,6 @@ std::filesystem::path PathOf(const std::u16string& text)
     } catch (const std::range_error&) {
         return {};
     }
-}
-
-bool IsReadableFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(path, error))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
 }
 
 std::u16string OpenFailedText(const std::u16string& path)
@@ -84,15 +74,22 @@ CKiv::CKiv(std::vector<std::string> arguments, std::filesystem::path profilePath
 
 CKiv::~CKiv() = default;
 
-void CKiv::PreparePlatform(const std::vector<std::string>& arguments)
+std::optional<int> CKiv::PreparePlatform(const std::vector<std::string>& arguments)
 {
-    const auto options = TryParse(arguments);
-    if (!options || !options->batchMode)
-        return;
+    if (!Zentrova::AsksForBatchMode(arguments))
+        return std::nullopt;
+    // Nothing of a batch run needs a display, and an unusable one must not end it.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietQtMessages);
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!display && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    try {
+        Zentrova::ParseCommandLine(arguments);
+    } catch (const boost::program_options::error& error) {
+        std::fprintf(stderr, "The command line cannot be parsed: %s\n", error.what());
+        std::fprintf(stderr, "Dorvex batch run: exit code %d, the command line does not parse\n",
+                     kExitCommandLine);
+        return kExitCommandLine;
+    }
+    return std::nullopt;
 }
 
 void CKiv::ReadBatchOptions()
@@ -135,10 +132,10 @@ bool CKiv::InitInstance()
     Zentrova::LoadProfileDefaults(m_profilePath, *m_cipher, m_messages, m_settings, m_directory);
 
     if (!m_arguments.empty()) {
-        Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output);
+        const auto commandFile = Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output);
         // A batch run whose command file cannot be read ends at once; otherwise the first
         // connection window opens, whether the command line parsed or not.
-        if (CheckCommandFile() || !m_settings.batchMode)
+        if (CheckCommandFile(commandFile.value_or(Zentrova::CommandFileRead::Read)) || !m_settings.batchMode)
             QMetaObject::invokeMethod(
                 this, [this] { OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
         else
@@ -148,16 +145,22 @@ bool CKiv::InitInstance()
     return true;
 }
 
-bool CKiv::CheckCommandFile()
+bool CKiv::CheckCommandFile(Zentrova::CommandFileRead read)
 {
-    const auto options = TryParse(m_arguments);
-    if (!options || options->commandFileName.empty() || IsReadableFile(PathOf(options->commandFileName)))
+    if (read == Zentrova::CommandFileRead::Read)
         return true;
-    m_messages.ShowMessage(OpenFailedText(options->commandFileName),
+    const auto options = TryParse(m_arguments);
+    const std::u16string path = options ? options->commandFileName : std::u16string();
+    const bool tooLarge = read == Zentrova::CommandFileRead::TooLarge;
+    m_messages.ShowMessage(tooLarge ? u"The command file\n" + path + u"\nis larger than " +
+                                          Zentrova::Utf8ToWide(std::to_string(Zentrova::kCommandFileLimit)) +
+                                          u" bytes and was not read."
+                                    : OpenFailedText(path),
                            Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
     if (m_settings.batchMode) {
         m_settings.exitCode = Zentrova::RunController::kExitNothingToRun;
-        m_messages.ReportError(u"Dorvex batch run: exit code 8, the command file cannot be read");
+        m_messages.ReportError(tooLarge ? u"Dorvex batch run: exit code 8, the command file is too large"
+                                        : u"Dorvex batch run: exit code 8, the command file cannot be read");
     }
     return false;
 }
@@ -202,12 +205,13 @@ CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
     if (!scriptPath.isEmpty()) {
         const std::filesystem::path path = PathOf(scriptPath.toStdU16String());
         const auto utf16 = Zentrova::Platform::FileLooksLikeUtf16(path);
-        const auto text = utf16 ? Zentrova::Platform::ReadWholeFile(path, *utf16) : std::nullopt;
+        auto text = utf16 ? Zentrova::Platform::ReadWholeFile(path, *utf16) : std::nullopt;
         if (!text) {
             m_messages.ShowMessage(OpenFailedText(scriptPath.toStdU16String()),
                                    Zentrova::IMessageSink::MB_OK);
             return nullptr;
         }
+        Zentrova::Platform::DropByteOrderMark(*text);
         window->Editor().SetWholeText(*text);
         window->Document().SetPathName(scriptPath);
         window->Document().SetTitle(QFileInfo(scriptPath).fileName());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frame/CKivMessageSink.h"
+#include "app/shell/CommandLineProcessing.h"
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/PasswordCipher.h"
 
@@ -31,9 +32,14 @@ public:
     explicit CKiv(std::vector<std::string> arguments, std::filesystem::path profilePath = {});
     ~CKiv() override;
 
-    // Before QApplication is built: a batch run without a display selects Qt's offscreen
-    // platform, so that it runs on a server.
-    static void PreparePlatform(const std::vector<std::string>& arguments);
+    // The exit code of a batch run whose command line does not parse.
+    static constexpr int kExitCommandLine = 3;
+
+    // Before QApplication is built: a run whose arguments ask for batch mode selects Qt's
+    // offscreen platform, so that it runs on a server whatever DISPLAY says. When such a
+    // command line does not parse, the error goes to stderr and the value is the code the
+    // program ends with at once.
+    static std::optional<int> PreparePlatform(const std::vector<std::string>& arguments);
 
     // Start-up; false when the program cannot run (the driver manager did not load).
     bool InitInstance();
@@ -66,9 +72,9 @@ public:
 private:
     // The command line's options that decide how messages are shown, read before start-up.
     void ReadBatchOptions();
-    // A command file that cannot be read: false, after saying so (and, in batch mode, setting
-    // the exit code).
-    bool CheckCommandFile();
+    // A command file that could not be read or was too large: false, after saying so (and,
+    // in batch mode, setting the exit code).
+    bool CheckCommandFile(Zentrova::CommandFileRead read);
 
     std::vector<std::string> m_arguments;
     Zentrova::ConnectionSettings m_settings;

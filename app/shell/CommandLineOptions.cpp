@@ -6,6 +6,8 @@
 #include <boost/program_options/variables_map.hpp>
 #include <cpprest/asyncrt_utils.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -156,7 +158,129 @@ std::vector<std::u16string> DecodeArguments(const std::vector<std::string>& argu
     return decoded;
 }
 
+// An option as it stands in the arguments: its long name and where its value is, if any.
+struct OptionToken
+{
+    std::string_view name;
+    std::size_t valueArgument = 0; // index of the argument holding the value
+    std::size_t valueOffset = 0;   // where the value starts in that argument
+    bool hasValue = false;
+};
+
+bool EqualsNoCase(std::string_view left, std::string_view right)
+{
+    auto fold = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    };
+    return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(),
+                                                     [&](char a, char b) { return fold(a) == fold(b); });
+}
+
+bool TakesValue(std::string_view name)
+{
+    for (const auto& option : kOptions) {
+        if (option.name == name)
+            return !std::holds_alternative<SwitchField>(option.field);
+    }
+    return name == kArchitectureOption;
+}
+
+std::optional<std::string_view> LongNameOf(std::string_view text)
+{
+    if (EqualsNoCase(text, "help"))
+        return "help";
+    if (EqualsNoCase(text, kArchitectureOption))
+        return kArchitectureOption;
+    for (const auto& option : kOptions) {
+        if (EqualsNoCase(text, option.name))
+            return option.name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> LongNameOfLetter(char letter)
+{
+    if (letter == 'h' || letter == 'H')
+        return "help";
+    for (const auto& [longName, shortName] : kShortOptionNames) {
+        if (EqualsNoCase(std::string_view(&letter, 1), std::string_view(&shortName, 1)))
+            return longName;
+    }
+    return std::nullopt;
+}
+
+// The options of the arguments, read as the parser reads them: "--name", "--name=value",
+// "-x" or "/x" with the value attached or in the next argument, and the aliases.
+template <typename Arguments>
+std::vector<OptionToken> ScanOptions(const Arguments& arguments, std::size_t count)
+{
+    std::vector<OptionToken> tokens;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view argument = arguments[i];
+        OptionToken token;
+        std::size_t attached = std::string_view::npos;
+        const std::string_view stripped =
+            argument.substr(std::min(argument.find_first_not_of("-/"), argument.size()));
+        bool alias = false;
+        for (const auto& [name, aliasText] : kOptionAliases) {
+            if (!stripped.empty() && EqualsNoCase(stripped, aliasText)) {
+                token.name = name;
+                alias = true;
+            }
+        }
+        if (alias) {
+            // A switch; nothing attached.
+        } else if (argument.starts_with("--") && argument.size() > 2) {
+            const std::size_t equals = argument.find('=');
+            const auto name =
+                LongNameOf(argument.substr(2, equals == std::string_view::npos ? equals : equals - 2));
+            if (!name)
+                continue;
+            token.name = *name;
+            if (equals != std::string_view::npos)
+                attached = equals + 1;
+        } else if ((argument.starts_with('-') || argument.starts_with('/')) && argument.size() > 1 &&
+                   argument[1] != '-') {
+            const auto name = LongNameOfLetter(argument[1]);
+            if (!name)
+                continue;
+            token.name = *name;
+            if (argument.size() > 2)
+                attached = 2;
+        } else {
+            continue;
+        }
+        if (attached != std::string_view::npos) {
+            token = {token.name, i, attached, true};
+        } else if (TakesValue(token.name) && i + 1 < count) {
+            token = {token.name, i + 1, 0, true};
+            ++i;
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
 } // namespace
+
+bool AsksForBatchMode(const std::vector<std::string>& arguments)
+{
+    const auto tokens = ScanOptions(arguments, arguments.size());
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [](const OptionToken& token) { return token.name == "batch-mode"; });
+}
+
+void HidePasswordArguments(int argc, char** argv)
+{
+    if (argc < 2)
+        return;
+    for (const auto& token : ScanOptions(argv + 1, static_cast<std::size_t>(argc - 1))) {
+        if (token.name != "meta-password" || !token.hasValue)
+            continue;
+        char* value = argv[token.valueArgument + 1] + token.valueOffset;
+        std::memset(value, 'x', std::strlen(value));
+    }
+}
 
 po::options_description BuildOptionsDescription(CommandLineOptions& options)
 {

@@ -95,6 +95,17 @@ std::vector<std::u16string> NormalizeArguments(std::vector<std::u16string> argum
 // integer, a missing meta-dsn, an argument that is not UTF-8); no partial record escapes.
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Whether the arguments ask for batch mode: one of them is the batch-mode switch (-b, /b or
+// --batch-mode, in any case, also with a value), whether or not the command line parses.
+// An option's value (the argument after an option that takes one) is not looked at.
+bool AsksForBatchMode(const std::vector<std::string>& arguments);
+
+// Overwrites each value of the meta-password option (-p, /p or --meta-password, in any case;
+// attached or in the next argument) in the program's own argument memory with "x"
+// characters, so that the password does not show in the process list. argv[0] is the
+// program.
+void HidePasswordArguments(int argc, char** argv);
+
 // The arguments of main without the program name.
 std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
 

@@ -5,6 +5,8 @@
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
+#include <algorithm>
+
 #include <boost/program_options/errors.hpp>
 
 namespace Zentrova {
@@ -23,28 +25,34 @@ void TakeIfGiven(std::u16string& target, const std::u16string& value)
 
 } // namespace
 
-std::u16string ReadCommandFile(const std::filesystem::path& path)
+CommandFileText ReadCommandFile(const std::filesystem::path& path)
 {
-    const auto utf16 = Platform::FileLooksLikeUtf16(path);
-    Platform::TextFile file;
-    if (!utf16 ||
-        !file.Open(path, Platform::TextFile::Access::Read,
-                   *utf16 ? Platform::TextFile::Encoding::Utf16 : Platform::TextFile::Encoding::Narrow))
-        return {};
-    std::u16string text;
-    std::u16string line;
-    while (file.ReadLine(line)) {
-        text += line;
-        while (!text.empty() && IsProfileSpace(text.back()))
-            text.pop_back();
-        text += u"\r\n";
+    const auto file = Platform::ReadFileBytes(path, kCommandFileLimit);
+    if (!file)
+        return {{}, CommandFileRead::Unreadable};
+    if (file->tooLarge)
+        return {{}, CommandFileRead::TooLarge};
+    const std::size_t sniffed = std::min(file->bytes.size(), Platform::kUtf16SniffBytes);
+    const bool utf16 = Platform::LooksLikeUtf16(file->bytes.data(), sniffed);
+    std::u16string decoded = Platform::DecodeFileText(file->bytes, utf16);
+    Platform::DropByteOrderMark(decoded);
+    std::u16string_view rest = decoded;
+    CommandFileText result;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(u'\n');
+        result.text += rest.substr(0, end);
+        while (!result.text.empty() && IsProfileSpace(result.text.back()))
+            result.text.pop_back();
+        result.text += u"\r\n";
+        rest.remove_prefix(end == std::u16string_view::npos ? rest.size() : end + 1);
     }
-    return text;
+    return result;
 }
 
-void ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
-                      MainFrameOutputSettings& output)
+CommandFileRead ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
+                                 MainFrameOutputSettings& output)
 {
+    CommandFileRead read = CommandFileRead::Read;
     settings.dataSource =
         OdbcDsnPickerDsn{options.dataSourceName,
                          {},
@@ -62,8 +70,10 @@ void ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& set
     }
     TakeIfGiven(settings.sqlText, options.sql);
     if (!options.commandFileName.empty()) {
-        settings.sqlText = ReadCommandFile(PathOf(options.commandFileName));
+        auto file = ReadCommandFile(PathOf(options.commandFileName));
+        settings.sqlText = std::move(file.text);
         settings.sqlFileName = options.commandFileName;
+        read = file.result;
     }
 
     if (options.autoAppend)
@@ -81,17 +91,20 @@ void ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& set
     TakeIfGiven(output.logFileName, options.logFileName);
     if (options.maxRows > 0)
         output.maximumRows = options.maxRows;
+    return read;
 }
 
-bool ProcessCommandLine(const std::vector<std::string>& arguments, ConnectionSettings& settings,
-                        MainFrameOutputSettings& output)
+std::optional<CommandFileRead> ProcessCommandLine(const std::vector<std::string>& arguments,
+                                                  ConnectionSettings& settings,
+                                                  MainFrameOutputSettings& output)
 {
+    CommandLineOptions options;
     try {
-        ApplyCommandLine(ParseCommandLine(arguments), settings, output);
-        return true;
+        options = ParseCommandLine(arguments);
     } catch (const boost::program_options::error&) {
-        return false;
+        return std::nullopt;
     }
+    return ApplyCommandLine(options, settings, output);
 }
 
 } // namespace Zentrova

@@ -4,28 +4,50 @@
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/MainFrameOutputSettings.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Zentrova {
 
-// The text of a command file, UTF-16 or narrow text as its first bytes tell: each line with
-// the trailing white space of the text so far removed and "\r\n" appended, so blank lines
-// vanish. Empty when the file cannot be read.
-std::u16string ReadCommandFile(const std::filesystem::path& path);
+// The largest command file that is read, in bytes (64 MiB).
+inline constexpr std::size_t kCommandFileLimit = 64 * 1024 * 1024;
+
+enum class CommandFileRead
+{
+    Read,       // read (also when no command file was named)
+    Unreadable, // missing, a directory, or not readable
+    TooLarge,   // larger than kCommandFileLimit
+};
+
+struct CommandFileText
+{
+    std::u16string text;
+    CommandFileRead result = CommandFileRead::Read;
+};
+
+// The text of a command file, read once (a pipe such as /dev/stdin works), UTF-16 or narrow
+// text as its first 128 bytes tell, a byte-order mark at its head dropped: each line with the
+// trailing white space of the text so far removed and "\r\n" appended, so blank lines
+// vanish. Empty text when the file cannot be read or is larger than kCommandFileLimit.
+CommandFileText ReadCommandFile(const std::filesystem::path& path);
 
 // Applies parsed options to the connection settings and the main frame's output settings:
 // the data source (32-bit unless the architecture is exactly "64"), user and password when
 // given, auto-start and batch-mode flags, the SQL text (the command file's text replaces the
-// sql option's), and each output setting only when given (max-rows only above 0).
-void ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
-                      MainFrameOutputSettings& output);
+// sql option's), and each output setting only when given (max-rows only above 0). Returns
+// how the command file was read.
+CommandFileRead ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
+                                 MainFrameOutputSettings& output);
 
 // Parses the arguments (UTF-8, without the program name) and applies them; a command line
-// that does not parse takes no effect at all. Returns whether it was applied. The caller
-// opens the first connection window ("New Connection") either way.
-bool ProcessCommandLine(const std::vector<std::string>& arguments, ConnectionSettings& settings,
-                        MainFrameOutputSettings& output);
+// that does not parse takes no effect at all and gives no value. Otherwise the value tells
+// how the command file was read. The caller opens the first connection window ("New
+// Connection") either way.
+std::optional<CommandFileRead> ProcessCommandLine(const std::vector<std::string>& arguments,
+                                                  ConnectionSettings& settings,
+                                                  MainFrameOutputSettings& output);
 
 } // namespace Zentrova

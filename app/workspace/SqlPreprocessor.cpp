@@ -15,8 +15,6 @@
 namespace Zentrova {
 namespace {
 
-constexpr char16_t kByteOrderMark = 0xFEFF;
-
 bool IsLineEnd(char16_t c) noexcept
 {
     return c == u'\r' || c == u'\n';
@@ -191,8 +189,7 @@ std::u16string SqlPreprocessor::ReadIncludeFile(const std::u16string& path, std:
     }
 
     std::u16string text = *content;
-    if (text.starts_with(kByteOrderMark))
-        text.erase(0, 1);
+    Platform::DropByteOrderMark(text);
     open.push_back(id);
     text = ExpandIncludes(std::move(text), open);
     open.pop_back();

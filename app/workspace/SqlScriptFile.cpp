@@ -56,6 +56,7 @@ std::optional<std::u16string> ReadScriptFile(const std::filesystem::path& path, 
         text += u"\r\n";
         line.clear();
     }
+    Platform::DropByteOrderMark(text);
     return text;
 }
 

@@ -11,7 +11,7 @@ namespace Zentrova {
 
 // Reads a script file for the editor: UTF-16 when its first 128 bytes look like UTF-16, else
 // narrow text. Each line loses its trailing white space and blank lines disappear; every line
-// of the result ends in "\r\n". A byte-order mark stays as the first character. A file that
+// of the result ends in "\r\n". A byte-order mark at the head is dropped. A file that
 // cannot be opened is reported ("An attempt to open the file\n" + path + "\nHas Failed.!!",
 // once per failed open) and gives no value.
 std::optional<std::u16string> ReadScriptFile(const std::filesystem::path& path, IMessageSink& messages);

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include <sys/stat.h>
 
 using namespace Dorvex::Test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -184,4 +189,201 @@ TEST_F(Batch, DriverManagerThatCannotLoadEndsTheProgram)
     const DorvexRun run = Run({"-s", "select 1;"}, {{"LD_LIBRARY_PATH", m_dir.Path().string()}});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errors.find("Error loading libodbc.so.2: "), std::string::npos) << run.errors;
+}
+
+TEST_F(Batch, StatementHoldingNulIsRefusedWithCode9)
+{
+    {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        odbc.Execute("create table victims (id integer)");
+        odbc.Execute("insert into victims values (4)");
+        odbc.Execute("insert into victims values (5)");
+    }
+    const auto script = Script("nul.sql", "select name from people where id = 1;\n"
+                                          "delete from victims\0 where id = 5;\n"s);
+    const DorvexRun run = Run({"-c", script, "-f", Path("out.lst"), "-l", Path("run.log")});
+    EXPECT_EQ(run.exitCode, 9) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "Ann\r\n");
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+              "Statement Failed: The statement holds a NUL character and was not executed.\r\n"
+              "SQL: delete from victims\\0 where id = 5\r\n");
+    RawOdbc odbc;
+    odbc.Connect(kDsn);
+    EXPECT_EQ(odbc.Query("select count(*) from victims").at(0).at(0), "2");
+    odbc.Execute("drop table victims");
+}
+
+TEST_F(Batch, ScriptsRunAsWritten)
+{
+    const auto lastLine = Script("last.sql", "select name from people where id = 3;\n");
+    const struct
+    {
+        const char* name;
+        std::string script;
+        std::string output;
+    } cases[] = {
+        {"comment markers inside literals",
+         "select 'a--b', '/tmp/*' from people where id = 1 /* x */;\n"
+         "select name from people where name like '%--%' or id = 2; -- done\n",
+         "a--b,/tmp/*\r\nBob\r\n"},
+        {"empty statements skipped",
+         "select name from people where id = 1;;\n; ;select name from people where id = 2;;",
+         "Ann\r\nBob\r\n"},
+        {"include on the last line", "select name from people where id = 1;\n$pmskiv " + lastLine,
+         "Ann\r\nCid\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool commandFile : {true, false}) {
+            SCOPED_TRACE(commandFile ? "command file" : "sql option");
+            const DorvexRun run =
+                Run({commandFile ? "-c" : "-s", commandFile ? Script("script.sql", c.script) : c.script, "-f",
+                     Path("out.lst"), "-l", Path("run.log")});
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+            EXPECT_EQ(ReadBytes(m_dir / "out.lst"), c.output);
+            EXPECT_EQ(ReadBytes(m_dir / "run.log"), "2 rows outputted\r\n");
+        }
+    }
+}
+
+TEST_F(Batch, FailedIncludeRunsNothingAndEndsWithCode8)
+{
+    const std::string self = Path("self.sql");
+    Script("self.sql", "insert into people values (7, 'Sal');\n$pmskiv " + self + "\n");
+    const std::string missing = Path("missing.sql");
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"missing include",
+         {"-s", "insert into people values (8, 'Max');\n$pmskiv " + missing + "\n"},
+         missing,
+         "An attempt to open the include file\n" + missing + "\nHas Failed.!!"},
+        {"command file that includes itself",
+         {"-c", self},
+         self,
+         "The include file\n" + self + "\nincludes itself and was not read again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-f", Path("out.lst"), "-l", Path("run.log")});
+        const DorvexRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 8) << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "");
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"), "Include Failed: " + c.file + "\r\n");
+        EXPECT_EQ(PeopleCount(), "3");
+    }
+}
+
+TEST_F(Batch, ByteOrderMarkAtTheHeadOfTheCommandFileIsDropped)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBFselect name from people where id = 2;\n"},
+        {"UTF-16", Utf16LeBytes(u"\uFEFFselect name from people where id = 2;\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DorvexRun run =
+            Run({"-c", Script("bom.sql", c.bytes), "-f", Path("out.lst"), "-l", Path("run.log")});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "Bob\r\n");
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"), "1 rows outputted\r\n");
+    }
+}
+
+TEST_F(Batch, CommandLineThatDoesNotParseEndsWithCode3)
+{
+    const std::vector<std::string> cases[] = {
+        {"--nope"},
+        {"-s", "select 1;", "-f"},
+        {"-m", "ten"},
+        {"-m", "99999999999"},
+        {"-s", "select 1;", "-s", "select 2;"},
+        {"-s", "select '\xFF';"},
+        {"--batch-mode=1"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        for (const char* display : {"", ":99"}) {
+            SCOPED_TRACE(std::string("DISPLAY=") + display);
+            const DorvexRun run = Run(arguments, {{"DISPLAY", display}});
+            EXPECT_EQ(run.exitCode, 3) << run.errors;
+            EXPECT_EQ(run.errors.rfind("The command line cannot be parsed: ", 0), 0u) << run.errors;
+            EXPECT_NE(run.errors.find("\nDorvex batch run: exit code 3, the command line does not parse\n"),
+                      std::string::npos)
+                << run.errors;
+        }
+    }
+}
+
+TEST_F(Batch, UnusableDisplayDoesNotStopABatchRun)
+{
+    const DorvexRun run = Run({"-s", "select name from people where id = 3;", "-f", Path("out.lst")},
+                              {{"DISPLAY", ":99"}, {"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "Cid\r\n");
+}
+
+TEST_F(Batch, CommandFileFromAPipeIsReadOnce)
+{
+    const auto fifo = m_dir / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    DorvexChild child(
+        {"-o", kDsn, "-i", "64", "-b", "-c", fifo.string(), "-f", Path("out.lst"), "-l", Path("run.log")},
+        m_dir / "config");
+    {
+        std::ofstream writer(fifo); // waits for the reader
+        writer << "select name from people where id = 1;\nselect name from people where id = 3;\n";
+    }
+    const DorvexRun run = child.Wait(60);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "Ann\r\nCid\r\n");
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"), "2 rows outputted\r\n");
+}
+
+TEST_F(Batch, CommandFileOverTheLimitIsRefusedWithCode8)
+{
+    const auto big = m_dir / "big.sql";
+    WriteBytes(big, "select 1;\n");
+    std::filesystem::resize_file(big, 64 * 1024 * 1024 + 1);
+    for (const std::string& file : {big.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        const DorvexRun run = Run({"-c", file, "-f", Path("out.lst"), "-l", Path("run.log")});
+        EXPECT_EQ(run.exitCode, 8) << run.errors;
+        const std::string message =
+            "The command file\n" + file + "\nis larger than 67108864 bytes and was not read.";
+        EXPECT_NE(
+            run.errors.find(message + "\nDorvex batch run: exit code 8, the command file is too large\n"),
+            std::string::npos)
+            << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+                  "The command file\r\n" + file + "\r\nis larger than 67108864 bytes and was not read.\r\n");
+    }
+}
+
+TEST_F(Batch, PasswordIsNotInTheProcessList)
+{
+    const auto output = m_dir / "out.lst";
+    DorvexChild child({"-o", kDsn, "-i", "64", "-b", "-u", "me", "-p", "s3cret!", "-s",
+                       "with recursive c(x) as (select 1 union all select x + 1 from c where x < 500000000) "
+                       "select count(*) from c;",
+                       "-f", output.string()},
+                      m_dir / "config");
+    // The output file opens when the run starts, after the command line was read.
+    for (int i = 0; i < 3000 && !std::filesystem::exists(output); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(output));
+    const std::string commandLine = ReadBytes("/proc/" + std::to_string(child.Pid()) + "/cmdline");
+    EXPECT_EQ(commandLine.find("s3cret"), std::string::npos) << commandLine;
+    EXPECT_NE(commandLine.find(std::string("\0-p\0xxxxxxx\0-s\0", 15)), std::string::npos) << commandLine;
 }

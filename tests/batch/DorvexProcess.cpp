@@ -2,11 +2,13 @@
 
 #include "tests/support/TempDir.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,11 +46,16 @@ std::vector<std::string> Environment(const std::filesystem::path& configHome,
 
 } // namespace
 
-DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
-                    const std::map<std::string, std::string>& extra, int limitSeconds)
+DorvexChild::DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
+                         const std::map<std::string, std::string>& extra)
 {
-    TempDir scratch("dorvex-batch-run");
-    const auto errorsFile = scratch / "stderr.txt";
+    char scratch[] = "/tmp/dorvex-batch-run-XXXXXX";
+    if (!::mkdtemp(scratch)) {
+        m_startError = std::string("cannot make a temp dir: ") + std::strerror(errno);
+        return;
+    }
+    m_scratch = scratch;
+    m_errorsFile = m_scratch / "stderr.txt";
 
     std::vector<std::string> argv{DORVEX_EXECUTABLE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -66,34 +73,62 @@ DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesy
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, m_errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     const int spawned =
         posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        m_startError = std::string("cannot start dorvex: ") + std::strerror(spawned);
+    else
+        m_pid = pid;
+}
+
+DorvexChild::~DorvexChild()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (!m_scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_scratch, ignored);
+    }
+}
+
+DorvexRun DorvexChild::Wait(int limitSeconds)
+{
     DorvexRun run;
-    if (spawned != 0) {
-        run.errors = std::string("cannot start dorvex: ") + std::strerror(spawned);
+    if (m_pid <= 0) {
+        run.errors = m_startError;
         return run;
     }
-
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     int status = 0;
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid)
             break;
         if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            run.errors = ReadBytes(errorsFile) + "\n(killed: still running after the limit)";
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+            run.errors = ReadBytes(m_errorsFile) + "\n(killed: still running after the limit)";
             return run;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    m_pid = -1;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = ReadBytes(errorsFile);
+    run.errors = ReadBytes(m_errorsFile);
     return run;
+}
+
+DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
+                    const std::map<std::string, std::string>& extra, int limitSeconds)
+{
+    DorvexChild child(arguments, configHome, extra);
+    return child.Wait(limitSeconds);
 }
 
 } // namespace Dorvex::Test

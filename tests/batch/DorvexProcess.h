@@ -16,6 +16,27 @@ struct DorvexRun
     std::string errors;
 };
 
+// A dorvex process started in the background; Wait collects its end (killing it after the
+// limit). The destructor kills and reaps a process that was not waited for.
+class DorvexChild
+{
+public:
+    DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
+                const std::map<std::string, std::string>& extra = {});
+    ~DorvexChild();
+    DorvexChild(const DorvexChild&) = delete;
+    DorvexChild& operator=(const DorvexChild&) = delete;
+
+    int Pid() const noexcept { return m_pid; }
+    DorvexRun Wait(int limitSeconds = 120);
+
+private:
+    std::filesystem::path m_scratch;
+    std::filesystem::path m_errorsFile;
+    int m_pid = -1;
+    std::string m_startError;
+};
+
 // Runs dorvex with the arguments as a server would: no display and no Qt platform chosen,
 // the settings in the given directory, the test's ODBC configuration. Variables in extra are
 // set (an empty value removes one). A run that has not ended after the limit is killed and

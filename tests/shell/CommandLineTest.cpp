@@ -1,8 +1,11 @@
+#include "app/shell/CommandLineOptions.h"
 #include "app/shell/CommandLineProcessing.h"
 #include "tests/support/TempDir.h"
 
 #include <boost/program_options/errors.hpp>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace Zentrova;
 using Dorvex::Test::TempDir;
@@ -165,8 +168,9 @@ TEST(CommandLine, ApplyEdges)
     EXPECT_FALSE(output.unicodeFiles);
 
     // A missing command file empties the SQL text.
-    ASSERT_TRUE(
-        ProcessCommandLine({"-o", "S", "-s", "select 3", "-c", "/nonexistent/cmd.sql"}, settings, output));
+    EXPECT_EQ(
+        ProcessCommandLine({"-o", "S", "-s", "select 3", "-c", "/nonexistent/cmd.sql"}, settings, output),
+        CommandFileRead::Unreadable);
     EXPECT_EQ(settings.sqlText, u"");
 }
 
@@ -185,17 +189,104 @@ TEST(CommandLine, FailedParseChangesNothing)
 TEST(CommandLine, ReadsNarrowAndUtf16CommandFiles)
 {
     TempDir dir;
-    WriteBytes(dir / "narrow.sql", "select 1   \n\nfrom t");
-    EXPECT_EQ(ReadCommandFile(dir / "narrow.sql"), u"select 1\r\nfrom t\r\n");
     const std::u16string text = u"select '\u4E2D'\t\r\n \r\nfrom t\n";
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::u16string expected;
+    } cases[] = {
+        {"narrow", "select 1   \n\nfrom t", u"select 1\r\nfrom t\r\n"},
+        {"UTF-16", Dorvex::Test::Utf16LeBytes(text), u"select '\u4E2D'\r\nfrom t\r\n"},
+        {"UTF-16 with a byte-order mark", Dorvex::Test::Utf16LeBytes(u"\uFEFF" + text),
+         u"select '\u4E2D'\r\nfrom t\r\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFselect 1;\r\n", u"select 1;\r\n"},
+        {"empty", "", u""},
+        {"a NUL stays", std::string("select '\0';\n", 12), std::u16string(u"select '\0';\r\n", 13)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "cmd.sql", c.bytes);
+        const CommandFileText read = ReadCommandFile(dir / "cmd.sql");
+        EXPECT_EQ(read.text, c.expected);
+        EXPECT_EQ(read.result, CommandFileRead::Read);
     }
-    WriteBytes(dir / "wide.sql", bytes);
-    EXPECT_EQ(ReadCommandFile(dir / "wide.sql"), u"select '\u4E2D'\r\nfrom t\r\n");
-    EXPECT_EQ(ReadCommandFile(dir / "absent.sql"), u"");
+    EXPECT_EQ(ReadCommandFile(dir / "absent.sql").result, CommandFileRead::Unreadable);
+    EXPECT_EQ(ReadCommandFile(dir.Path()).result, CommandFileRead::Unreadable);
+}
+
+TEST(CommandLine, CommandFileIsReadOnceAndLimited)
+{
+    // A pipe can be read only once: the encoding test must not use up its first bytes.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string text = "select 1;\n";
+    ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
+    const CommandFileText piped = ReadCommandFile("/dev/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    EXPECT_EQ(piped.text, u"select 1;\r\n");
+
+    TempDir dir;
+    const auto big = dir / "big.sql";
+    std::filesystem::resize_file((WriteBytes(big, ""), big), kCommandFileLimit + 1);
+    const CommandFileText tooLarge = ReadCommandFile(big);
+    EXPECT_EQ(tooLarge.result, CommandFileRead::TooLarge);
+    EXPECT_TRUE(tooLarge.text.empty());
+    std::filesystem::resize_file(big, kCommandFileLimit);
+    EXPECT_EQ(ReadCommandFile(big).result, CommandFileRead::Read);
+}
+
+TEST(CommandLine, AsksForBatchModeWithoutParsing)
+{
+    const struct
+    {
+        Args args;
+        bool batch;
+    } cases[] = {
+        {{"-b"}, true},
+        {{"/B", "-m", "ten"}, true},
+        {{"--Batch-Mode=1"}, true},
+        {{"-o", "S", "-bx"}, true},
+        {{"-f", "-b"}, false}, // the value of -f
+        {{"-f", "/b/out.lst"}, false},
+        {{"-s", "select 1", "b"}, false},
+        {{"--batch"}, false}, // no abbreviations
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(AsksForBatchMode(c.args), c.batch);
+    }
+}
+
+TEST(CommandLine, HidesPasswordValuesInTheArguments)
+{
+    const struct
+    {
+        Args args;
+        Args hidden;
+    } cases[] = {
+        {{"-p", "secret", "-u", "me"}, {"-p", "xxxxxx", "-u", "me"}},
+        {{"-psecret"}, {"-pxxxxxx"}},
+        {{"/P", "secret"}, {"/P", "xxxxxx"}},
+        {{"--meta-password", "secret"}, {"--meta-password", "xxxxxx"}},
+        {{"--META-PASSWORD=secret"}, {"--META-PASSWORD=xxxxxx"}},
+        {{"-s", "-p", "-o", "S"}, {"-s", "-p", "-o", "S"}}, // -p is the value of -s
+        {{"-u", "-p"}, {"-u", "-p"}},
+        {{"-p"}, {"-p"}},
+        {{"-o", "S", "-p", "a", "-p", "b"}, {"-o", "S", "-p", "x", "-p", "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> storage{"dorvex"};
+        storage.insert(storage.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& argument : storage)
+            argv.push_back(argument.data());
+        HidePasswordArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(Args(storage.begin() + 1, storage.end()), c.hidden);
+    }
 }
 
 TEST(CommandLine, WritesARecordBackAsText)

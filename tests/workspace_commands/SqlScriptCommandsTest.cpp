@@ -101,7 +101,8 @@ TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsWithoutBlankLinesOrTrailingB
         {"UTF-16 without a byte-order mark", Dorvex::Test::Utf16LeBytes(u"select 1;  \r\n\r\nselect 2;\r\n"),
          u"select 1;\r\nselect 2;\r\n"},
         {"UTF-16 with a byte-order mark", Dorvex::Test::Utf16LeBytes(u"\uFEFFselect '\u4e2d';\r\n"),
-         u"\uFEFFselect '\u4e2d';\r\n"},
+         u"select '\u4e2d';\r\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFselect 1;\n", u"select 1;\r\n"},
         {"empty file", "", u""},
     };
     for (const Case& test : cases) {
