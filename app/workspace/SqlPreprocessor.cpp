@@ -46,8 +46,8 @@ std::u16string RemoveComments(std::u16string_view text, CommentKind kind)
     // A marker starts at or after this position of out: the characters before it belong to a
     // literal or a kept block comment.
     std::size_t markerFrom = 0;
-    auto marker = [&](std::u16string_view text) {
-        return out.size() >= markerFrom + 2 && out.ends_with(text);
+    auto marker = [&](std::u16string_view pair) {
+        return out.size() >= markerFrom + 2 && out.ends_with(pair);
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
