@@ -11,6 +11,7 @@ packages=(
   mariadb-server odbc-mariadb
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libboost-program-options-dev libcpprest-dev
+  clang-14 libclang-rt-14-dev
   libicu-dev zlib1g-dev
   xvfb xauth
 )
