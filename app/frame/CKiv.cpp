@@ -6,6 +6,7 @@
 #include "app/frame/CFatalErrorBox.h"
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CKivSettings.h"
+#include "app/frame/CKivWindowServices.h"
 #include "app/frame/CMainFrame.h"
 #include "app/logon/CProfile.h"
 #include "app/shell/CommandLineOptions.h"
@@ -72,7 +73,11 @@ CKiv::CKiv(std::vector<std::string> arguments, std::filesystem::path profilePath
     : m_arguments(std::move(arguments)), m_profilePath(std::move(profilePath))
 {}
 
-CKiv::~CKiv() = default;
+CKiv::~CKiv()
+{
+    // The windows go with the main frame, before the services they use.
+    m_mainFrame.reset();
+}
 
 std::optional<int> CKiv::PreparePlatform(const std::vector<std::string>& arguments)
 {
@@ -115,11 +120,12 @@ bool CKiv::InitInstance()
     }
 
     m_mainFrame = std::make_unique<CMainFrame>(*m_store, m_messages);
+    m_windowServices = std::make_unique<CKivWindowServices>(*this, *m_mainFrame);
     m_messages.SetOwner(m_mainFrame.get());
-    connect(m_mainFrame.get(), &CMainFrame::Command, this, &CKiv::OnCommand);
     // Quits a running event loop; nothing when none runs yet (exit() would end every later one).
     connect(m_mainFrame.get(), &CMainFrame::Closed, this, [] { QCoreApplication::quit(); });
-    m_mainFrame->SetApplicationCommands([this](int id) { return HandlesCommand(id); });
+    AddCommands();
+    m_mainFrame->SetApplicationCommands(m_table);
 
     // The cipher's key is a setting; the built-in key serves when it is missing and is never
     // written.
@@ -137,7 +143,7 @@ bool CKiv::InitInstance()
         // connection window opens, whether the command line parsed or not.
         if (CheckCommandFile(commandFile.value_or(Zentrova::CommandFileRead::Read)) || !m_settings.batchMode)
             QMetaObject::invokeMethod(
-                this, [this] { OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
+                this, [this] { m_mainFrame->OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
         else
             PostAppExit();
     }
@@ -172,34 +178,17 @@ int CKiv::ExitInstance(int loopCode) const
     return loopCode;
 }
 
-bool CKiv::HandlesCommand(int id) const
+void CKiv::AddCommands()
 {
-    return id == ID_FILE_NEW || id == ID_FILE_OPEN || id == ID_APP_ABOUT || id == ID_TOOLS_OPTIONS;
-}
-
-void CKiv::OnCommand(int id)
-{
-    switch (id) {
-    case ID_FILE_NEW:
-        OnFileNew();
-        break;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        break;
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        break;
-    case ID_TOOLS_OPTIONS:
-        OnToolsOptions();
-        break;
-    default:
-        break;
-    }
+    m_table.Add(ID_FILE_NEW, [this] { OnFileNew(); })
+        .Add(ID_FILE_OPEN, [this] { OnFileOpen(); })
+        .Add(ID_APP_ABOUT, [this] { OnAppAbout(); })
+        .Add(ID_TOOLS_OPTIONS, [this] { OnToolsOptions(); });
 }
 
 CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
 {
-    auto window = std::make_unique<CSplitFrame>(*this, *m_mainFrame);
+    auto window = std::make_unique<CSplitFrame>(*m_windowServices);
     if (!window->Create())
         return nullptr;
     if (!scriptPath.isEmpty()) {

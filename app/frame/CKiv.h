@@ -4,6 +4,7 @@
 #include "app/shell/CommandLineProcessing.h"
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/PasswordCipher.h"
+#include "app/workspace/CommandTable.h"
 
 #include <QObject>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class CKivSettings;
+class CKivWindowServices;
 class CMainFrame;
 class CSplitFrame;
 
@@ -56,8 +58,7 @@ public:
     CMainFrame& MainFrame() const noexcept { return *m_mainFrame; }
 
     // Commands of the application.
-    bool HandlesCommand(int id) const;
-    void OnCommand(int id);
+    const Zentrova::CommandTable& Commands() const noexcept { return m_table; }
     // "New Connection" (57600): a new connection window; with a path, the window's editor
     // starts with that script (57601). Null when no window was created.
     CSplitFrame* OnFileNew(const QString& scriptPath = {});
@@ -75,6 +76,7 @@ private:
     // A command file that could not be read or was too large: false, after saying so (and,
     // in batch mode, setting the exit code).
     bool CheckCommandFile(Zentrova::CommandFileRead read);
+    void AddCommands();
 
     std::vector<std::string> m_arguments;
     Zentrova::ConnectionSettings m_settings;
@@ -84,4 +86,7 @@ private:
     CKivMessageSink m_messages;
     std::unique_ptr<CKivSettings> m_store;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    // What the connection windows use of the application and the main frame.
+    std::unique_ptr<CKivWindowServices> m_windowServices;
+    Zentrova::CommandTable m_table;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/frame/CKivFonts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,17 +10,6 @@
 #include <string>
 
 class QSettings;
-
-// A font as the settings keep it: face name, LOGFONT height (negative: character height in
-// pixels) and LOGFONT weight (400 normal, 700 bold).
-struct FontSetting
-{
-    std::u16string faceName = u"Tahoma";
-    int height = -11;
-    int weight = 400;
-
-    bool operator==(const FontSetting&) const = default;
-};
 
 // The program's per-user settings file ($XDG_CONFIG_HOME/Zentrova/Kiv.ini): sections
 // "Format", "Option" and "Settings" and the two window layouts. Every value is stored as text

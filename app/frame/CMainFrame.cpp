@@ -8,10 +8,10 @@
 #include "app/frame/CKivImages.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSplitFrameCommands.h"
-#include "app/workspace/Resource.h"
 #include "app/workspace/CommandEnabling.h"
 #include "app/workspace/HistoryEntryPieces.h"
 #include "app/workspace/IMessageSink.h"
+#include "app/workspace/Resource.h"
 #include "platform/ProgramDirectory.h"
 
 #include <QAction>
@@ -88,6 +88,7 @@ CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
     LoadFileFormat();
     LoadSettings();
 
+    AddCommands();
     connect(m_bars, &CKivCommandBars::Command, this, &CMainFrame::OnCommand);
     connect(m_bars, &CKivCommandBars::MenuAboutToShow, this, &CMainFrame::UpdateCommandStates);
     connect(HistoryCombo(), &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
@@ -231,71 +232,57 @@ void CMainFrame::ApplyTheme(int theme)
         window->ApplyTheme(theme);
 }
 
-bool CMainFrame::HandlesCommand(int id) const
+void CMainFrame::AddCommands()
 {
-    switch (id) {
-    case ID_APP_EXIT:
-    case ID_VIEW_STATUS_BAR:
-    case ID_HELP_TOPICS:
-    case ID_THEME_2003:
-    case ID_THEME_2005:
-    case ID_BRIGHT_ICONS:
-    case ID_LARGE_ICONS:
-    case ID_WINDOW_CASCADE:
-    case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_ARRANGE:
-        return true;
-    default:
-        return false;
-    }
+    using Context = Zentrova::CommandContext;
+    using Zentrova::CommandRules::CheckedIf;
+    m_table.Add(ID_APP_EXIT, [this] { OnAppExit(); })
+        .Add(ID_HELP_TOPICS, [this] { OnHelpTopics(); })
+        // The action's toggled signal shows or hides the bar.
+        .Add(ID_VIEW_STATUS_BAR, [] {})
+        .Add(
+            ID_THEME_2003, [this] { OnTheme(kTheme2003); },
+            [](const Context& context) { return CheckedIf(context.theme2003); })
+        .Add(
+            ID_THEME_2005, [this] { OnTheme(kTheme2005); },
+            [](const Context& context) { return CheckedIf(context.theme2005); })
+        .Add(
+            ID_BRIGHT_ICONS, [this] { m_icons->SetFadedIcons(!m_icons->FadedIcons()); },
+            [](const Context& context) { return CheckedIf(context.brightIcons); })
+        .Add(
+            ID_LARGE_ICONS, [this] { m_icons->SetLargeIcons(!m_icons->LargeIcons()); },
+            [](const Context& context) { return CheckedIf(context.largeIcons); })
+        .Add(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); })
+        .Add({ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}, [this] { m_mdiArea->tileSubWindows(); });
 }
 
-void CMainFrame::OnCommand(int id)
+void CMainFrame::OnTheme(int theme)
 {
-    RunCommand(id);
+    const bool changed = theme != m_nTheme;
+    // Applied again when unchanged, so the clicked item keeps its check mark.
+    ApplyTheme(theme);
+    if (changed)
+        SaveTheme();
+}
+
+Zentrova::CommandRoute CMainFrame::Route() const
+{
+    Zentrova::CommandRoute route;
+    if (const CSplitFrame* window = ActiveConnectionWindow()) {
+        for (const Zentrova::CommandTable* table : window->CommandTables())
+            route.Append(*table);
+    }
+    route.Append(m_table);
+    if (m_applicationCommands)
+        route.Append(*m_applicationCommands);
+    return route;
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    const bool handled = Route().Run(id);
     UpdateCommandStates();
-}
-
-void CMainFrame::RunCommand(int id)
-{
-    if (CSplitFrame* window = ActiveConnectionWindow(); window && window->OnCommand(id))
-        return;
-    switch (id) {
-    case ID_APP_EXIT:
-        OnAppExit();
-        break;
-    case ID_HELP_TOPICS:
-        OnHelpTopics();
-        break;
-    case ID_THEME_2003:
-    case ID_THEME_2005: {
-        const int theme = id == ID_THEME_2003 ? kTheme2003 : kTheme2005;
-        const bool changed = theme != m_nTheme;
-        // Applied again when unchanged, so the clicked item keeps its check mark.
-        ApplyTheme(theme);
-        if (changed)
-            SaveTheme();
-        break;
-    }
-    case ID_BRIGHT_ICONS:
-        m_icons->SetFadedIcons(!m_icons->FadedIcons());
-        break;
-    case ID_LARGE_ICONS:
-        m_icons->SetLargeIcons(!m_icons->LargeIcons());
-        break;
-    case ID_WINDOW_CASCADE:
-        m_mdiArea->cascadeSubWindows();
-        break;
-    case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_ARRANGE:
-        m_mdiArea->tileSubWindows();
-        break;
-    case ID_VIEW_STATUS_BAR:
-        break; // the action's toggled signal shows or hides the bar
-    default:
-        emit Command(id);
-        break;
-    }
+    return handled;
 }
 
 void CMainFrame::OnHelpTopics()
@@ -328,10 +315,9 @@ void CMainFrame::UpdateCommandStates()
     context.theme2005 = !context.theme2003;
     context.brightIcons = !m_icons->FadedIcons();
     context.largeIcons = m_icons->LargeIcons();
+    const Zentrova::CommandRoute route = Route();
     for (const auto& [id, action] : m_bars->Actions()) {
-        const bool handled = HandlesCommand(id) || (window && window->HandlesCommand(id)) ||
-                             (m_applicationCommands && m_applicationCommands(id));
-        const Zentrova::CommandUi ui = Zentrova::UpdateCommandUi(id, handled, context);
+        const Zentrova::CommandUi ui = route.Update(id, context);
         action->setEnabled(ui.enabled);
         if (ui.checked) {
             action->setCheckable(true);
@@ -340,9 +326,9 @@ void CMainFrame::UpdateCommandStates()
     }
 }
 
-void CMainFrame::SetApplicationCommands(std::function<bool(int)> handles)
+void CMainFrame::SetApplicationCommands(const Zentrova::CommandTable& table)
 {
-    m_applicationCommands = std::move(handles);
+    m_applicationCommands = &table;
     UpdateCommandStates();
 }
 

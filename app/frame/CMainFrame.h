@@ -2,10 +2,10 @@
 
 #include "app/frame/CKivSettings.h"
 #include "app/shell/MainFrameOutputSettings.h"
+#include "app/workspace/CommandTable.h"
 
 #include <QMainWindow>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,13 +67,18 @@ public:
     CKivIconOptions& IconOptions() const noexcept { return *m_icons; }
 
     // Commands of the frame.
-    bool HandlesCommand(int id) const;
+    const Zentrova::CommandTable& Commands() const noexcept { return m_table; }
     void OnHelpTopics();
     void OnAppExit();
+    // A command's way: the active connection window's tables, the frame's, the application's.
+    Zentrova::CommandRoute Route() const;
+    // Runs a command along the route, then brings every command's state up to date; false
+    // when no owner handles it.
+    bool OnCommand(int id);
     // Enables and checks every command by the active window's state and the program's look.
     void UpdateCommandStates();
-    // Which of the commands the frame passes on (Command) the application handles.
-    void SetApplicationCommands(std::function<bool(int)> handles);
+    // The application's commands, last on the route; the table must outlive the frame's use.
+    void SetApplicationCommands(const Zentrova::CommandTable& table);
 
     // The command line's output settings; unicodeFiles also holds the "File_Format" setting.
     Zentrova::MainFrameOutputSettings m_output;
@@ -86,8 +91,6 @@ public:
     std::u16string m_strProgramDirectory;
 
 signals:
-    // A command that neither the active connection window nor the frame handles.
-    void Command(int id);
     // The frame closed: the program ends.
     void Closed();
 
@@ -96,9 +99,8 @@ protected:
 
 private:
     void CreateStatusBar();
-    // Runs a command, then brings every command's state up to date.
-    void OnCommand(int id);
-    void RunCommand(int id);
+    void AddCommands();
+    void OnTheme(int theme);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void UpdateStatusPanes();
     void UpdateCaption();
@@ -111,5 +113,6 @@ private:
     std::map<int, QLabel*> m_panes;
     QString m_strTitle;
     CKivDoc* m_activeDoc = nullptr;
-    std::function<bool(int)> m_applicationCommands;
+    Zentrova::CommandTable m_table;
+    const Zentrova::CommandTable* m_applicationCommands = nullptr;
 };

@@ -1,14 +1,14 @@
 #include "app/window/COutputCommandHost.h"
 
 #include "app/window/CDelimiterDlg.h"
-#include "app/frame/CMainFrame.h"
 #include "app/window/CMaxRowDlg.h"
+#include "app/window/IConnectionWindowServices.h"
+#include "app/workspace/IMessageSink.h"
 
 #include <QFileDialog>
 
-COutputCommandHost::COutputCommandHost(QWidget& window, CMainFrame& mainFrame,
-                                       Zentrova::IMessageSink& messages)
-    : m_window(window), m_mainFrame(mainFrame), m_messages(messages)
+COutputCommandHost::COutputCommandHost(QWidget& window, IConnectionWindowServices& services)
+    : m_window(window), m_services(services)
 {}
 
 std::filesystem::path COutputCommandHost::AskOutputFile()
@@ -45,11 +45,11 @@ std::optional<int> COutputCommandHost::AskMaxRows(int current)
 
 void COutputCommandHost::SaveFileFormat(bool unicode)
 {
-    m_mainFrame.m_output.unicodeFiles = unicode;
-    m_mainFrame.SaveFileFormat();
+    m_services.OutputSettings().unicodeFiles = unicode;
+    m_services.SaveFileFormat();
 }
 
 int COutputCommandHost::ShowMessage(const std::u16string& text, unsigned style)
 {
-    return m_messages.ShowMessage(text, style);
+    return m_services.Messages().ShowMessage(text, style);
 }

@@ -2,15 +2,15 @@
 
 #include "app/workspace/OutputModeCommands.h"
 
-class CMainFrame;
+class IConnectionWindowServices;
 class QWidget;
 
 // The Output menu's view of a connection window: the output file dialog, the delimiter and
-// maximum-rows dialogs, and the main frame's file format.
+// maximum-rows dialogs, the program's messages and its file format.
 class COutputCommandHost : public Zentrova::IOutputCommandHost
 {
 public:
-    COutputCommandHost(QWidget& window, CMainFrame& mainFrame, Zentrova::IMessageSink& messages);
+    COutputCommandHost(QWidget& window, IConnectionWindowServices& services);
 
     std::filesystem::path AskOutputFile() override;
     std::optional<Zentrova::DelimiterTexts> AskDelimiter(const Zentrova::DelimiterTexts& current) override;
@@ -20,6 +20,5 @@ public:
 
 private:
     QWidget& m_window;
-    CMainFrame& m_mainFrame;
-    Zentrova::IMessageSink& m_messages;
+    IConnectionWindowServices& m_services;
 };

@@ -1,7 +1,6 @@
 #include "app/window/COutputPane.h"
 
 #include "app/window/COutputView.h"
-#include "app/window/CSqlView.h"
 
 #include <QVBoxLayout>
 

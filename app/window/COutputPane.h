@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/CKivSettings.h"
+#include "app/frame/CKivFonts.h"
 
 #include <QWidget>
 

@@ -1,11 +1,8 @@
 #include "app/window/CSplitFrame.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/frame/CKiv.h"
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CKivImages.h"
-#include "app/frame/CKivMessageSink.h"
-#include "app/frame/CMainFrame.h"
 #include "app/logon/CLogon.h"
 #include "app/window/CBigSqlDlg.h"
 #include "app/window/CLegend.h"
@@ -17,8 +14,16 @@
 #include "app/window/CSqlView.h"
 #include "app/window/CTablePane.h"
 #include "app/window/ConnectionBatchStart.h"
+#include "app/window/IConnectionWindowServices.h"
+#include "app/workspace/CatalogCommandRunner.h"
+#include "app/workspace/DdlConstruction.h"
+#include "app/workspace/QueryStatement.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "app/workspace/TableTreeLoader.h"
 #include "app/workspace/TableTreeRules.h"
+#include "app/workspace/WindowWorker.h"
+#include "app/workspace/WorkspaceConnection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,23 +78,25 @@ const char16_t* ExitCodeMeaning(int code)
 
 } // namespace
 
-CSplitFrame::CSplitFrame(CKiv& app, CMainFrame& mainFrame)
-    : m_app(app), m_mainFrame(mainFrame), m_doc(new CKivDoc(this)),
-      m_listModel(new COutputItemModel(m_list, this)),
-      m_run(std::make_unique<Zentrova::RunController>(*this, m_worker, m_list)),
+CSplitFrame::CSplitFrame(IConnectionWindowServices& services)
+    : m_services(services), m_doc(new CKivDoc(this)), m_listModel(new COutputItemModel(m_list, this)),
+      m_connection(std::make_unique<Zentrova::WorkspaceConnection>()),
+      m_worker(std::make_unique<Zentrova::WindowWorker>(*this)),
+      m_run(std::make_unique<Zentrova::RunController>(*this, *m_worker, m_list)),
       m_catalog(std::make_unique<Zentrova::CatalogCommandRunner>(*m_run, *this, m_list))
 {
     setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-    m_run->Format().lineEnd = mainFrame.m_output.lineEnd;
-    m_bUnicodeFiles = mainFrame.m_output.unicodeFiles;
-    m_bByteOrderMark = mainFrame.m_output.byteOrderMark;
+    m_run->Format().lineEnd = services.OutputSettings().lineEnd;
+    m_bUnicodeFiles = services.OutputSettings().unicodeFiles;
+    m_bByteOrderMark = services.OutputSettings().byteOrderMark;
     m_doc->OnNewDocument();
     connect(m_doc, &CKivDoc::Changed, this, [this] { setWindowTitle(m_doc->Title()); });
     setWindowTitle(m_doc->Title());
     CreateClient();
-    m_commands = std::make_unique<CSplitFrameCommands>(*this, mainFrame, *m_view, *m_doc);
-    ApplyTheme(mainFrame.m_nTheme);
+    m_commands = std::make_unique<CSplitFrameCommands>(*this, services, *m_view, *m_doc);
+    AddCommands();
+    ApplyTheme(services.Theme());
 }
 
 void CSplitFrame::ApplyTheme(int theme)
@@ -102,7 +109,7 @@ void CSplitFrame::ApplyTheme(int theme)
 CSplitFrame::~CSplitFrame()
 {
     // Cancels what runs on the worker and stops it within a bounded time.
-    m_worker.Stop();
+    m_worker->Stop();
     m_run->Shutdown();
     // The running dialog belongs to the main frame: it goes with the statement it showed.
     delete m_runningDlg;
@@ -115,7 +122,7 @@ CSplitFrame::~CSplitFrame()
 
 void CSplitFrame::CopySettings()
 {
-    const Zentrova::ConnectionSettings& settings = m_app.Settings();
+    const Zentrova::ConnectionSettings& settings = m_services.Settings();
     m_strUser = settings.user;
     m_strPassword = settings.password;
     m_dataSource = settings.dataSource;
@@ -128,7 +135,7 @@ void CSplitFrame::CopySettings()
     m_run->Settings().maxRows = settings.maximumRows;
     m_run->Settings().batch = settings.batchMode;
     try {
-        m_run->Settings().logFile = Zentrova::WideToUtf8(m_mainFrame.m_output.logFileName);
+        m_run->Settings().logFile = Zentrova::WideToUtf8(m_services.OutputSettings().logFileName);
     } catch (const std::range_error&) {
         m_run->Settings().logFile.clear();
     }
@@ -138,18 +145,18 @@ bool CSplitFrame::Create()
 {
     CopySettings();
     // Only the first window after the command line skips the logon dialog.
-    const bool skipLogon = m_app.Settings().skipLogon;
-    m_app.Settings().skipLogon = false;
+    const bool skipLogon = m_services.Settings().skipLogon;
+    m_services.Settings().skipLogon = false;
     if (!skipLogon && !RunLogon())
         return false;
     CreatePanes();
-    restoreState(m_app.Store().ReadLayout(kPaneLayout));
+    restoreState(m_services.ReadLayout(kPaneLayout));
     return true;
 }
 
 bool CSplitFrame::RunLogon()
 {
-    CLogon logon(m_app.Directory(), m_app.Messages(), &m_mainFrame);
+    CLogon logon(m_services.Directory(), m_services.Messages(), m_services.DialogOwner());
     logon.SetUser(m_strUser);
     logon.SetPassword(m_strPassword);
     logon.SetProfileName(m_strProfileName);
@@ -189,7 +196,7 @@ void CSplitFrame::CreateClient()
     captionBar->setBackgroundRole(QPalette::Button);
     captionBar->setFixedHeight(kCaptionBarHeight);
     m_view = new CSqlView(client);
-    m_view->SetEditorFont(m_mainFrame.m_editorFont);
+    m_view->SetEditorFont(m_services.FontOf(IConnectionWindowServices::Font::Editor));
     layout->addWidget(captionBar);
     layout->addWidget(m_view, 1);
     setCentralWidget(client);
@@ -198,7 +205,7 @@ void CSplitFrame::CreateClient()
 
 void CSplitFrame::CreatePanes()
 {
-    m_outputPane = new COutputPane(*m_listModel, m_mainFrame.m_outputFont);
+    m_outputPane = new COutputPane(*m_listModel, m_services.FontOf(IConnectionWindowServices::Font::Output));
     m_outputDock = new QDockWidget(QStringLiteral("Output"), this);
     m_outputDock->setObjectName(QStringLiteral("Output"));
     m_outputDock->setWidget(m_outputPane);
@@ -206,9 +213,10 @@ void CSplitFrame::CreatePanes()
     addDockWidget(Qt::BottomDockWidgetArea, m_outputDock);
     resizeDocks({m_outputDock}, {280}, Qt::Vertical);
 
-    m_tablePane = new CTablePane(m_mainFrame.m_treeFont, m_mainFrame.m_bTableToolbar, *this);
+    m_tablePane = new CTablePane(m_services.FontOf(IConnectionWindowServices::Font::Tree),
+                                 m_services.TableToolbarVisible(), *this);
     connect(m_tablePane, &CTablePane::RefreshTables, this, &CSplitFrame::RefreshTables);
-    m_tableLoad = std::make_unique<Zentrova::TableTreeLoad>(m_worker, *m_tablePane->Tree());
+    m_tableLoad = std::make_unique<Zentrova::TableTreeLoad>(*m_worker, *m_tablePane->Tree());
     m_ddl = std::make_unique<Zentrova::DdlConstruction>(m_list, m_run->Output(), *this);
     m_tableDock = new QDockWidget(QStringLiteral("Table Browser"), this);
     m_tableDock->setObjectName(QStringLiteral("Table Browser"));
@@ -224,7 +232,7 @@ void CSplitFrame::ActivateFrame()
         m_bActivated = true;
         Connect();
         InitImageLists();
-        Zentrova::ConnectionSettings& settings = m_app.Settings();
+        Zentrova::ConnectionSettings& settings = m_services.Settings();
         if (settings.tableTreeAtStart && !settings.batchMode)
             RefreshTables(1);
         if (settings.batchMode && !StartBatch())
@@ -233,7 +241,7 @@ void CSplitFrame::ActivateFrame()
         settings.tableTreeAtStart = false;
         m_doc->UpdateTitle();
     }
-    m_mainFrame.SetConnectionText(Text(m_strCaption));
+    m_services.SetConnectionText(Text(m_strCaption));
 }
 
 void CSplitFrame::Connect()
@@ -241,12 +249,12 @@ void CSplitFrame::Connect()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_bSaveLayout = true;
     const auto architecture = m_dataSource.architecture;
-    if (!m_connection.Connect(m_dataSource.name, m_strUser, m_strPassword, architecture)) {
-        const auto& failure = *m_connection.LastFailure();
+    if (!m_connection->Connect(m_dataSource.name, m_strUser, m_strPassword, architecture)) {
+        const auto& failure = *m_connection->LastFailure();
         Zentrova::ShowConnectFailure(m_list, failure);
         if (m_run->Settings().batch)
-            m_app.Messages().ShowMessage(u"ODBC Connection Failed\n" + Zentrova::ConnectFailureText(failure),
-                                         IMessageSink::MB_OK);
+            m_services.Messages().ShowMessage(
+                u"ODBC Connection Failed\n" + Zentrova::ConnectFailureText(failure), IMessageSink::MB_OK);
         QApplication::restoreOverrideCursor();
         return;
     }
@@ -254,22 +262,23 @@ void CSplitFrame::Connect()
     m_doc->m_architecture = architecture;
     m_doc->SetConnectionTexts(m_strUser, dataSourceText);
     m_strCaption = Zentrova::ConnectionCaption(m_strUser, m_dataSource.name, architecture);
-    m_mainFrame.SetConnectionText(Text(m_strCaption));
-    m_run->SetConnection(m_connection.Env(), m_connection.Main(), m_connection.Recognition().flags);
+    m_services.SetConnectionText(Text(m_strCaption));
+    m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags);
     if (m_ddl)
-        m_ddl->SetConnection(m_connection.Main(), m_connection.Recognition().flags);
+        m_ddl->SetConnection(m_connection->Main(), m_connection->Recognition().flags);
     std::array<char16_t, 4> quote{};
     SQLSMALLINT quoteLength = 0;
-    if (Zentrova::SqlSucceeded(SQLGetInfoW(m_connection.Main(), SQL_IDENTIFIER_QUOTE_CHAR, quote.data(),
+    if (Zentrova::SqlSucceeded(SQLGetInfoW(m_connection->Main(), SQL_IDENTIFIER_QUOTE_CHAR, quote.data(),
                                            static_cast<SQLSMALLINT>(sizeof(quote) - sizeof(char16_t)),
                                            &quoteLength)) &&
         quote[0] != u'\0' && quote[0] != u' ')
         m_identifierQuote = quote[0];
-    m_mainQueries = std::make_unique<Zentrova::OdbcQueryConnection>(m_connection.Env(), m_connection.Main());
-    if (m_connection.Second() != SQL_NULL_HDBC)
+    m_mainQueries =
+        std::make_unique<Zentrova::OdbcQueryConnection>(m_connection->Env(), m_connection->Main());
+    if (m_connection->Second() != SQL_NULL_HDBC)
         m_secondQueries =
-            std::make_unique<Zentrova::OdbcQueryConnection>(m_connection.Env(), m_connection.Second());
-    m_catalog->SetConnections(m_mainQueries.get(), m_secondQueries.get(), m_connection.Recognition().flags);
+            std::make_unique<Zentrova::OdbcQueryConnection>(m_connection->Env(), m_connection->Second());
+    m_catalog->SetConnections(m_mainQueries.get(), m_secondQueries.get(), m_connection->Recognition().flags);
     QApplication::restoreOverrideCursor();
 }
 
@@ -283,11 +292,11 @@ void CSplitFrame::InitImageLists()
 bool CSplitFrame::StartBatch()
 {
     m_bAppendToFile = true;
-    Zentrova::ConnectionSettings& settings = m_app.Settings();
-    if (Zentrova::StartBatchRun(*m_run, m_mainFrame.m_output, settings))
+    Zentrova::ConnectionSettings& settings = m_services.Settings();
+    if (Zentrova::StartBatchRun(*m_run, m_services.OutputSettings(), settings))
         return true;
-    m_app.Messages().ShowMessage(u"Output File Open Failed!\n" + m_mainFrame.m_output.outputFileName,
-                                 IMessageSink::MB_OK);
+    m_services.Messages().ShowMessage(
+        u"Output File Open Failed!\n" + m_services.OutputSettings().outputFileName, IMessageSink::MB_OK);
     SetExitCode(Zentrova::RunController::kExitOutputFile);
     PostAppExit();
     return false;
@@ -295,7 +304,7 @@ bool CSplitFrame::StartBatch()
 
 void CSplitFrame::RunCommandLineSql()
 {
-    Zentrova::ConnectionSettings& settings = m_app.Settings();
+    Zentrova::ConnectionSettings& settings = m_services.Settings();
     // The command line's text runs once, in the first window only.
     const std::u16string text = std::exchange(settings.sqlText, {});
     if (text.empty()) {
@@ -315,104 +324,48 @@ void CSplitFrame::RunCommandLineSql()
     m_run->Start(std::move(request));
 }
 
-bool CSplitFrame::HandlesCommand(int id) const
+std::vector<const Zentrova::CommandTable*> CSplitFrame::CommandTables() const
 {
-    if (m_commands->HandlesCommand(id) || Zentrova::CatalogCommandRunner::Handles(id))
-        return true;
-    switch (id) {
-    case ID_SQL_RUN:
-    case ID_EXECUTE_BLOCK:
-    case ID_TOGGLE_VIEW:
-    case ID_SHOW_CONNECTION_DETAILS:
-    case ID_TOOLS_OPTIONS:
-    case ID_EDIT_PANE_FONT:
-    case ID_OUTPUT_PANE_FONT:
-    case ID_TABLE_PANE_FONT:
-    case ID_EDIT_UNDO:
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_PASTE:
-    case ID_EDIT_CLEAR:
-    case ID_EDIT_SELECT_ALL:
-    case ID_REFRESH_TABLES_ONLY:
-    case ID_REFRESH_MY_TABLES_ONLY:
-    case ID_REFRESH_MY_TABLES_AND_COLUMNS:
-    case ID_REFRESH_TABLES_AND_COLUMNS:
-    case ID_TABLE_TOOLBAR_VISIBLE:
-    case ID_TABLE_LEGEND:
-        return true;
-    default:
-        return false;
-    }
+    return {&m_table, &m_commands->Table()};
 }
 
-bool CSplitFrame::OnCommand(int id)
+void CSplitFrame::AddCommands()
 {
-    if (m_commands->OnCommand(id))
-        return true;
-    if (Zentrova::CatalogCommandRunner::Handles(id)) {
-        m_catalog->OnCommand(id);
-        return true;
-    }
-    switch (id) {
-    case ID_SQL_RUN:
-        OnSqlRun();
-        return true;
-    case ID_EXECUTE_BLOCK:
-        OnExecuteBlock();
-        return true;
-    case ID_TOGGLE_VIEW:
-        OnToggleView();
-        return true;
-    case ID_SHOW_CONNECTION_DETAILS:
-        OnShowConnectionDetails();
-        return true;
-    case ID_TOOLS_OPTIONS:
-        OnToolsOptions();
-        return true;
-    case ID_EDIT_PANE_FONT:
-    case ID_OUTPUT_PANE_FONT:
-    case ID_TABLE_PANE_FONT:
-        ChooseFont(id);
-        return true;
-    case ID_EDIT_UNDO:
-        m_view->undo();
-        return true;
-    case ID_EDIT_CUT:
-        m_view->cut();
-        return true;
-    case ID_EDIT_COPY:
-        m_view->copy();
-        return true;
-    case ID_EDIT_PASTE:
-        m_view->paste();
-        return true;
-    case ID_EDIT_CLEAR:
-        m_view->textCursor().removeSelectedText();
-        return true;
-    case ID_EDIT_SELECT_ALL:
-        m_view->selectAll();
-        return true;
-    case ID_REFRESH_TABLES_ONLY:
-        RefreshTables(1);
-        return true;
-    case ID_REFRESH_MY_TABLES_ONLY:
-        RefreshTables(2);
-        return true;
-    case ID_REFRESH_MY_TABLES_AND_COLUMNS:
-        RefreshTables(3);
-        return true;
-    case ID_REFRESH_TABLES_AND_COLUMNS:
-        RefreshTables(4);
-        return true;
-    case ID_TABLE_TOOLBAR_VISIBLE:
-        OnTableToolbarVisible();
-        return true;
-    case ID_TABLE_LEGEND:
-        OnTableLegend();
-        return true;
-    default:
-        return false;
+    m_table.Add(ID_SQL_RUN, [this] { OnSqlRun(); })
+        .Add(ID_EXECUTE_BLOCK, [this] { OnExecuteBlock(); })
+        .Add(ID_TOGGLE_VIEW, [this] { OnToggleView(); })
+        .Add(ID_SHOW_CONNECTION_DETAILS, [this] { OnShowConnectionDetails(); })
+        .Add(ID_TOOLS_OPTIONS, [this] { OnToolsOptions(); })
+        .Add(ID_EDIT_PANE_FONT, [this] { ChooseFont(ID_EDIT_PANE_FONT); })
+        .Add(ID_OUTPUT_PANE_FONT, [this] { ChooseFont(ID_OUTPUT_PANE_FONT); })
+        .Add(ID_TABLE_PANE_FONT, [this] { ChooseFont(ID_TABLE_PANE_FONT); })
+        .Add(ID_EDIT_UNDO, [this] { m_view->undo(); })
+        .Add(ID_EDIT_CUT, [this] { m_view->cut(); })
+        .Add(ID_EDIT_COPY, [this] { m_view->copy(); })
+        .Add(ID_EDIT_PASTE, [this] { m_view->paste(); })
+        .Add(ID_EDIT_CLEAR, [this] { m_view->textCursor().removeSelectedText(); })
+        .Add(ID_EDIT_SELECT_ALL, [this] { m_view->selectAll(); })
+        .Add(ID_REFRESH_TABLES_ONLY, [this] { RefreshTables(1); })
+        .Add(ID_REFRESH_MY_TABLES_ONLY, [this] { RefreshTables(2); })
+        .Add(ID_REFRESH_MY_TABLES_AND_COLUMNS, [this] { RefreshTables(3); })
+        .Add(ID_REFRESH_TABLES_AND_COLUMNS, [this] { RefreshTables(4); })
+        .Add(
+            ID_TABLE_TOOLBAR_VISIBLE, [this] { OnTableToolbarVisible(); },
+            [](const Zentrova::CommandContext& context) {
+                return Zentrova::CommandRules::CheckedIf(context.tableToolbarVisible);
+            })
+        .Add(ID_TABLE_LEGEND, [this] { OnTableLegend(); });
+    // The Show and System menus and the sessions command; the Oracle-flavoured items are
+    // greyed on SQL Server.
+    for (const CommandResource& command : kCommandResources) {
+        const int id = command.id;
+        if (!Zentrova::CatalogCommandRunner::Handles(id))
+            continue;
+        Zentrova::CommandRule rule;
+        if (Zentrova::CommandRules::IsOracleFlavoured(id))
+            rule = Zentrova::CommandRules::NotForSqlServer;
+        m_table.Add(
+            id, [this, id] { m_catalog->OnCommand(id); }, rule);
     }
 }
 
@@ -423,8 +376,8 @@ void CSplitFrame::OnSqlRun()
 
 void CSplitFrame::OnToolsOptions()
 {
-    m_app.OnToolsOptions();
-    const Zentrova::ConnectionSettings& settings = m_app.Settings();
+    m_services.RunOptionsDialog();
+    const Zentrova::ConnectionSettings& settings = m_services.Settings();
     m_bHistory = settings.history;
     m_run->Settings().autoQuitMaxRows = settings.haltAtMaximum;
     m_bAppendToFile = settings.append;
@@ -467,7 +420,7 @@ void CSplitFrame::OnToggleView()
 
 void CSplitFrame::OnShowConnectionDetails()
 {
-    ShowMessage(Zentrova::ConnectionDetailsText(m_connection.Recognition()),
+    ShowMessage(Zentrova::ConnectionDetailsText(m_connection->Recognition()),
                 IMessageSink::MB_ICONINFORMATION);
 }
 
@@ -481,11 +434,17 @@ void CSplitFrame::ChooseFont(int id)
     if (!ok)
         return;
     target->setFont(font);
-    FontSetting& setting = id == ID_EDIT_PANE_FONT     ? m_mainFrame.m_editorFont
-                           : id == ID_OUTPUT_PANE_FONT ? m_mainFrame.m_outputFont
-                                                       : m_mainFrame.m_treeFont;
-    setting = SettingFromFont(font);
-    m_mainFrame.SaveSettings();
+    using Font = IConnectionWindowServices::Font;
+    const Font which = id == ID_EDIT_PANE_FONT     ? Font::Editor
+                       : id == ID_OUTPUT_PANE_FONT ? Font::Output
+                                                   : Font::Tree;
+    m_services.FontOf(which) = SettingFromFont(font);
+    m_services.SaveFormatSettings();
+}
+
+bool CSplitFrame::IsLoadingTables() const noexcept
+{
+    return m_tableLoad && m_tableLoad->IsLoading();
 }
 
 void CSplitFrame::RefreshTables(int kind)
@@ -511,12 +470,12 @@ void CSplitFrame::RefreshTables(int kind)
         break;
     }
     Zentrova::TableLoadSettings settings;
-    settings.env = m_connection.Env();
+    settings.env = m_connection->Env();
     settings.dataSource = m_dataSource.name;
     settings.user = m_strUser;
     settings.password = m_strPassword;
     settings.architecture = m_dataSource.architecture;
-    settings.flags = m_connection.Recognition().flags;
+    settings.flags = m_connection->Recognition().flags;
     settings.myTablesOnly = m_bMyTablesOnly;
     settings.tablesOnly = m_bTablesOnly;
     settings.synonyms = m_bSynonyms;
@@ -542,8 +501,8 @@ void CSplitFrame::OnTableToolbarVisible()
         if (m_tableDock->isHidden())
             m_tableDock->show();
     }
-    m_mainFrame.m_bTableToolbar = m_tablePane->m_bToolbarShown;
-    m_mainFrame.SaveSettings();
+    m_services.SetTableToolbarVisible(m_tablePane->m_bToolbarShown);
+    m_services.SaveFormatSettings();
 }
 
 void CSplitFrame::OnTableLegend()
@@ -602,12 +561,12 @@ void CSplitFrame::DisplayTableColumns(Zentrova::TreeItemId item, const std::u16s
 
 Zentrova::BrowserProduct CSplitFrame::Product() const
 {
-    return {m_connection.Recognition().flags, m_identifierQuote};
+    return {m_connection->Recognition().flags, m_identifierQuote};
 }
 
 void CSplitFrame::SavePaneLayout()
 {
-    m_app.Store().WriteLayout(kPaneLayout, saveState());
+    m_services.WriteLayout(kPaneLayout, saveState());
 }
 
 void CSplitFrame::closeEvent(QCloseEvent* event)
@@ -654,7 +613,7 @@ void CSplitFrame::SetCommandString(const std::u16string& text)
 void CSplitFrame::ShowRunningDialog(const std::u16string& text)
 {
     if (!m_runningDlg) {
-        m_runningDlg = new CRunningDlg(&m_mainFrame);
+        m_runningDlg = new CRunningDlg(m_services.DialogOwner());
         connect(m_runningDlg, &CRunningDlg::AbortQuery, this, &CSplitFrame::OnAbortQuery);
     }
     m_runningDlg->SetText(Text(text));
@@ -706,24 +665,23 @@ void CSplitFrame::SetSessionList()
 
 void CSplitFrame::RecordHistory(const std::u16string& statement)
 {
-    m_mainFrame.RecordHistory(statement);
+    m_services.RecordHistory(statement);
 }
 
 void CSplitFrame::SetExitCode(int code)
 {
-    m_app.Settings().exitCode = code;
+    m_services.Settings().exitCode = code;
     if (m_run->Settings().batch)
-        m_app.Messages().ReportError(u"Dorvex batch run: exit code " +
-                                     Zentrova::Utf8ToWide(std::to_string(code)) + u", " +
-                                     ExitCodeMeaning(code));
+        m_services.ReportError(u"Dorvex batch run: exit code " + Zentrova::Utf8ToWide(std::to_string(code)) +
+                               u", " + ExitCodeMeaning(code));
 }
 
 void CSplitFrame::PostAppExit()
 {
-    m_app.PostAppExit();
+    m_services.PostAppExit();
 }
 
 int CSplitFrame::ShowMessage(const std::u16string& text, unsigned style)
 {
-    return m_app.Messages().ShowMessage(text, style);
+    return m_services.Messages().ShowMessage(text, style);
 }

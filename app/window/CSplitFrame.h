@@ -1,18 +1,12 @@
 #pragma once
 
-#include "app/frame/CKivSettings.h"
 #include "app/shell/OdbcDsnPickerDsn.h"
 #include "app/window/CRunningDlg.h"
 #include "app/window/CTableView.h"
-#include "app/workspace/CatalogCommandRunner.h"
-#include "app/workspace/DdlConstruction.h"
+#include "app/workspace/CommandTable.h"
 #include "app/workspace/IRunHost.h"
+#include "app/workspace/IWindowThread.h"
 #include "app/workspace/OutputListModel.h"
-#include "app/workspace/QueryStatement.h"
-#include "app/workspace/RunController.h"
-#include "app/workspace/TableTreeLoader.h"
-#include "app/workspace/WindowWorker.h"
-#include "app/workspace/WorkspaceConnection.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -22,16 +16,24 @@
 #include <string>
 #include <vector>
 
-class CKiv;
 class CKivDoc;
-class CMainFrame;
 class COutputItemModel;
 class COutputPane;
-
 class CSplitFrameCommands;
 class CSqlView;
 class CTablePane;
+class IConnectionWindowServices;
 class QDockWidget;
+
+namespace Zentrova {
+class CatalogCommandRunner;
+class DdlConstruction;
+class OdbcQueryConnection;
+class RunController;
+class TableTreeLoad;
+class WindowWorker;
+class WorkspaceConnection;
+} // namespace Zentrova
 
 // A connection window: one per ODBC connection, inside the main frame's MDI area. It holds the
 // editor under its "SQL Editor" caption bar, the docked "Output" and "Table Browser" panes, the
@@ -44,7 +46,8 @@ class CSplitFrame : public QMainWindow,
     Q_OBJECT
 
 public:
-    CSplitFrame(CKiv& app, CMainFrame& mainFrame);
+    // The services must outlive the window.
+    explicit CSplitFrame(IConnectionWindowServices& services);
     // Ends a running statement and waits for it before the connections are freed.
     ~CSplitFrame() override;
 
@@ -55,9 +58,8 @@ public:
     // starts a batch run and runs the command line's SQL text.
     void ActivateFrame();
 
-    // Commands: whether the window has a handler for the command, and running it.
-    bool HandlesCommand(int id) const;
-    bool OnCommand(int id);
+    // The window's command tables, first to last on the command route.
+    std::vector<const Zentrova::CommandTable*> CommandTables() const;
     void OnSqlRun();
     // Runs a command's own text through the run road, as the editor's command string.
     void RunEditorText(const std::u16string& text);
@@ -74,7 +76,7 @@ public:
     // The table tree: the four refresh commands (kind 1 tables only, 2 my tables only, 3 my
     // tables and columns, any other tables and columns); ignored while a load runs.
     void RefreshTables(int kind);
-    bool IsLoadingTables() const noexcept { return m_tableLoad && m_tableLoad->IsLoading(); }
+    bool IsLoadingTables() const noexcept;
     // "Table Browser Toolbar Visible" (32896) and "Table Browser Legend" (32780).
     void OnTableToolbarVisible();
     void OnTableLegend();
@@ -99,9 +101,9 @@ public:
     CSqlView& Editor() const noexcept { return *m_view; }
     Zentrova::RunController& Run() noexcept { return *m_run; }
     // The window's worker thread for blocking calls.
-    Zentrova::WindowWorker& Worker() noexcept { return m_worker; }
+    Zentrova::WindowWorker& Worker() noexcept { return *m_worker; }
     const Zentrova::OutputListModel& List() const noexcept { return m_list; }
-    const Zentrova::WorkspaceConnection& Connection() const noexcept { return m_connection; }
+    const Zentrova::WorkspaceConnection& Connection() const noexcept { return *m_connection; }
     COutputPane& OutputPane() const noexcept { return *m_outputPane; }
     CTablePane& TablePane() const noexcept { return *m_tablePane; }
     QDockWidget* OutputDock() const noexcept { return m_outputDock; }
@@ -160,9 +162,9 @@ private:
     void ChooseFont(int id);
     void SavePaneLayout();
     void OnTableListDone();
+    void AddCommands();
 
-    CKiv& m_app;
-    CMainFrame& m_mainFrame;
+    IConnectionWindowServices& m_services;
     CKivDoc* m_doc;
     CSqlView* m_view = nullptr;
     Zentrova::OutputListModel m_list;
@@ -180,8 +182,8 @@ private:
 
     // Declared in this order so that the worker and the run road end before the connection
     // is freed.
-    Zentrova::WorkspaceConnection m_connection;
-    Zentrova::WindowWorker m_worker{*this};
+    std::unique_ptr<Zentrova::WorkspaceConnection> m_connection;
+    std::unique_ptr<Zentrova::WindowWorker> m_worker;
     std::unique_ptr<Zentrova::RunController> m_run;
     std::unique_ptr<Zentrova::OdbcQueryConnection> m_mainQueries;
     std::unique_ptr<Zentrova::OdbcQueryConnection> m_secondQueries;
@@ -190,4 +192,6 @@ private:
     std::unique_ptr<Zentrova::TableTreeLoad> m_tableLoad;
     std::unique_ptr<Zentrova::DdlConstruction> m_ddl;
     char16_t m_identifierQuote = u'"';
+    // The commands of the window itself; those around the run are in m_commands.
+    Zentrova::CommandTable m_table;
 };

@@ -1,122 +1,70 @@
 #include "app/window/CSplitFrameCommands.h"
 
-#include "app/frame/CMainFrame.h"
 #include "app/window/CFindReplaceDlg.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/window/CTablePane.h"
 #include "app/window/CViewSql.h"
+#include "app/window/IConnectionWindowServices.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "app/workspace/WorkspaceConnection.h"
 
-#include <QComboBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-CSplitFrameCommands::CSplitFrameCommands(CSplitFrame& window, CMainFrame& mainFrame, CSqlView& view,
-                                         CKivDoc& doc)
-    : m_window(window), m_mainFrame(mainFrame), m_view(view),
+CSplitFrameCommands::CSplitFrameCommands(CSplitFrame& window, IConnectionWindowServices& services,
+                                         CSqlView& view, CKivDoc& doc)
+    : m_window(window), m_services(services), m_view(view),
       m_scriptHost(view, doc, window, [&window] { return window.m_bUnicodeFiles; }), m_script(m_scriptHost),
-      m_outputHost(window, mainFrame, window),
+      m_outputHost(window, services),
       m_output(window.Run(), window.m_bAppendToFile, window.m_bUnicodeFiles, m_outputHost)
-{}
-
-bool CSplitFrameCommands::HandlesCommand(int id) const
 {
-    switch (id) {
-    case ID_NEW_SQL_SCRIPT:
-    case ID_LOAD_SQL_SCRIPT:
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_OUT_LIST_ONLY:
-    case ID_OUT_EDIT_LIST:
-    case ID_OUT_FILE_LIST:
-    case ID_OUT_FILE_ONLY:
-    case ID_CLOSE_FILE:
-    case ID_SET_FILE_DELIMITER:
-    case ID_APPEND_TO_FILE:
-    case ID_SET_MAX_ROWS:
-    case ID_AUTO_QUIT_MAX_ROWS:
-    case ID_TOGGLE_UNICODE:
-    case ID_VIEW_LAST_SQL:
-    case ID_NARROW_SPLIT:
-    case ID_SHOW_HISTORY_BARS:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-    case ID_EDIT_FIND:
-    case ID_EDIT_REPLACE:
-        return true;
-    default:
-        return false;
-    }
+    AddCommands();
 }
 
-bool CSplitFrameCommands::OnCommand(int id)
+void CSplitFrameCommands::AddCommands()
 {
-    switch (id) {
-    case ID_NEW_SQL_SCRIPT:
-        m_script.OnNewSqlScript();
-        return true;
-    case ID_LOAD_SQL_SCRIPT:
-        m_script.OnLoadSqlScript();
-        return true;
-    case ID_FILE_SAVE:
-        m_script.OnFileSave();
-        return true;
-    case ID_FILE_SAVE_AS:
-        m_script.OnFileSaveAs();
-        return true;
-    case ID_OUT_LIST_ONLY:
-    case ID_CLOSE_FILE:
-        m_output.OnOutListOnly();
-        return true;
-    case ID_OUT_EDIT_LIST:
-        m_output.OnOutEditList();
-        return true;
-    case ID_OUT_FILE_LIST:
-        m_output.OnOutFileList();
-        return true;
-    case ID_OUT_FILE_ONLY:
-        m_output.OnOutFileOnly();
-        return true;
-    case ID_SET_FILE_DELIMITER:
-        m_output.OnSetFileDelimiter();
-        return true;
-    case ID_APPEND_TO_FILE:
-        m_output.OnToggleAppend();
-        return true;
-    case ID_SET_MAX_ROWS:
-        m_output.OnSetMaxRows();
-        return true;
-    case ID_AUTO_QUIT_MAX_ROWS:
-        m_output.OnAutoQuitMaxRows();
-        return true;
-    case ID_TOGGLE_UNICODE:
-        m_output.OnToggleUnicode();
-        return true;
-    case ID_VIEW_LAST_SQL:
-        OnViewLastSql();
-        return true;
-    case ID_NARROW_SPLIT:
-        OnNarrowSplit();
-        return true;
-    case ID_SHOW_HISTORY_BARS:
+    using namespace Zentrova::CommandRules;
+    using Context = Zentrova::CommandContext;
+    m_table.Add(ID_NEW_SQL_SCRIPT, [this] { m_script.OnNewSqlScript(); })
+        .Add(ID_LOAD_SQL_SCRIPT, [this] { m_script.OnLoadSqlScript(); })
+        .Add(ID_FILE_SAVE, [this] { m_script.OnFileSave(); })
+        .Add(ID_FILE_SAVE_AS, [this] { m_script.OnFileSaveAs(); })
+        .Add(ID_FILE_PRINT, [this] { OnFilePrint(); })
+        .Add(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); })
+        .Add(ID_EDIT_FIND, [this] { OnEditFindReplace(false); })
+        .Add(ID_EDIT_REPLACE, [this] { OnEditFindReplace(true); })
+        .Add(
+            ID_OUT_LIST_ONLY, [this] { m_output.OnOutListOnly(); }, OutListOnly)
+        .Add(
+            ID_OUT_EDIT_LIST, [this] { m_output.OnOutEditList(); },
+            [](const Context& context) { return CheckedIf(context.outEdit); })
+        .Add(
+            ID_OUT_FILE_LIST, [this] { m_output.OnOutFileList(); },
+            [](const Context& context) { return CheckedIf(context.outFileList); })
+        .Add(
+            ID_OUT_FILE_ONLY, [this] { m_output.OnOutFileOnly(); },
+            [](const Context& context) { return CheckedIf(context.outFileOnly); })
+        .Add(ID_CLOSE_FILE, [this] { m_output.OnOutListOnly(); })
+        .Add(ID_SET_FILE_DELIMITER, [this] { m_output.OnSetFileDelimiter(); })
+        .Add(
+            ID_APPEND_TO_FILE, [this] { m_output.OnToggleAppend(); },
+            [](const Context& context) { return CheckedIf(context.appendToFile); })
+        .Add(ID_SET_MAX_ROWS, [this] { m_output.OnSetMaxRows(); })
+        .Add(
+            ID_AUTO_QUIT_MAX_ROWS, [this] { m_output.OnAutoQuitMaxRows(); },
+            [](const Context& context) { return CheckedIf(context.autoQuitMaxRows); })
+        .Add(
+            ID_TOGGLE_UNICODE, [this] { m_output.OnToggleUnicode(); },
+            [](const Context& context) { return CheckedIf(context.unicodeFiles); })
+        .Add(ID_VIEW_LAST_SQL, [this] { OnViewLastSql(); })
+        .Add(ID_NARROW_SPLIT, [this] { OnNarrowSplit(); })
         // Only the history commands follow the switch; the bar itself stays.
-        m_window.m_bHistory = !m_window.m_bHistory;
-        return true;
-    case ID_FILE_PRINT:
-        OnFilePrint();
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
-        OnFilePrintPreview();
-        return true;
-    case ID_EDIT_FIND:
-    case ID_EDIT_REPLACE:
-        OnEditFindReplace(id == ID_EDIT_REPLACE);
-        return true;
-    default:
-        return false;
-    }
+        .Add(
+            ID_SHOW_HISTORY_BARS, [this] { m_window.m_bHistory = !m_window.m_bHistory; },
+            [](const Context& context) { return CheckedIf(context.history); });
 }
 
 void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const
@@ -134,7 +82,7 @@ void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const
     context.unicodeFiles = m_window.m_bUnicodeFiles;
     context.tableToolbarVisible = m_window.TablePane().m_bToolbarShown;
     context.history = m_window.m_bHistory;
-    context.historySelected = m_mainFrame.HistoryCombo()->currentIndex() >= 0;
+    context.historySelected = m_services.HistorySelected();
 }
 
 void CSplitFrameCommands::OnViewLastSql()

@@ -4,15 +4,16 @@
 #include "app/window/COutputCommandHost.h"
 #include "app/window/CSqlScriptHost.h"
 #include "app/workspace/CommandEnabling.h"
+#include "app/workspace/CommandTable.h"
 #include "app/workspace/OutputModeCommands.h"
 #include "app/workspace/SqlScriptCommands.h"
 
 #include <QPointer>
 
 class CKivDoc;
-class CMainFrame;
 class CSplitFrame;
 class CSqlView;
+class IConnectionWindowServices;
 
 // The connection window's commands around the run: the editor's script files, printing,
 // find and replace, the Output menu, "View last SQL statement", "Narrow Split" and the
@@ -20,10 +21,11 @@ class CSqlView;
 class CSplitFrameCommands
 {
 public:
-    CSplitFrameCommands(CSplitFrame& window, CMainFrame& mainFrame, CSqlView& view, CKivDoc& doc);
+    CSplitFrameCommands(CSplitFrame& window, IConnectionWindowServices& services, CSqlView& view,
+                        CKivDoc& doc);
 
-    bool HandlesCommand(int id) const;
-    bool OnCommand(int id);
+    // The commands, their handlers and their rules.
+    const Zentrova::CommandTable& Table() const noexcept { return m_table; }
 
     // The window's part of the enabling context.
     void FillContext(Zentrova::CommandContext& context) const;
@@ -42,12 +44,15 @@ public:
     bool m_bNarrowSplit = false;
 
 private:
+    void AddCommands();
+
     CSplitFrame& m_window;
-    CMainFrame& m_mainFrame;
+    IConnectionWindowServices& m_services;
     CSqlView& m_view;
     QPointer<CFindReplaceDlg> m_findReplace;
     CSqlScriptHost m_scriptHost;
     Zentrova::SqlScriptCommands m_script;
     COutputCommandHost m_outputHost;
     Zentrova::OutputModeCommands m_output;
+    Zentrova::CommandTable m_table;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/CKivSettings.h"
+#include "app/frame/CKivFonts.h"
 #include "app/workspace/LineComments.h"
 
 #include <QPlainTextEdit>
@@ -60,8 +60,3 @@ private:
 
     std::u16string m_strCommand;
 };
-
-// A QFont for a font setting: the face, the height as pixels and the weight.
-QFont FontFromSetting(const FontSetting& setting, bool fixedPitch = false);
-// The setting of a QFont.
-FontSetting SettingFromFont(const QFont& font);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace Zentrova {
 
-// What the enabling and check marks of the menu and toolbar commands depend on.
+// What the enabling and check marks of the menu and toolbar commands depend on: the active
+// connection window's part (filled by the window) and the program's look (by the main frame).
 struct CommandContext
 {
-    // A connection window is active; its rules apply only then.
+    // A connection window is active.
     bool windowActive = false;
     bool sqlServer = false;
 
@@ -41,13 +43,42 @@ struct CommandUi
     bool operator==(const CommandUi&) const = default;
 };
 
-// The state of command id. handled tells whether a handler for it exists along the command
-// route: a command without one is greyed; with one, the command's rule decides, and a command
-// without a rule is enabled. Without an active window only the look's rules apply and the
-// window's check marks are off.
-CommandUi UpdateCommandUi(int id, bool handled, const CommandContext& context);
+// The rule of a command in a command table (CommandTable.h): its state from the context.
+using CommandRule = std::function<CommandUi(const CommandContext&)>;
 
 // Whether the command shows a check mark.
 bool IsCheckCommand(int id) noexcept;
+
+// A command that no owner handles: greyed, and without its check mark.
+CommandUi UnhandledCommandUi(int id) noexcept;
+
+// The rules of the commands, for the rows of the command tables.
+namespace CommandRules {
+
+// Enabled, with the check mark set to the flag.
+inline CommandUi CheckedIf(bool checked) noexcept
+{
+    return {true, checked};
+}
+
+// Enabled or greyed, without a check mark.
+inline CommandUi EnabledIf(bool enabled) noexcept
+{
+    return {enabled, std::nullopt};
+}
+
+// "Out -> List Only": marked only while neither File + List nor Edit + List is on, although
+// the list receives rows in both.
+CommandUi OutListOnly(const CommandContext& context) noexcept;
+// "&Paste to History": enabled by the window's history switch.
+CommandUi HistorySwitch(const CommandContext& context) noexcept;
+// "&Copy from History", "&Run selected History command": the switch and a current selection.
+CommandUi HistorySelection(const CommandContext& context) noexcept;
+// The catalogue items that only Oracle-flavoured data sources answer: greyed for SQL Server.
+CommandUi NotForSqlServer(const CommandContext& context) noexcept;
+// Whether the command is one of those catalogue items.
+bool IsOracleFlavoured(int id) noexcept;
+
+} // namespace CommandRules
 
 } // namespace Zentrova

@@ -7,6 +7,10 @@
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "app/workspace/WindowWorker.h"
+#include "app/workspace/WorkspaceConnection.h"
+#include "tests/gui/FakeWindowServices.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/RawOdbc.h"
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -119,11 +124,40 @@ TEST_F(ConnectionWindow, CaptionAndDocumentTexts)
     ASSERT_TRUE(WaitUntil([&] { return !m_messages.empty(); }));
     EXPECT_TRUE(m_messages.front().starts_with(u"ODBC Driver Name : sqlite3odbc.so\nODBC Driver Version : "));
     EXPECT_TRUE(m_messages.front().ends_with(u"\n\nUnknown odbc source\n"));
+}
 
+// A window needs only its services: no application object and no main frame.
+TEST_F(ConnectionWindow, IsBuiltFromItsServicesAlone)
+{
+    FakeWindowServices services;
+    services.settings.dataSource = {u"GuiLite", u"", Zentrova::Architecture::Bits64};
+    services.settings.user = u"reader";
+    services.settings.history = true;
+    services.settings.maximumRows = 100;
+    services.settings.skipLogon = true;
+    CSplitFrame window(services);
     // A document before any connection: the empty texts around "_32bit_".
-    CSplitFrame fresh(*m_app, frame);
-    EXPECT_EQ(fresh.Document().Title(), QStringLiteral("_32bit_"));
-    EXPECT_EQ(fresh.Caption(), u"Connecting ...");
+    EXPECT_EQ(window.Document().Title(), QStringLiteral("_32bit_"));
+    EXPECT_EQ(window.Caption(), u"Connecting ...");
+    ASSERT_TRUE(window.Create());
+    EXPECT_FALSE(services.settings.skipLogon);
+    window.ActivateFrame();
+    ASSERT_TRUE(window.Connection().IsConnected());
+    EXPECT_EQ(services.connectionText, QStringLiteral("reader (GuiLite (64bit))"));
+
+    RunScript(window, u"select name from people where id = 2;");
+    const auto rows = Rows(window);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), u"Bob"), rows.end());
+    EXPECT_EQ(services.history, std::vector<std::u16string>{u"select name from people where id = 2;"});
+
+    // The window's commands route through its own tables.
+    Zentrova::CommandRoute route;
+    for (const Zentrova::CommandTable* table : window.CommandTables())
+        route.Append(*table);
+    EXPECT_FALSE(route.Handles(ID_FILE_NEW));
+    EXPECT_TRUE(route.Run(ID_TOOLS_OPTIONS));
+    EXPECT_EQ(services.optionsDialogs, 1);
+    EXPECT_TRUE(services.messages.Texts().empty());
 }
 
 TEST_F(ConnectionWindow, FailedConnectShowsItsRowsAndKeepsNoConnection)

@@ -6,6 +6,9 @@
 #include "app/window/COutputItemModel.h"
 #include "app/window/CSplitFrame.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "app/workspace/WindowWorker.h"
+#include "app/workspace/WorkspaceConnection.h"
 #include "tests/gui/KivFixture.h"
 
 #include <QAction>

@@ -5,6 +5,8 @@
 #include "app/window/CSqlView.h"
 #include "app/workspace/CatalogQueries.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "app/workspace/WorkspaceConnection.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"

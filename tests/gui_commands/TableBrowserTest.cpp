@@ -6,6 +6,8 @@
 #include "app/window/CTablePane.h"
 #include "app/window/CTableView.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "app/workspace/WorkspaceConnection.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"

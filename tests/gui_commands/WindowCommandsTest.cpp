@@ -11,7 +11,10 @@
 #include "app/window/CSqlView.h"
 #include "app/window/CViewSql.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
 #include "app/workspace/SqlScriptFile.h"
+#include "app/workspace/WindowWorker.h"
+#include "app/workspace/WorkspaceConnection.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
 #include "tests/support/OdbcConfig.h"
@@ -389,7 +392,7 @@ TEST_F(WindowCommands, EnablingFollowsTheWindowAndItsDataSource)
     window.Commands().FillContext(context);
     EXPECT_TRUE(context.windowActive);
     EXPECT_TRUE(context.sqlServer);
-    EXPECT_EQ(Zentrova::UpdateCommandUi(ID_SHOW_SEQUENCES, true, context).enabled, false);
+    EXPECT_EQ(Zentrova::CommandRules::NotForSqlServer(context).enabled, false);
 
     // The history's current selection is part of the state.
     QComboBox* history = m_app->MainFrame().HistoryCombo();

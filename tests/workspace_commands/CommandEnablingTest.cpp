@@ -1,16 +1,21 @@
 #include "app/workspace/CommandEnabling.h"
+#include "app/workspace/CommandTable.h"
 #include "app/workspace/Resource.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Zentrova::CommandContext;
+using Zentrova::CommandRoute;
+using Zentrova::CommandTable;
 using Zentrova::CommandUi;
-using Zentrova::UpdateCommandUi;
+namespace Rules = Zentrova::CommandRules;
 
 CommandContext Window()
 {
@@ -22,16 +27,15 @@ CommandContext Window()
 struct Case
 {
     const char* name;
-    int id;
+    Zentrova::CommandRule rule;
     CommandContext context;
     CommandUi expected;
-    bool handled = true;
 };
 
 void Check(const Case& test)
 {
-    SCOPED_TRACE(std::string(test.name) + " (" + std::to_string(test.id) + ")");
-    const CommandUi ui = UpdateCommandUi(test.id, test.handled, test.context);
+    SCOPED_TRACE(test.name);
+    const CommandUi ui = test.rule(test.context);
     EXPECT_EQ(ui.enabled, test.expected.enabled);
     EXPECT_EQ(ui.checked, test.expected.checked);
 }
@@ -46,15 +50,17 @@ TEST(CommandEnabling, GreysTheEightOracleFlavouredItemsForSqlServerOnly)
     CommandContext sqlServer = Window();
     sqlServer.sqlServer = true;
     for (int id : kOracleFlavoured) {
-        Check({"SQL Server", id, sqlServer, {false, std::nullopt}});
-        Check({"other data source", id, Window(), {true, std::nullopt}});
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Rules::IsOracleFlavoured(id));
     }
+    Check({"SQL Server", Rules::NotForSqlServer, sqlServer, {false, std::nullopt}});
+    Check({"other data source", Rules::NotForSqlServer, Window(), {true, std::nullopt}});
     // The other catalogue items stay as their handlers leave them.
-    Check({"Locks All on SQL Server", ID_SYSTEM_LOCKS_ALL, sqlServer, {true, std::nullopt}});
-    Check({"Tables on SQL Server", ID_SHOW_TABLES, sqlServer, {true, std::nullopt}});
+    EXPECT_FALSE(Rules::IsOracleFlavoured(ID_SYSTEM_LOCKS_ALL));
+    EXPECT_FALSE(Rules::IsOracleFlavoured(ID_SHOW_TABLES));
 }
 
-TEST(CommandEnabling, ChecksTheOutputModeThatIsOn)
+TEST(CommandEnabling, ChecksListOnlyOnlyWhileNoOtherModeIsOn)
 {
     CommandContext list = Window();
     CommandContext edit = Window();
@@ -65,34 +71,14 @@ TEST(CommandEnabling, ChecksTheOutputModeThatIsOn)
     fileOnly.outList = false;
     fileOnly.outFileOnly = true;
     const Case cases[] = {
-        {"list only: List Only", ID_OUT_LIST_ONLY, list, {true, true}},
-        {"list only: Edit + List", ID_OUT_EDIT_LIST, list, {true, false}},
-        {"list only: File + List", ID_OUT_FILE_LIST, list, {true, false}},
-        {"list only: File Only", ID_OUT_FILE_ONLY, list, {true, false}},
+        {"list only", Rules::OutListOnly, list, {true, true}},
         // The list receives rows in Edit + List and File + List, yet List Only has no mark.
-        {"edit + list: List Only", ID_OUT_LIST_ONLY, edit, {true, false}},
-        {"edit + list: Edit + List", ID_OUT_EDIT_LIST, edit, {true, true}},
-        {"file + list: List Only", ID_OUT_LIST_ONLY, fileList, {true, false}},
-        {"file + list: File + List", ID_OUT_FILE_LIST, fileList, {true, true}},
-        {"file only: List Only", ID_OUT_LIST_ONLY, fileOnly, {true, false}},
-        {"file only: File Only", ID_OUT_FILE_ONLY, fileOnly, {true, true}},
-        {"file only: File + List", ID_OUT_FILE_LIST, fileOnly, {true, false}},
+        {"edit + list", Rules::OutListOnly, edit, {true, false}},
+        {"file + list", Rules::OutListOnly, fileList, {true, false}},
+        {"file only", Rules::OutListOnly, fileOnly, {true, false}},
     };
     for (const Case& test : cases)
         Check(test);
-}
-
-TEST(CommandEnabling, ChecksTheSwitchesByTheirFlags)
-{
-    CommandContext on = Window();
-    on.autoQuitMaxRows = on.appendToFile = on.unicodeFiles = on.tableToolbarVisible = on.history = true;
-    CommandContext off = Window();
-    off.autoQuitMaxRows = off.appendToFile = off.unicodeFiles = off.tableToolbarVisible = off.history = false;
-    for (int id : {ID_AUTO_QUIT_MAX_ROWS, ID_APPEND_TO_FILE, ID_TOGGLE_UNICODE, ID_TABLE_TOOLBAR_VISIBLE,
-                   ID_SHOW_HISTORY_BARS}) {
-        Check({"on", id, on, {true, true}});
-        Check({"off", id, off, {true, false}});
-    }
 }
 
 TEST(CommandEnabling, EnablesTheHistoryCommandsByTheSwitchAndTheSelection)
@@ -104,71 +90,85 @@ TEST(CommandEnabling, EnablesTheHistoryCommandsByTheSwitchAndTheSelection)
     noHistory.history = false;
     noHistory.historySelected = true;
     const Case cases[] = {
-        {"selected: Run", ID_RUN_HISTORY_COMMAND, selected, {true, std::nullopt}},
-        {"selected: Copy", ID_COPY_FROM_HISTORY, selected, {true, std::nullopt}},
-        {"selected: Paste", ID_PASTE_TO_HISTORY, selected, {true, std::nullopt}},
-        {"no selection: Run", ID_RUN_HISTORY_COMMAND, unselected, {false, std::nullopt}},
-        {"no selection: Copy", ID_COPY_FROM_HISTORY, unselected, {false, std::nullopt}},
-        {"no selection: Paste", ID_PASTE_TO_HISTORY, unselected, {true, std::nullopt}},
-        {"history off: Run", ID_RUN_HISTORY_COMMAND, noHistory, {false, std::nullopt}},
-        {"history off: Copy", ID_COPY_FROM_HISTORY, noHistory, {false, std::nullopt}},
-        {"history off: Paste", ID_PASTE_TO_HISTORY, noHistory, {false, std::nullopt}},
-        {"history off: combo", ID_HISTORY_COMBO, noHistory, {true, std::nullopt}},
-        {"history off: Show Bars", ID_SHOW_HISTORY_BARS, noHistory, {true, false}},
+        {"selected: Run or Copy", Rules::HistorySelection, selected, {true, std::nullopt}},
+        {"selected: Paste", Rules::HistorySwitch, selected, {true, std::nullopt}},
+        {"no selection: Run or Copy", Rules::HistorySelection, unselected, {false, std::nullopt}},
+        {"no selection: Paste", Rules::HistorySwitch, unselected, {true, std::nullopt}},
+        {"history off: Run or Copy", Rules::HistorySelection, noHistory, {false, std::nullopt}},
+        {"history off: Paste", Rules::HistorySwitch, noHistory, {false, std::nullopt}},
     };
     for (const Case& test : cases)
         Check(test);
 }
 
-TEST(CommandEnabling, ChecksTheLookWithOrWithoutAWindow)
+TEST(CommandEnabling, ACommandNoOwnerHandlesIsGreyedWithoutItsCheckMark)
 {
-    CommandContext look2005;
-    look2005.theme2003 = false;
-    look2005.theme2005 = true;
-    look2005.brightIcons = false;
-    look2005.largeIcons = true;
-    CommandContext look2003 = Window();
-    const Case cases[] = {
-        {"2005: 2003 Theme", ID_THEME_2003, look2005, {true, false}},
-        {"2005: 2005 Theme", ID_THEME_2005, look2005, {true, true}},
-        {"2005: Bright Icons", ID_BRIGHT_ICONS, look2005, {true, false}},
-        {"2005: Large Icons", ID_LARGE_ICONS, look2005, {true, true}},
-        {"2003: 2003 Theme", ID_THEME_2003, look2003, {true, true}},
-        {"2003: 2005 Theme", ID_THEME_2005, look2003, {true, false}},
-        {"2003: Bright Icons", ID_BRIGHT_ICONS, look2003, {true, true}},
-        {"2003: Large Icons", ID_LARGE_ICONS, look2003, {true, false}},
-        {"Narrow Split has no mark", ID_NARROW_SPLIT, look2003, {true, std::nullopt}},
-    };
-    for (const Case& test : cases)
-        Check(test);
-}
-
-TEST(CommandEnabling, WithoutAWindowOnlyHandledCommandsAreEnabledAndWindowMarksAreOff)
-{
-    CommandContext none;
-    none.historySelected = true;
-    none.sqlServer = true;
-    const Case cases[] = {
-        {"Run without a handler", ID_SQL_RUN, none, {false, std::nullopt}, false},
-        {"New Connection", ID_FILE_NEW, none, {true, std::nullopt}, true},
-        {"List Only", ID_OUT_LIST_ONLY, none, {false, false}, false},
-        {"Append to File", ID_APPEND_TO_FILE, none, {false, false}, false},
-        {"Paste to History", ID_PASTE_TO_HISTORY, none, {false, std::nullopt}, false},
-        {"Sequences", ID_SHOW_SEQUENCES, none, {false, std::nullopt}, false},
-    };
-    for (const Case& test : cases)
-        Check(test);
-}
-
-TEST(CommandEnabling, NoRuleEnablesACommandWithoutAHandler)
-{
-    CommandContext context = Window();
-    context.historySelected = true;
-    for (int id :
-         {ID_SHOW_SEQUENCES, ID_OUT_LIST_ONLY, ID_RUN_HISTORY_COMMAND, ID_PASTE_TO_HISTORY, ID_SQL_RUN}) {
-        Check({"without handler", id, context, {false, UpdateCommandUi(id, true, context).checked}, false});
-        Check({"with handler", id, context, {true, UpdateCommandUi(id, true, context).checked}, true});
+    for (int id : {ID_OUT_LIST_ONLY, ID_APPEND_TO_FILE, ID_TOGGLE_UNICODE, ID_TABLE_TOOLBAR_VISIBLE,
+                   ID_SHOW_HISTORY_BARS, ID_THEME_2003, ID_LARGE_ICONS}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Zentrova::IsCheckCommand(id));
+        EXPECT_EQ(Zentrova::UnhandledCommandUi(id), (CommandUi{false, false}));
     }
+    for (int id : {ID_SQL_RUN, ID_PASTE_TO_HISTORY, ID_SHOW_SEQUENCES, ID_NARROW_SPLIT}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Zentrova::IsCheckCommand(id));
+        EXPECT_EQ(Zentrova::UnhandledCommandUi(id), (CommandUi{false, std::nullopt}));
+    }
+}
+
+TEST(CommandTable, RoutesRunsAndShowsACommandFromOneRow)
+{
+    std::vector<int> ran;
+    CommandTable window;
+    window
+        .Add(
+            ID_OUT_LIST_ONLY, [&] { ran.push_back(ID_OUT_LIST_ONLY); }, Rules::OutListOnly)
+        .Add({ID_EDIT_FIND, ID_EDIT_REPLACE}, [&] { ran.push_back(ID_EDIT_FIND); })
+        .Add(
+            ID_PASTE_TO_HISTORY, [&] { ran.push_back(ID_PASTE_TO_HISTORY); }, Rules::HistorySwitch);
+    CommandTable application;
+    application.Add(ID_FILE_NEW, [&] { ran.push_back(ID_FILE_NEW); }).Add(ID_PASTE_TO_HISTORY, [&] {
+        ran.push_back(-1);
+    });
+
+    EXPECT_TRUE(window.Handles(ID_EDIT_REPLACE));
+    EXPECT_FALSE(window.Handles(ID_FILE_NEW));
+    EXPECT_EQ(window.Ids(),
+              (std::vector<int>{ID_OUT_LIST_ONLY, ID_PASTE_TO_HISTORY, ID_EDIT_FIND, ID_EDIT_REPLACE}));
+
+    CommandContext context = Window();
+    context.outEdit = true;
+    context.history = false;
+    const CommandRoute route({&window, &application});
+    EXPECT_EQ(route.Update(ID_OUT_LIST_ONLY, context), (CommandUi{true, false})) << "the row's rule";
+    EXPECT_EQ(route.Update(ID_EDIT_REPLACE, context), (CommandUi{true, std::nullopt})) << "no rule: enabled";
+    EXPECT_EQ(route.Update(ID_FILE_NEW, context), (CommandUi{true, std::nullopt}));
+    EXPECT_EQ(route.Update(ID_PASTE_TO_HISTORY, context), (CommandUi{false, std::nullopt}))
+        << "the first owner's rule";
+    EXPECT_EQ(route.Update(ID_APPEND_TO_FILE, context), (CommandUi{false, false})) << "no owner: greyed";
+    EXPECT_EQ(route.Update(ID_SQL_RUN, context), (CommandUi{false, std::nullopt}));
+
+    EXPECT_TRUE(route.Run(ID_EDIT_REPLACE));
+    EXPECT_TRUE(route.Run(ID_PASTE_TO_HISTORY));
+    EXPECT_TRUE(route.Run(ID_FILE_NEW));
+    EXPECT_FALSE(route.Run(ID_SQL_RUN));
+    EXPECT_EQ(ran, (std::vector<int>{ID_EDIT_FIND, ID_PASTE_TO_HISTORY, ID_FILE_NEW}));
+
+    // Without the window only the application's commands are left.
+    const CommandRoute alone({&application});
+    EXPECT_EQ(alone.Update(ID_OUT_LIST_ONLY, context), (CommandUi{false, false}));
+    EXPECT_EQ(alone.Owner(ID_PASTE_TO_HISTORY), &application);
+}
+
+TEST(CommandTable, RefusesASecondRowForAnIdAndARowWithoutHandler)
+{
+    CommandTable table;
+    table.Add(ID_SQL_RUN, [] {});
+    EXPECT_THROW(table.Add(ID_SQL_RUN, [] {}), std::logic_error);
+    EXPECT_THROW(table.Add(ID_EXECUTE_BLOCK, {}), std::logic_error);
+    EXPECT_FALSE(table.Handles(ID_EXECUTE_BLOCK));
+    EXPECT_FALSE(table.Run(ID_EXECUTE_BLOCK));
+    EXPECT_EQ(table.Update(ID_EXECUTE_BLOCK, Window()), std::nullopt);
 }
 
 } // namespace
