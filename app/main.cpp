@@ -1,5 +1,6 @@
 #include "app/frame/CFatalErrorBox.h"
 #include "app/frame/CKiv.h"
+#include "app/frame/CKivApplication.h"
 #include "app/shell/CommandLineOptions.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
     Zentrova::HidePasswordArguments(argc, argv);
     if (const auto exitCode = CKiv::PreparePlatform(arguments))
         return *exitCode;
-    QApplication application(argc, argv);
+    CKivApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zentrova"));
     QApplication::setApplicationName(QStringLiteral("Kiv"));
 

@@ -6,6 +6,7 @@
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CKivIconOptions.h"
 #include "app/frame/CKivImages.h"
+#include "app/frame/FatalEdge.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSplitFrameCommands.h"
 #include "app/workspace/CommandEnabling.h"
@@ -280,8 +281,11 @@ Zentrova::CommandRoute CMainFrame::Route() const
 
 bool CMainFrame::OnCommand(int id)
 {
-    const bool handled = Route().Run(id);
-    UpdateCommandStates();
+    bool handled = false;
+    RunGuarded([&] {
+        handled = Route().Run(id);
+        UpdateCommandStates();
+    });
     return handled;
 }
 

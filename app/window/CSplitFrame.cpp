@@ -3,6 +3,7 @@
 #include "CommonNonMfcLib/StringUtil.h"
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CKivImages.h"
+#include "app/frame/FatalEdge.h"
 #include "app/logon/CLogon.h"
 #include "app/window/CBigSqlDlg.h"
 #include "app/window/CLegend.h"
@@ -580,7 +581,8 @@ void CSplitFrame::closeEvent(QCloseEvent* event)
 void CSplitFrame::Post(std::function<void()> call)
 {
     // Queued on this window: a call still pending when the window is destroyed is dropped.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [call = std::move(call)] { RunGuarded(call); }, Qt::QueuedConnection);
 }
 
 // IRunHost.

@@ -1,6 +1,7 @@
 #include "app/frame/CKivCommandBars.h"
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FatalEdge.h"
 #include "app/window/COutputPane.h"
 #include "app/window/COutputView.h"
 #include "app/window/CRunningDlg.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using namespace Dorvex::Test;
@@ -124,6 +126,31 @@ TEST_F(ConnectionWindow, CaptionAndDocumentTexts)
     ASSERT_TRUE(WaitUntil([&] { return !m_messages.empty(); }));
     EXPECT_TRUE(m_messages.front().starts_with(u"ODBC Driver Name : sqlite3odbc.so\nODBC Driver Version : "));
     EXPECT_TRUE(m_messages.front().ends_with(u"\n\nUnknown odbc source\n"));
+}
+
+// An exception that would leave a call posted to a window, or a command, ends the program with
+// the fatal report instead of unwinding through Qt.
+TEST(FatalEdge, AnExceptionLeavingAPostedCallIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            FakeWindowServices services;
+            CSplitFrame window(services);
+            window.Post([] { throw std::runtime_error("posted call failed"); });
+            QCoreApplication::processEvents();
+        },
+        "An internal error has occurred and this application will exit\\.(.|\\n)*posted call failed");
+}
+
+TEST(FatalEdge, AnExceptionLeavingAGuardedCallIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(RunGuarded([] { throw std::logic_error("command failed"); }), "command failed");
+    EXPECT_DEATH(RunGuarded([] { throw 42; }), "Unknown exception");
+    bool ran = false;
+    RunGuarded([&] { ran = true; });
+    EXPECT_TRUE(ran);
 }
 
 // A window needs only its services: no application object and no main frame.

@@ -1,0 +1,12 @@
+#include "app/frame/CKivApplication.h"
+
+#include "app/frame/FatalEdge.h"
+
+bool CKivApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportFatalAtEdge(std::current_exception());
+    }
+}

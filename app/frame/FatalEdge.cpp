@@ -1,0 +1,8 @@
+#include "app/frame/FatalEdge.h"
+
+#include "OdbcClientLib/ZnOdbcFatalReport.h"
+
+void ReportFatalAtEdge(std::exception_ptr error) noexcept
+{
+    Zentrova::ReportFatalFromEntryPoint(error);
+}
