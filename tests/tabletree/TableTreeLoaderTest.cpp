@@ -288,6 +288,16 @@ TEST_F(TableTreePostgres, MyTablesOnlyExpandsTheLastOwner)
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4),
               (Lines{"public [13] +", "  big_orders [15]", "  customers [14]", "  orders [14]"}));
+
+    // My tables and columns: the same owner, its tables with their columns.
+    RecordingTreeSink withColumns;
+    settings.tablesOnly = false;
+    TableTreeLoader(settings, withColumns, {}).ListTables();
+    const auto* customers = withColumns.Find(u"customers");
+    ASSERT_NE(customers, nullptr);
+    ASSERT_EQ(customers->children.size(), 1u);
+    EXPECT_EQ(customers->children[0]->item.text, u"id  (int4(10), null)");
+    EXPECT_TRUE(withColumns.Find(u"public")->expanded);
 }
 
 // Closing the window during a long load ends it quickly and leaves no backend behind.
