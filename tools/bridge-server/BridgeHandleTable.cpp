@@ -1,0 +1,42 @@
+#include "tools/bridge-server/BridgeHandleTable.h"
+
+#include <limits>
+
+namespace Zentrova::BridgeServer {
+
+std::optional<std::int32_t> HandleTable::Add(SQLSMALLINT type, SQLHANDLE handle, std::int32_t parent)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_last == std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    HandleEntry entry{type, handle, parent, nullptr};
+    if (type == SQL_HANDLE_STMT)
+        entry.statement = std::make_shared<StatementState>();
+    m_entries.emplace(++m_last, std::move(entry));
+    return m_last;
+}
+
+std::optional<HandleEntry> HandleTable::Find(std::int32_t number, SQLSMALLINT type) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_entries.find(number);
+    if (found == m_entries.end() || (type != 0 && found->second.type != type))
+        return std::nullopt;
+    return found->second;
+}
+
+void HandleTable::Remove(std::int32_t number)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.erase(number);
+}
+
+void HandleTable::RemoveChildren(std::int32_t parent)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [&](const auto& item) {
+        return item.second.type == SQL_HANDLE_STMT && item.second.parent == parent;
+    });
+}
+
+} // namespace Zentrova::BridgeServer

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "OdbcClientLib/OdbcApi.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace Zentrova::BridgeServer {
+
+// A buffer the server binds to a driver on the client's behalf, with its length/indicator.
+struct ServerBuffer
+{
+    std::int16_t ioType = 0;
+    std::int16_t cType = 0;
+    // The client's buffer length: no value sent back is longer.
+    std::int32_t clientLength = 0;
+    std::vector<std::uint8_t> data;
+    SQLLEN indicator = 0;
+};
+
+// What the server keeps for a statement: its bound columns and parameters. The mutex guards
+// them; a cancel does not take it.
+struct StatementState
+{
+    std::mutex mutex;
+    std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> columns;
+    std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> parameters;
+};
+
+// One handle the server gave out.
+struct HandleEntry
+{
+    SQLSMALLINT type = 0;
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    // The number of the environment or connection it was allocated on; 0 for an environment.
+    std::int32_t parent = 0;
+    std::shared_ptr<StatementState> statement;
+};
+
+// The server's numbers for the driver manager's handles, shared by all server threads. Numbers
+// start at 1 and are never given out twice. The lock is held only for the table itself.
+class HandleTable
+{
+public:
+    // The new number, or nothing when the numbers are used up.
+    std::optional<std::int32_t> Add(SQLSMALLINT type, SQLHANDLE handle, std::int32_t parent);
+    // The entry of the number when it is of the type (any type when 0).
+    std::optional<HandleEntry> Find(std::int32_t number, SQLSMALLINT type = 0) const;
+    void Remove(std::int32_t number);
+    // Removes the statements allocated on the connection.
+    void RemoveChildren(std::int32_t parent);
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::int32_t, HandleEntry> m_entries;
+    std::int32_t m_last = 0;
+};
+
+} // namespace Zentrova::BridgeServer

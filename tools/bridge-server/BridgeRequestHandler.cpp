@@ -1,0 +1,769 @@
+#include "tools/bridge-server/BridgeRequestHandler.h"
+
+#include "OdbcBridgeCommonLib/ShmChannelManager.h"
+#include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
+#include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace Zentrova::BridgeServer {
+namespace {
+
+using namespace Zentrova::Bridge;
+
+static_assert(sizeof(SQLLEN) == sizeof(std::int64_t), "the server keeps indicators as SQLLEN");
+
+// Room the server gives a buffer beyond the client's length: drivers write fixed-size values
+// whatever the length says.
+constexpr std::size_t kFixedValueRoom = 64;
+constexpr SQLSMALLINT kUnsetLength = std::numeric_limits<SQLSMALLINT>::min();
+
+template <typename Response> void Reply(SharedMemoryBufferServer& channel, const Response& response)
+{
+    channel.Respond(0, [&](BufferView& view) { response.Write(view); });
+}
+
+// A response that says the handle is unknown, its other fields empty.
+template <typename Response> Response Invalid()
+{
+    Response response;
+    response.rc = SQL_INVALID_HANDLE;
+    return response;
+}
+
+void ReplyCode(SharedMemoryBufferServer& channel, SQLRETURN rc)
+{
+    Reply(channel, ReturnCodeResponse{static_cast<std::int16_t>(rc)});
+}
+
+// The units the driver wrote into a buffer of the capacity: up to and with the NUL.
+template <typename Unit> std::vector<Unit> TextOut(const Unit* buffer, std::int64_t capacity)
+{
+    if (capacity <= 0)
+        return {};
+    const auto end = std::find(buffer, buffer + capacity, Unit{0});
+    return std::vector<Unit>(buffer, end == buffer + capacity ? end : end + 1);
+}
+
+std::vector<char16_t> WideOut(const std::vector<SQLWCHAR>& buffer, std::int64_t capacity)
+{
+    const auto units = TextOut(buffer.data(), std::min<std::int64_t>(capacity, buffer.size()));
+    return {units.begin(), units.end()};
+}
+
+std::vector<std::uint8_t> NarrowOut(const std::vector<SQLCHAR>& buffer, std::int64_t capacity)
+{
+    return TextOut(buffer.data(), std::min<std::int64_t>(capacity, buffer.size()));
+}
+
+SQLWCHAR* WideIn(WideUnits& units)
+{
+    return units.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(units.data());
+}
+
+SQLCHAR* NarrowIn(NarrowUnits& units)
+{
+    return units.empty() ? nullptr : units.data();
+}
+
+template <typename Units> SQLSMALLINT ShortLength(const Units& units)
+{
+    return units.empty() ? 0 : SQL_NTS;
+}
+
+bool IsTextInfo(std::uint16_t item)
+{
+    switch (item) {
+    case SQL_ACCESSIBLE_PROCEDURES:
+    case SQL_ACCESSIBLE_TABLES:
+    case SQL_CATALOG_NAME:
+    case SQL_CATALOG_NAME_SEPARATOR:
+    case SQL_CATALOG_TERM:
+    case SQL_COLLATION_SEQ:
+    case SQL_COLUMN_ALIAS:
+    case SQL_DATA_SOURCE_NAME:
+    case SQL_DATA_SOURCE_READ_ONLY:
+    case SQL_DATABASE_NAME:
+    case SQL_DBMS_NAME:
+    case SQL_DBMS_VER:
+    case SQL_DESCRIBE_PARAMETER:
+    case SQL_DM_VER:
+    case SQL_DRIVER_NAME:
+    case SQL_DRIVER_ODBC_VER:
+    case SQL_DRIVER_VER:
+    case SQL_EXPRESSIONS_IN_ORDERBY:
+    case SQL_IDENTIFIER_QUOTE_CHAR:
+    case SQL_INTEGRITY:
+    case SQL_KEYWORDS:
+    case SQL_LIKE_ESCAPE_CLAUSE:
+    case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
+    case SQL_MULT_RESULT_SETS:
+    case SQL_MULTIPLE_ACTIVE_TXN:
+    case SQL_NEED_LONG_DATA_LEN:
+    case SQL_ODBC_VER:
+    case SQL_ORDER_BY_COLUMNS_IN_SELECT:
+    case SQL_OUTER_JOINS:
+    case SQL_PROCEDURE_TERM:
+    case SQL_PROCEDURES:
+    case SQL_ROW_UPDATES:
+    case SQL_SCHEMA_TERM:
+    case SQL_SEARCH_PATTERN_ESCAPE:
+    case SQL_SERVER_NAME:
+    case SQL_SPECIAL_CHARACTERS:
+    case SQL_TABLE_TERM:
+    case SQL_USER_NAME:
+    case SQL_XOPEN_CLI_YEAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsShortInfo(std::uint16_t item)
+{
+    switch (item) {
+    case SQL_ACTIVE_ENVIRONMENTS:
+    case SQL_CATALOG_LOCATION:
+    case SQL_CONCAT_NULL_BEHAVIOR:
+    case SQL_CORRELATION_NAME:
+    case SQL_CURSOR_COMMIT_BEHAVIOR:
+    case SQL_CURSOR_ROLLBACK_BEHAVIOR:
+    case SQL_FILE_USAGE:
+    case SQL_GROUP_BY:
+    case SQL_IDENTIFIER_CASE:
+    case SQL_MAX_CATALOG_NAME_LEN:
+    case SQL_MAX_COLUMN_NAME_LEN:
+    case SQL_MAX_COLUMNS_IN_GROUP_BY:
+    case SQL_MAX_COLUMNS_IN_INDEX:
+    case SQL_MAX_COLUMNS_IN_ORDER_BY:
+    case SQL_MAX_COLUMNS_IN_SELECT:
+    case SQL_MAX_COLUMNS_IN_TABLE:
+    case SQL_MAX_CONCURRENT_ACTIVITIES:
+    case SQL_MAX_CURSOR_NAME_LEN:
+    case SQL_MAX_DRIVER_CONNECTIONS:
+    case SQL_MAX_IDENTIFIER_LEN:
+    case SQL_MAX_PROCEDURE_NAME_LEN:
+    case SQL_MAX_SCHEMA_NAME_LEN:
+    case SQL_MAX_TABLE_NAME_LEN:
+    case SQL_MAX_TABLES_IN_SELECT:
+    case SQL_MAX_USER_NAME_LEN:
+    case SQL_NON_NULLABLE_COLUMNS:
+    case SQL_NULL_COLLATION:
+    case SQL_QUOTED_IDENTIFIER_CASE:
+    case SQL_TXN_CAPABLE:
+    case SQL_ODBC_API_CONFORMANCE:
+    case SQL_ODBC_SAG_CLI_CONFORMANCE:
+    case SQL_ODBC_SQL_CONFORMANCE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextDiagField(std::int16_t identifier)
+{
+    switch (identifier) {
+    case SQL_DIAG_SQLSTATE:
+    case SQL_DIAG_MESSAGE_TEXT:
+    case SQL_DIAG_CLASS_ORIGIN:
+    case SQL_DIAG_SUBCLASS_ORIGIN:
+    case SQL_DIAG_CONNECTION_NAME:
+    case SQL_DIAG_SERVER_NAME:
+    case SQL_DIAG_DYNAMIC_FUNCTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextColumnAttribute(std::uint16_t descriptor)
+{
+    switch (descriptor) {
+    case SQL_COLUMN_NAME:
+    case SQL_COLUMN_TYPE_NAME:
+    case SQL_COLUMN_TABLE_NAME:
+    case SQL_COLUMN_OWNER_NAME:
+    case SQL_COLUMN_QUALIFIER_NAME:
+    case SQL_COLUMN_LABEL:
+    case SQL_DESC_BASE_COLUMN_NAME:
+    case SQL_DESC_BASE_TABLE_NAME:
+    case SQL_DESC_LITERAL_PREFIX:
+    case SQL_DESC_LITERAL_SUFFIX:
+    case SQL_DESC_LOCAL_TYPE_NAME:
+    case SQL_DESC_NAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextConnectAttribute(std::int32_t attribute)
+{
+    return attribute == SQL_ATTR_CURRENT_CATALOG || attribute == SQL_ATTR_TRACEFILE ||
+           attribute == SQL_ATTR_TRANSLATE_LIB;
+}
+
+VariantValue TextValue(const std::vector<SQLWCHAR>& buffer, std::int64_t capacityUnits)
+{
+    const auto units = WideOut(buffer, capacityUnits);
+    VariantValue value;
+    value.type = VariantValue::Text;
+    value.text.assign(units.begin(), units.end());
+    return value;
+}
+
+VariantValue BytesValue(const std::vector<SQLCHAR>& buffer, std::int64_t capacity)
+{
+    VariantValue value;
+    value.type = VariantValue::Bytes;
+    value.bytes = NarrowOut(buffer, capacity);
+    return value;
+}
+
+VariantValue IntegerValue(VariantValue::Type type, std::int64_t integer)
+{
+    VariantValue value;
+    value.type = type;
+    value.integer = integer;
+    return value;
+}
+
+// Room for a buffer the client measured, plus the fixed-value margin.
+std::size_t Room(std::int64_t length)
+{
+    if (length > std::int64_t{kThreadChannelSize})
+        throw std::runtime_error("buffer length " + std::to_string(length) + " exceeds the channel");
+    return static_cast<std::size_t>(std::max<std::int64_t>(length, 0)) + kFixedValueRoom;
+}
+
+// The argument of a set-option or set-attribute call, kept alive by the value.
+SQLPOINTER ValuePointer(VariantValue& value)
+{
+    switch (value.type) {
+    case VariantValue::Int16:
+    case VariantValue::Int32:
+    case VariantValue::UInt32:
+        return reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(value.integer));
+    case VariantValue::Bytes:
+        value.bytes.push_back(0);
+        return value.bytes.data();
+    case VariantValue::Text:
+        value.text.push_back(0);
+        return value.text.data();
+    default:
+        throw std::runtime_error("unknown value type " + std::to_string(value.type));
+    }
+}
+
+} // namespace
+
+void RequestHandler::Answer(SharedMemoryBufferServer& channel)
+{
+    try {
+        auto request = channel.RequestPayload();
+        const auto kind = request.Read<std::uint32_t>();
+        Dispatch(kind, request, channel);
+    } catch (const std::exception& e) {
+        channel.RespondError(e.what());
+    }
+}
+
+void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMemoryBufferServer& channel)
+{
+    const auto find = [&](std::int32_t number, SQLSMALLINT type) {
+        return m_handles.Find(number, type);
+    };
+    const auto invalid = [&] {
+        ReplyCode(channel, SQL_INVALID_HANDLE);
+    };
+
+    switch (static_cast<Kind>(kind)) {
+    case Kind::ErrorA:
+    case Kind::ErrorW: {
+        const auto r = ErrorRequest::Read(request);
+        SQLHANDLE handles[3] = {SQL_NULL_HANDLE, SQL_NULL_HANDLE, SQL_NULL_HANDLE};
+        const std::optional<std::int32_t> numbers[3] = {r.env, r.dbc, r.stmt};
+        const SQLSMALLINT types[3] = {SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT};
+        for (int i = 0; i < 3; ++i) {
+            if (!numbers[i])
+                continue;
+            const auto entry = find(*numbers[i], types[i]);
+            if (!entry)
+                return invalid();
+            handles[i] = entry->handle;
+        }
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const std::size_t room = Room(r.messageBufferLength);
+        if (static_cast<Kind>(kind) == Kind::ErrorW) {
+            std::vector<SQLWCHAR> state(6), message(room);
+            const auto rc = m_odbc.SQLErrorW(handles[0], handles[1], handles[2], state.data(), &native,
+                                             message.data(), r.messageBufferLength, &length);
+            ErrorResponse<WideUnits> response{
+                static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
+            std::copy(state.begin(), state.end(), response.sqlState.begin());
+            return Reply(channel, response);
+        }
+        std::vector<SQLCHAR> state(6), message(room);
+        const auto rc = m_odbc.SQLErrorA(handles[0], handles[1], handles[2], state.data(), &native,
+                                         message.data(), r.messageBufferLength, &length);
+        ErrorResponse<NarrowUnits> response{
+            static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
+        std::copy(state.begin(), state.end(), response.sqlState.begin());
+        return Reply(channel, response);
+    }
+    case Kind::GetInfoA:
+    case Kind::GetInfoW: {
+        const auto r = HandleItemLengthRequest::Read(request);
+        const auto dbc = find(r.handle, SQL_HANDLE_DBC);
+        if (!dbc)
+            return invalid();
+        const bool wide = static_cast<Kind>(kind) == Kind::GetInfoW;
+        std::vector<SQLWCHAR> wideBuffer(wide ? Room(r.bufferLength) : 0);
+        std::vector<SQLCHAR> narrowBuffer(wide ? 0 : Room(r.bufferLength));
+        SQLPOINTER buffer = wide ? static_cast<SQLPOINTER>(wideBuffer.data()) : narrowBuffer.data();
+        SQLSMALLINT length = 0;
+        const auto rc = wide ? m_odbc.SQLGetInfoW(dbc->handle, r.item, buffer, r.bufferLength, &length)
+                             : m_odbc.SQLGetInfoA(dbc->handle, r.item, buffer, r.bufferLength, &length);
+        VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
+        if (IsTextInfo(r.item)) {
+            response.value =
+                wide ? TextValue(wideBuffer, r.bufferLength / 2) : BytesValue(narrowBuffer, r.bufferLength);
+        } else if (IsShortInfo(r.item)) {
+            SQLUSMALLINT number = 0;
+            std::memcpy(&number, buffer, sizeof number);
+            response.value = IntegerValue(VariantValue::Int16, static_cast<std::int16_t>(number));
+        } else {
+            SQLUINTEGER number = 0;
+            std::memcpy(&number, buffer, sizeof number);
+            response.value = IntegerValue(VariantValue::UInt32, number);
+        }
+        return Reply(channel, response);
+    }
+    case Kind::FreeEnv:
+    case Kind::FreeConnect: {
+        const auto r = HandleRequest::Read(request);
+        const bool env = static_cast<Kind>(kind) == Kind::FreeEnv;
+        const auto entry = find(r.handle, env ? SQL_HANDLE_ENV : SQL_HANDLE_DBC);
+        if (!entry)
+            return invalid();
+        const auto rc = env ? m_odbc.SQLFreeEnv(entry->handle) : m_odbc.SQLFreeConnect(entry->handle);
+        if (SQL_SUCCEEDED(rc))
+            m_handles.Remove(r.handle);
+        return ReplyCode(channel, rc);
+    }
+    case Kind::AllocEnv:
+    case Kind::AllocConnect:
+    case Kind::AllocStmt: {
+        SQLHANDLE parent = SQL_NULL_HANDLE;
+        std::int32_t parentNumber = 0;
+        SQLSMALLINT type = SQL_HANDLE_ENV;
+        if (static_cast<Kind>(kind) != Kind::AllocEnv) {
+            parentNumber = HandleRequest::Read(request).handle;
+            const bool connect = static_cast<Kind>(kind) == Kind::AllocConnect;
+            const auto entry = find(parentNumber, connect ? SQL_HANDLE_ENV : SQL_HANDLE_DBC);
+            if (!entry)
+                return Reply(channel, NewHandleResponse{SQL_INVALID_HANDLE, 0});
+            parent = entry->handle;
+            type = connect ? SQL_HANDLE_DBC : SQL_HANDLE_STMT;
+        }
+        SQLHANDLE handle = SQL_NULL_HANDLE;
+        const auto rc = type == SQL_HANDLE_ENV   ? m_odbc.SQLAllocEnv(&handle)
+                        : type == SQL_HANDLE_DBC ? m_odbc.SQLAllocConnect(parent, &handle)
+                                                 : m_odbc.SQLAllocStmt(parent, &handle);
+        std::int32_t number = 0;
+        if (SQL_SUCCEEDED(rc)) {
+            const auto added = m_handles.Add(type, handle, parentNumber);
+            if (!added) {
+                m_odbc.SQLFreeHandle(type, handle);
+                throw std::runtime_error("the server's handle numbers are used up");
+            }
+            number = *added;
+        }
+        return Reply(channel, NewHandleResponse{static_cast<std::int16_t>(rc), number});
+    }
+    case Kind::ConnectW: {
+        auto r = ConnectRequest::Read(request);
+        const auto dbc = find(r.dbc, SQL_HANDLE_DBC);
+        if (!dbc)
+            return invalid();
+        return ReplyCode(channel,
+                         m_odbc.SQLConnectW(dbc->handle, WideIn(r.dsn), ShortLength(r.dsn), WideIn(r.user),
+                                            ShortLength(r.user), WideIn(r.authentication),
+                                            ShortLength(r.authentication)));
+    }
+    case Kind::Disconnect: {
+        const auto r = HandleRequest::Read(request);
+        const auto dbc = find(r.handle, SQL_HANDLE_DBC);
+        if (!dbc)
+            return invalid();
+        const auto rc = m_odbc.SQLDisconnect(dbc->handle);
+        // The driver manager frees the connection's statements with it.
+        if (SQL_SUCCEEDED(rc))
+            m_handles.RemoveChildren(r.handle);
+        return ReplyCode(channel, rc);
+    }
+    case Kind::FreeStmt: {
+        const auto r = HandleNumberRequest::Read(request);
+        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        std::lock_guard lock(stmt->statement->mutex);
+        const auto rc = m_odbc.SQLFreeStmt(stmt->handle, r.number);
+        if (SQL_SUCCEEDED(rc)) {
+            if (r.number == SQL_DROP)
+                m_handles.Remove(r.handle);
+            else if (r.number == SQL_UNBIND)
+                stmt->statement->columns.clear();
+            else if (r.number == SQL_RESET_PARAMS)
+                stmt->statement->parameters.clear();
+        }
+        return ReplyCode(channel, rc);
+    }
+    case Kind::DataSourcesW: {
+        const auto r = HandleThreeFieldsRequest::Read(request);
+        const auto env = find(r.handle, SQL_HANDLE_ENV);
+        if (!env)
+            return invalid();
+        std::vector<SQLWCHAR> name(Room(r.second)), description(Room(r.third));
+        SQLSMALLINT nameLength = 0, descriptionLength = 0;
+        const auto rc = m_odbc.SQLDataSourcesW(env->handle, r.first, name.data(), r.second, &nameLength,
+                                               description.data(), r.third, &descriptionLength);
+        return Reply(channel,
+                     DataSourceResponse{static_cast<std::int16_t>(rc), WideOut(name, r.second), nameLength,
+                                        WideOut(description, r.third), descriptionLength});
+    }
+    case Kind::BindCol: {
+        const auto r = BindColRequest::Read(request);
+        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        auto buffer = std::make_unique<ServerBuffer>();
+        buffer->cType = r.cType;
+        buffer->clientLength = r.binding.bufferLength;
+        buffer->data.resize(Room(r.binding.bufferLength));
+        std::lock_guard lock(stmt->statement->mutex);
+        const auto rc = m_odbc.SQLBindCol(stmt->handle, r.column, r.cType, buffer->data.data(),
+                                          r.binding.bufferLength, &buffer->indicator);
+        if (SQL_SUCCEEDED(rc))
+            stmt->statement->columns[r.column] = std::move(buffer);
+        return ReplyCode(channel, rc);
+    }
+    case Kind::RowCount: {
+        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
+        if (!stmt)
+            return Reply(channel, RowCountResponse{SQL_INVALID_HANDLE, 0});
+        SQLLEN count = 0;
+        const auto rc = m_odbc.SQLRowCount(stmt->handle, &count);
+        return Reply(channel, RowCountResponse{static_cast<std::int16_t>(rc), count});
+    }
+    case Kind::MoreResults:
+    case Kind::Cancel: {
+        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        return ReplyCode(channel, static_cast<Kind>(kind) == Kind::Cancel
+                                      ? m_odbc.SQLCancel(stmt->handle)
+                                      : m_odbc.SQLMoreResults(stmt->handle));
+    }
+    case Kind::ColumnsA: {
+        auto r = CatalogRequest<NarrowUnits>::Read(request);
+        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        auto& t = r.texts;
+        return ReplyCode(channel, m_odbc.SQLColumnsA(stmt->handle, NarrowIn(t[0]), ShortLength(t[0]),
+                                                     NarrowIn(t[1]), ShortLength(t[1]), NarrowIn(t[2]),
+                                                     ShortLength(t[2]), NarrowIn(t[3]), ShortLength(t[3])));
+    }
+    case Kind::ColumnsW:
+    case Kind::TablesW: {
+        auto r = CatalogRequest<WideUnits>::Read(request);
+        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        auto& t = r.texts;
+        const auto call = static_cast<Kind>(kind) == Kind::ColumnsW ? m_odbc.SQLColumnsW : m_odbc.SQLTablesW;
+        return ReplyCode(channel,
+                         call(stmt->handle, WideIn(t[0]), ShortLength(t[0]), WideIn(t[1]), ShortLength(t[1]),
+                              WideIn(t[2]), ShortLength(t[2]), WideIn(t[3]), ShortLength(t[3])));
+    }
+    case Kind::NumResultCols: {
+        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
+        if (!stmt)
+            return Reply(channel, ColumnCountResponse{SQL_INVALID_HANDLE, 0});
+        SQLSMALLINT count = 0;
+        const auto rc = m_odbc.SQLNumResultCols(stmt->handle, &count);
+        return Reply(channel, ColumnCountResponse{static_cast<std::int16_t>(rc), count});
+    }
+    case Kind::DescribeParam: {
+        const auto r = HandleNumberRequest::Read(request);
+        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
+        if (!stmt)
+            return Reply(channel, Invalid<DescribeParamResponse>());
+        SQLSMALLINT type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        const auto rc = m_odbc.SQLDescribeParam(stmt->handle, r.number, &type, &size, &digits, &nullable);
+        return Reply(channel,
+                     DescribeParamResponse{static_cast<std::int16_t>(rc), type, size, digits, nullable});
+    }
+    case Kind::PrepareW: {
+        auto r = PrepareRequest::Read(request);
+        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        return ReplyCode(channel,
+                         m_odbc.SQLPrepareW(stmt->handle, WideIn(r.text), r.text.empty() ? 0 : SQL_NTS));
+    }
+    case Kind::ColAttributesW: {
+        const auto r = HandleThreeFieldsRequest::Read(request);
+        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
+        if (!stmt)
+            return Reply(channel, Invalid<ColAttributeResponse>());
+        const auto descriptor = static_cast<std::uint16_t>(r.second);
+        std::vector<SQLWCHAR> text(Room(r.third) / 2 + 1);
+        SQLSMALLINT length = 0;
+        SQLLEN numeric = 0;
+        const auto rc = m_odbc.SQLColAttributesW(stmt->handle, r.first, descriptor, text.data(), r.third,
+                                                 &length, &numeric);
+        ColAttributeResponse response{static_cast<std::int16_t>(rc), {}, length, numeric};
+        if (IsTextColumnAttribute(descriptor))
+            response.text = WideOut(text, r.third / 2);
+        return Reply(channel, response);
+    }
+    case Kind::DescribeColA:
+    case Kind::DescribeColW: {
+        const auto r = HandleItemLengthRequest::Read(request);
+        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (static_cast<Kind>(kind) == Kind::DescribeColW) {
+            if (!stmt)
+                return Reply(channel, Invalid<DescribeColResponse<WideUnits>>());
+            std::vector<SQLWCHAR> name(Room(r.bufferLength));
+            const auto rc = m_odbc.SQLDescribeColW(stmt->handle, r.item, name.data(), r.bufferLength,
+                                                   &nameLength, &type, &size, &digits, &nullable);
+            return Reply(channel, DescribeColResponse<WideUnits>{static_cast<std::int16_t>(rc),
+                                                                 WideOut(name, r.bufferLength), nameLength,
+                                                                 type, size, digits, nullable});
+        }
+        if (!stmt)
+            return Reply(channel, Invalid<DescribeColResponse<NarrowUnits>>());
+        std::vector<SQLCHAR> name(Room(r.bufferLength));
+        const auto rc = m_odbc.SQLDescribeColA(stmt->handle, r.item, name.data(), r.bufferLength, &nameLength,
+                                               &type, &size, &digits, &nullable);
+        return Reply(channel, DescribeColResponse<NarrowUnits>{static_cast<std::int16_t>(rc),
+                                                               NarrowOut(name, r.bufferLength), nameLength,
+                                                               type, size, digits, nullable});
+    }
+    case Kind::GetDiagRecA:
+    case Kind::GetDiagRecW: {
+        const auto r = DiagRecRequest::Read(request);
+        const auto entry = find(r.handle, r.handleType);
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const std::size_t room = Room(r.messageBufferLength);
+        if (static_cast<Kind>(kind) == Kind::GetDiagRecW) {
+            if (!entry || r.handleType == 0)
+                return Reply(channel, Invalid<ErrorResponse<WideUnits>>());
+            std::vector<SQLWCHAR> state(6), message(room);
+            const auto rc = m_odbc.SQLGetDiagRecW(r.handleType, entry->handle, r.record, state.data(),
+                                                  &native, message.data(), r.messageBufferLength, &length);
+            ErrorResponse<WideUnits> response{
+                static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
+            std::copy(state.begin(), state.end(), response.sqlState.begin());
+            return Reply(channel, response);
+        }
+        if (!entry || r.handleType == 0)
+            return Reply(channel, Invalid<ErrorResponse<NarrowUnits>>());
+        std::vector<SQLCHAR> state(6), message(room);
+        const auto rc = m_odbc.SQLGetDiagRecA(r.handleType, entry->handle, r.record, state.data(), &native,
+                                              message.data(), r.messageBufferLength, &length);
+        ErrorResponse<NarrowUnits> response{
+            static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
+        std::copy(state.begin(), state.end(), response.sqlState.begin());
+        return Reply(channel, response);
+    }
+    case Kind::GetDiagFieldA:
+    case Kind::GetDiagFieldW: {
+        const auto r = DiagFieldRequest::Read(request);
+        const auto entry = find(r.handle, r.handleType);
+        if (!entry || r.handleType == 0)
+            return Reply(channel, Invalid<VariantResponse<std::int16_t>>());
+        const bool wide = static_cast<Kind>(kind) == Kind::GetDiagFieldW;
+        std::vector<SQLWCHAR> wideBuffer(wide ? Room(r.bufferLength) : 0);
+        std::vector<SQLCHAR> narrowBuffer(wide ? 0 : Room(r.bufferLength));
+        SQLPOINTER buffer = wide ? static_cast<SQLPOINTER>(wideBuffer.data()) : narrowBuffer.data();
+        SQLSMALLINT length = 0;
+        const auto rc = wide ? m_odbc.SQLGetDiagFieldW(r.handleType, entry->handle, r.record, r.identifier,
+                                                       buffer, r.bufferLength, &length)
+                             : m_odbc.SQLGetDiagFieldA(r.handleType, entry->handle, r.record, r.identifier,
+                                                       buffer, r.bufferLength, &length);
+        VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
+        if (IsTextDiagField(r.identifier)) {
+            response.value =
+                wide ? TextValue(wideBuffer, r.bufferLength / 2) : BytesValue(narrowBuffer, r.bufferLength);
+        } else if (r.identifier == SQL_DIAG_RETURNCODE) {
+            SQLRETURN number = 0;
+            std::memcpy(&number, buffer, sizeof number);
+            response.value = IntegerValue(VariantValue::Int16, number);
+        } else if (r.identifier == SQL_DIAG_ROW_COUNT || r.identifier == SQL_DIAG_CURSOR_ROW_COUNT ||
+                   r.identifier == SQL_DIAG_ROW_NUMBER) {
+            SQLLEN number = 0;
+            std::memcpy(&number, buffer, sizeof number);
+            response.value = IntegerValue(VariantValue::Int32,
+                                          std::clamp<SQLLEN>(number, std::numeric_limits<std::int32_t>::min(),
+                                                             std::numeric_limits<std::int32_t>::max()));
+        } else {
+            SQLINTEGER number = 0;
+            std::memcpy(&number, buffer, sizeof number);
+            response.value = IntegerValue(VariantValue::Int32, number);
+        }
+        return Reply(channel, response);
+    }
+    case Kind::SetConnectOptionW: {
+        auto r = SetConnectOptionRequest::Read(request);
+        const auto dbc = find(r.dbc, SQL_HANDLE_DBC);
+        if (!dbc)
+            return invalid();
+        const auto value = reinterpret_cast<SQLULEN>(ValuePointer(r.value));
+        return ReplyCode(channel, m_odbc.SQLSetConnectOptionW(dbc->handle, r.option, value));
+    }
+    case Kind::SetStmtAttrW:
+    case Kind::SetConnectAttrW: {
+        auto r = SetAttributeRequest::Read(request);
+        const bool statement = static_cast<Kind>(kind) == Kind::SetStmtAttrW;
+        const auto entry = find(r.handle, statement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC);
+        if (!entry)
+            return invalid();
+        const auto value = ValuePointer(r.value);
+        return ReplyCode(channel,
+                         statement
+                             ? m_odbc.SQLSetStmtAttrW(entry->handle, r.attribute, value, r.stringLength)
+                             : m_odbc.SQLSetConnectAttrW(entry->handle, r.attribute, value, r.stringLength));
+    }
+    case Kind::ExecDirectA:
+    case Kind::ExecDirectW: {
+        const bool wide = static_cast<Kind>(kind) == Kind::ExecDirectW;
+        auto narrow =
+            wide ? ExecDirectRequestHead<NarrowUnits>{} : ExecDirectRequestHead<NarrowUnits>::Read(request);
+        auto wideHead =
+            wide ? ExecDirectRequestHead<WideUnits>::Read(request) : ExecDirectRequestHead<WideUnits>{};
+        const auto stmt = find(wide ? wideHead.stmt : narrow.stmt, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        auto& state = *stmt->statement;
+        std::lock_guard lock(state.mutex);
+        std::vector<BoundBufferBinding> bindings;
+        for (auto& [number, buffer] : state.parameters) {
+            bindings.resize(std::max<std::size_t>(bindings.size(), number + 1u));
+            bindings[number] = {buffer->data.data(), reinterpret_cast<std::int64_t*>(&buffer->indicator),
+                                buffer->cType, static_cast<std::uint64_t>(std::max(buffer->clientLength, 0))};
+        }
+        ReadBoundBuffers(request, bindings);
+        const auto rc = wide ? m_odbc.SQLExecDirectW(stmt->handle, WideIn(wideHead.text),
+                                                     wideHead.text.empty() ? 0 : SQL_NTS)
+                             : m_odbc.SQLExecDirectA(stmt->handle, NarrowIn(narrow.text),
+                                                     narrow.text.empty() ? 0 : SQL_NTS);
+        std::vector<BoundBufferEntry> outputs;
+        for (auto& [number, buffer] : state.parameters) {
+            if (buffer->ioType == SQL_PARAM_OUTPUT)
+                outputs.push_back({number, buffer->cType, buffer->data.data(),
+                                   static_cast<std::uint64_t>(std::max(buffer->clientLength, 0)),
+                                   buffer->indicator});
+        }
+        return channel.Respond(0, [&](BufferView& view) {
+            view.Write(static_cast<std::int16_t>(rc));
+            WriteBoundBuffers(view, outputs);
+        });
+    }
+    case Kind::BindParameter: {
+        const auto r = BindParameterRequest::Read(request);
+        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
+        if (!stmt)
+            return invalid();
+        auto buffer = std::make_unique<ServerBuffer>();
+        buffer->ioType = r.ioType;
+        buffer->cType = r.cType;
+        buffer->clientLength = r.binding.bufferLength;
+        buffer->data.resize(Room(r.binding.bufferLength));
+        std::lock_guard lock(stmt->statement->mutex);
+        const auto rc = m_odbc.SQLBindParameter(stmt->handle, r.parameter, r.ioType, r.cType, r.sqlType,
+                                                r.columnSize, r.decimalDigits, buffer->data.data(),
+                                                r.binding.bufferLength, &buffer->indicator);
+        if (SQL_SUCCEEDED(rc))
+            stmt->statement->parameters[r.parameter] = std::move(buffer);
+        return ReplyCode(channel, rc);
+    }
+    case Kind::EndTran: {
+        const auto r = EndTranRequest::Read(request);
+        const auto entry = find(r.handle, r.handleType);
+        if (!entry || r.handleType == 0)
+            return invalid();
+        return ReplyCode(channel, m_odbc.SQLEndTran(r.handleType, entry->handle, r.completionType));
+    }
+    case Kind::GetConnectAttrW: {
+        const auto r = GetConnectAttrRequest::Read(request);
+        const auto dbc = find(r.dbc, SQL_HANDLE_DBC);
+        if (!dbc)
+            return Reply(channel, Invalid<VariantResponse<std::int32_t>>());
+        std::vector<SQLWCHAR> buffer(Room(r.bufferLength) / 2 + 1);
+        SQLINTEGER length = 0;
+        const auto rc =
+            m_odbc.SQLGetConnectAttrW(dbc->handle, r.attribute, buffer.data(), r.bufferLength, &length);
+        VariantResponse<std::int32_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
+        if (IsTextConnectAttribute(r.attribute)) {
+            response.value = TextValue(buffer, r.bufferLength / 2);
+        } else {
+            SQLUINTEGER number = 0;
+            std::memcpy(&number, buffer.data(), sizeof number);
+            response.value = IntegerValue(VariantValue::UInt32, number);
+        }
+        return Reply(channel, response);
+    }
+    case Kind::FetchBlock: {
+        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
+        if (!stmt)
+            return channel.Respond(0, [](BufferView& view) {
+                view.Write(static_cast<std::int16_t>(SQL_INVALID_HANDLE));
+                view.Write(std::uint32_t{0});
+            });
+        auto& state = *stmt->statement;
+        std::lock_guard lock(state.mutex);
+        std::vector<BoundBufferEntry> entries;
+        std::uint64_t rowSize = 2 + 4;
+        for (auto& [number, buffer] : state.columns) {
+            const auto length = static_cast<std::uint64_t>(std::max(buffer->clientLength, 0));
+            entries.push_back({number, buffer->cType, buffer->data.data(), length, 0});
+            rowSize += 10 + length;
+        }
+        return channel.Respond(0, [&](BufferView& view) {
+            for (bool first = true;; first = false) {
+                if (view.Remaining() < rowSize) {
+                    if (first)
+                        throw std::runtime_error("a row of " + std::to_string(rowSize) +
+                                                 " bytes does not fit the channel");
+                    return;
+                }
+                const auto rc = m_odbc.SQLFetch(stmt->handle);
+                view.Write(static_cast<std::int16_t>(rc));
+                if (!SQL_SUCCEEDED(rc)) {
+                    view.Write(std::uint32_t{0});
+                    return;
+                }
+                auto entry = entries.begin();
+                for (auto& [number, buffer] : state.columns)
+                    (entry++)->indicator = buffer->indicator;
+                WriteBoundBuffers(view, entries);
+            }
+        });
+    }
+    default:
+        throw std::runtime_error("Unknown request kind: " + std::to_string(kind));
+    }
+}
+
+} // namespace Zentrova::BridgeServer

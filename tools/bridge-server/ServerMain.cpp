@@ -1,0 +1,36 @@
+// The bridge server: "ZnOdbcShmServer.exe <management channel name>". It ends when its client
+// process ends, which its lifeline (descriptor 3) tells.
+#include "CommonNonMfcLib/StringUtil.h"
+#include "OdbcBridgeCommonLib/ShmChannelManager.h"
+#include "platform/ChildProcess.h"
+#include "tools/bridge-server/BridgeServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    using namespace Zentrova;
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ZnOdbcShmServer.exe <management channel name>\n");
+        return 2;
+    }
+    std::unique_ptr<OdbcEntryPoints> odbc;
+    std::string loadError;
+    try {
+        odbc = std::make_unique<OdbcEntryPoints>();
+    } catch (const std::exception& e) {
+        loadError = e.what();
+    }
+    try {
+        BridgeServer::Server server(Utf8ToWide(argv[1]), kThreadChannelSize, std::move(odbc), loadError);
+        server.Run(Platform::kLifelineDescriptor);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ZnOdbcShmServer: %s\n", e.what());
+        std::_Exit(1);
+    }
+    // Server threads may still wait in the driver: end without unwinding them.
+    std::_Exit(0);
+}
