@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace Dorvex::Test;
 using namespace Zentrova;
@@ -274,7 +276,18 @@ TEST_F(TableBrowser, PostgresOwnerTablesQueriesAndCloseDuringLoad)
     odbc.Connect(server->Dsn(), "postgres");
     const std::string backends =
         "select count(*) from pg_stat_activity where backend_type = 'client backend'";
-    const auto before = odbc.Query(backends);
+    // Backends of earlier tests may still be ending: a leak shows as more backends, never fewer.
+    auto count = [&] {
+        return std::stoi(odbc.Query(backends).at(0).at(0));
+    };
+    int before = count();
+    for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int now = count();
+        if (now == before)
+            break;
+        before = now;
+    }
 
     Start({"-o", server->Dsn(), "-i", "64", "-u", "postgres", "-a"});
     CSplitFrame* window = FirstWindow();
@@ -307,12 +320,12 @@ TEST_F(TableBrowser, PostgresOwnerTablesQueriesAndCloseDuringLoad)
     ASSERT_TRUE(
         WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }, std::chrono::seconds(10)));
     Stop();
-    auto after = odbc.Query(backends);
-    for (int i = 0; i < 50 && after != before; ++i) {
+    int after = count();
+    for (int i = 0; i < 50 && after > before; ++i) {
         QTest::qWait(100);
-        after = odbc.Query(backends);
+        after = count();
     }
-    EXPECT_EQ(after, before);
+    EXPECT_LE(after, before);
 }
 
 } // namespace

@@ -313,7 +313,18 @@ TEST_F(TableTreePostgres, StopDuringALongLoad)
     odbc.Connect(server->Dsn(), "postgres");
     const std::string backends =
         "select count(*) from pg_stat_activity where backend_type = 'client backend'";
-    const auto before = odbc.Query(backends);
+    // Backends of earlier tests may still be ending: a leak shows as more backends, never fewer.
+    auto count = [&] {
+        return std::stoi(odbc.Query(backends).at(0).at(0));
+    };
+    int before = count();
+    for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int now = count();
+        if (now == before)
+            break;
+        before = now;
+    }
 
     TestRunHost host;
     auto worker = std::make_unique<WindowWorker>(host);
@@ -326,12 +337,12 @@ TEST_F(TableTreePostgres, StopDuringALongLoad)
     load.reset();
     worker.reset();
     // A backend leaves the activity view shortly after its client disconnects.
-    auto after = odbc.Query(backends);
-    for (int i = 0; i < 50 && after != before; ++i) {
+    int after = count();
+    for (int i = 0; i < 50 && after > before; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        after = odbc.Query(backends);
+        after = count();
     }
-    EXPECT_EQ(after, before);
+    EXPECT_LE(after, before);
 }
 
 } // namespace
