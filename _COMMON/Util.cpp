@@ -159,18 +159,15 @@ void AppendIfMissingInPlace(std::u16string& text, char16_t character, bool trim)
 
 void GetDirectoryPart(std::u16string& path)
 {
+    const auto isSeparator = [](char16_t unit) { return unit == u'\\' || unit == u'/'; };
     const std::size_t last = path.find_last_of(u"\\/");
     const char16_t separator = last == std::u16string::npos ? u'\\' : path[last];
-    if (path.empty() || last == path.size() - 1) {
-        while (!path.empty() && (path.back() == u'\\' || path.back() == u'/'))
-            path.pop_back();
-    } else {
-        path.erase(last == std::u16string::npos ? 0 : last + 1);
-        while (!path.empty() && (path.back() == u'\\' || path.back() == u'/'))
-            path.pop_back();
-    }
-    // The root itself keeps its separator.
-    if (path.empty() && last == 0)
+    const bool rooted = !path.empty() && isSeparator(path.front());
+    path.erase(last == std::u16string::npos ? 0 : last + 1);
+    while (!path.empty() && isSeparator(path.back()))
+        path.pop_back();
+    // The root keeps its separator.
+    if (path.empty() && rooted)
         path = separator;
     AppendIfMissingInPlace(path, separator, true);
 }
