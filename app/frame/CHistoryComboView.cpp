@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+CHistoryComboView::CHistoryComboView(QComboBox* combo) : m_combo(combo) {}
+
 void CHistoryComboView::OnHistoryInserted(std::size_t index, const std::u16string& text)
 {
     if (!m_combo)

@@ -12,7 +12,7 @@ class QComboBox;
 class CHistoryComboView : public Zentrova::IStatementHistoryView
 {
 public:
-    explicit CHistoryComboView(QComboBox* combo) : m_combo(combo) {}
+    explicit CHistoryComboView(QComboBox* combo);
 
     void OnHistoryInserted(std::size_t index, const std::u16string& text) override;
     void OnHistoryCleared() override;

@@ -101,7 +101,27 @@ void CKivWindowServices::RecordHistory(const std::u16string& statement)
 
 bool CKivWindowServices::HistorySelected() const
 {
-    return m_mainFrame.HistoryCombo()->currentIndex() >= 0;
+    return HistorySelection() >= 0;
+}
+
+Zentrova::StatementHistory& CKivWindowServices::History()
+{
+    return m_mainFrame.History();
+}
+
+int CKivWindowServices::HistorySelection() const
+{
+    return m_mainFrame.HistoryCombo()->currentIndex();
+}
+
+void CKivWindowServices::SelectHistory(int index)
+{
+    m_mainFrame.HistoryCombo()->setCurrentIndex(index);
+}
+
+std::u16string CKivWindowServices::ProgramDirectory() const
+{
+    return m_mainFrame.m_strProgramDirectory;
 }
 
 QWidget* CKivWindowServices::DialogOwner()

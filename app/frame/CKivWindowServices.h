@@ -29,6 +29,10 @@ public:
     void SetConnectionText(const QString& text) override;
     void RecordHistory(const std::u16string& statement) override;
     bool HistorySelected() const override;
+    Zentrova::StatementHistory& History() override;
+    int HistorySelection() const override;
+    void SelectHistory(int index) override;
+    std::u16string ProgramDirectory() const override;
     QWidget* DialogOwner() override;
 
 private:

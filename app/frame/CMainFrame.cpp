@@ -10,7 +10,6 @@
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSplitFrameCommands.h"
 #include "app/workspace/CommandEnabling.h"
-#include "app/workspace/HistoryEntryPieces.h"
 #include "app/workspace/IMessageSink.h"
 #include "app/workspace/Resource.h"
 #include "platform/ProgramDirectory.h"
@@ -90,6 +89,8 @@ CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
     LoadSettings();
 
     AddCommands();
+    m_historyView = std::make_unique<CHistoryComboView>(HistoryCombo());
+    m_history.SetView(m_historyView.get());
     connect(m_bars, &CKivCommandBars::Command, this, &CMainFrame::OnCommand);
     connect(m_bars, &CKivCommandBars::MenuAboutToShow, this, &CMainFrame::UpdateCommandStates);
     connect(HistoryCombo(), &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
@@ -176,19 +177,7 @@ QString CMainFrame::StatusPaneText(int id) const
 
 void CMainFrame::RecordHistory(const std::u16string& statement)
 {
-    QComboBox* combo = HistoryCombo();
-    if (combo->count() > 0 && combo->itemText(0).toStdU16String() == statement)
-        return;
-    // Inserting into an empty combo box selects the new entry; the history keeps its selection.
-    const int selected = combo->currentIndex();
-    const QString edited = combo->currentText();
-    int index = 0;
-    for (const auto& piece : Zentrova::HistoryEntryPieces(statement))
-        combo->insertItem(index++, QString::fromStdU16String(piece));
-    if (selected < 0) {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(edited);
-    }
+    m_history.Record(statement);
 }
 
 void CMainFrame::LoadSettings()

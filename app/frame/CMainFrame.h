@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/frame/CHistoryComboView.h"
 #include "app/frame/CKivSettings.h"
 #include "app/shell/MainFrameOutputSettings.h"
 #include "app/workspace/CommandTable.h"
+#include "app/workspace/StatementHistory.h"
 
 #include <QMainWindow>
 
@@ -54,6 +56,8 @@ public:
     // Records a statement at the top of the history: nothing when it equals the top entry;
     // a statement longer than 1024 characters becomes several entries.
     void RecordHistory(const std::u16string& statement);
+    // The application's statement history; the "History" combo box shows it.
+    Zentrova::StatementHistory& History() noexcept { return m_history; }
 
     // Settings: fonts and table toolbar ("Format"), file format ("Option"), theme ("Settings").
     void LoadSettings();
@@ -115,4 +119,6 @@ private:
     CKivDoc* m_activeDoc = nullptr;
     Zentrova::CommandTable m_table;
     const Zentrova::CommandTable* m_applicationCommands = nullptr;
+    Zentrova::StatementHistory m_history;
+    std::unique_ptr<CHistoryComboView> m_historyView;
 };

@@ -1,10 +1,10 @@
 #include "app/window/CHistoryCommandHost.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/frame/CMainFrame.h"
+#include "app/window/IConnectionWindowServices.h"
+#include "app/workspace/IMessageSink.h"
 #include "platform/ProgramDirectory.h"
 
-#include <QComboBox>
 #include <QFileDialog>
 
 namespace {
@@ -13,20 +13,19 @@ constexpr char kHistoryFileName[] = "vyr.hst";
 
 } // namespace
 
-CHistoryCommandHost::CHistoryCommandHost(QWidget& window, CMainFrame& mainFrame,
-                                         Zentrova::IMessageSink& messages,
+CHistoryCommandHost::CHistoryCommandHost(QWidget& window, IConnectionWindowServices& services,
                                          std::function<void(const std::u16string&)> runText)
-    : m_window(window), m_mainFrame(mainFrame), m_messages(messages), m_runText(std::move(runText))
+    : m_window(window), m_services(services), m_runText(std::move(runText))
 {}
 
 int CHistoryCommandHost::SelectedHistoryIndex()
 {
-    return m_mainFrame.HistoryCombo()->currentIndex();
+    return m_services.HistorySelection();
 }
 
 void CHistoryCommandHost::SelectHistoryIndex(int index)
 {
-    m_mainFrame.HistoryCombo()->setCurrentIndex(index);
+    m_services.SelectHistory(index);
 }
 
 std::optional<std::filesystem::path> CHistoryCommandHost::AskHistoryFile(FileDialog kind)
@@ -51,16 +50,16 @@ std::optional<std::filesystem::path> CHistoryCommandHost::AskHistoryFile(FileDia
 
 bool CHistoryCommandHost::UnicodeFiles()
 {
-    return m_mainFrame.m_output.unicodeFiles;
+    return m_services.OutputSettings().unicodeFiles;
 }
 
 std::filesystem::path CHistoryCommandHost::HistoryFilePath()
 {
-    const std::filesystem::path directory(Zentrova::WideToUtf8(m_mainFrame.m_strProgramDirectory));
+    const std::filesystem::path directory(Zentrova::WideToUtf8(m_services.ProgramDirectory()));
     return Zentrova::Platform::LocateProgramFileIn(directory, kHistoryFileName);
 }
 
 int CHistoryCommandHost::ShowMessage(const std::u16string& text, unsigned style)
 {
-    return m_messages.ShowMessage(text, style);
+    return m_services.Messages().ShowMessage(text, style);
 }

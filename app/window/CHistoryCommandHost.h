@@ -5,16 +5,17 @@
 
 #include <functional>
 
-class CMainFrame;
+class IConnectionWindowServices;
 class QWidget;
 
-// The history commands' view of a connection window: the main frame's "History" combo and
-// file format, the history file dialogs, the desktop clipboard and the window's command road.
+// The history commands' view of a connection window: the "History" combo's selection and the
+// file format through the window's services, the history file dialogs, the desktop clipboard
+// and the window's command road.
 class CHistoryCommandHost : public Zentrova::IHistoryHost
 {
 public:
     // runText puts a text into the editor view's command string and runs it.
-    CHistoryCommandHost(QWidget& window, CMainFrame& mainFrame, Zentrova::IMessageSink& messages,
+    CHistoryCommandHost(QWidget& window, IConnectionWindowServices& services,
                         std::function<void(const std::u16string&)> runText);
 
     int SelectedHistoryIndex() override;
@@ -28,8 +29,7 @@ public:
 
 private:
     QWidget& m_window;
-    CMainFrame& m_mainFrame;
-    Zentrova::IMessageSink& m_messages;
+    IConnectionWindowServices& m_services;
     std::function<void(const std::u16string&)> m_runText;
     CQtClipboard m_clipboard;
 };

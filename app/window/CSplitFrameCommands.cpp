@@ -19,7 +19,13 @@ CSplitFrameCommands::CSplitFrameCommands(CSplitFrame& window, IConnectionWindowS
     : m_window(window), m_services(services), m_view(view),
       m_scriptHost(view, doc, window, [&window] { return window.m_bUnicodeFiles; }), m_script(m_scriptHost),
       m_outputHost(window, services),
-      m_output(window.Run(), window.m_bAppendToFile, window.m_bUnicodeFiles, m_outputHost)
+      m_output(window.Run(), window.m_bAppendToFile, window.m_bUnicodeFiles, m_outputHost),
+      m_historyHost(window, services,
+                    [&window, &view](const std::u16string& text) {
+                        view.SetCommandString(text);
+                        window.Run().RunEditorText();
+                    }),
+      m_history(services.History(), m_historyHost)
 {
     AddCommands();
 }
@@ -64,7 +70,21 @@ void CSplitFrameCommands::AddCommands()
         // Only the history commands follow the switch; the bar itself stays.
         .Add(
             ID_SHOW_HISTORY_BARS, [this] { m_window.m_bHistory = !m_window.m_bHistory; },
-            [](const Context& context) { return CheckedIf(context.history); });
+            [](const Context& context) { return CheckedIf(context.history); })
+        // The combo box's own command does nothing.
+        .Add(ID_HISTORY_COMBO, [] {})
+        .Add(ID_SAVE_HISTORY, [this] { m_history.OnSaveHistory(); })
+        .Add(ID_SAVE_HISTORY_AS, [this] { m_history.OnSaveHistoryAs(); })
+        .Add(ID_LOAD_HISTORY, [this] { m_history.OnLoadHistory(); })
+        .Add(ID_LOAD_HISTORY_FROM, [this] { m_history.OnLoadHistoryFrom(); })
+        .Add(ID_CLEAR_HISTORY, [this] { m_history.OnClearHistory(); })
+        .Add(
+            ID_RUN_HISTORY_COMMAND, [this] { m_history.OnRunHistoryCommand(); }, HistorySelection)
+        .Add(
+            ID_COPY_FROM_HISTORY, [this] { m_history.OnCopyFromHistory(); }, HistorySelection)
+        .Add(
+            ID_PASTE_TO_HISTORY, [this] { m_history.OnPasteToHistory(); }, HistorySwitch)
+        .Add(ID_RERUN_LAST_STATEMENT, [this] { m_window.Run().OnRerunLastStatement(); });
 }
 
 void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const

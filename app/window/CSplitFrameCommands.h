@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/window/CFindReplaceDlg.h"
+#include "app/window/CHistoryCommandHost.h"
 #include "app/window/COutputCommandHost.h"
 #include "app/window/CSqlScriptHost.h"
 #include "app/workspace/CommandEnabling.h"
 #include "app/workspace/CommandTable.h"
+#include "app/workspace/HistoryCommands.h"
 #include "app/workspace/OutputModeCommands.h"
 #include "app/workspace/SqlScriptCommands.h"
 
@@ -16,8 +18,9 @@ class CSqlView;
 class IConnectionWindowServices;
 
 // The connection window's commands around the run: the editor's script files, printing,
-// find and replace, the Output menu, "View last SQL statement", "Narrow Split" and the
-// history switch; and what the enabling of the window's commands reads of it.
+// find and replace, the Output menu, "View last SQL statement", "Narrow Split", the history
+// switch, the history commands and F5; and what the enabling of the window's commands reads
+// of it.
 class CSplitFrameCommands
 {
 public:
@@ -54,5 +57,7 @@ private:
     Zentrova::SqlScriptCommands m_script;
     COutputCommandHost m_outputHost;
     Zentrova::OutputModeCommands m_output;
+    CHistoryCommandHost m_historyHost;
+    Zentrova::HistoryCommands m_history;
     Zentrova::CommandTable m_table;
 };

@@ -13,7 +13,8 @@ class QWidget;
 
 namespace Zentrova {
 class IMessageSink;
-}
+class StatementHistory;
+} // namespace Zentrova
 
 // What a connection window uses of the program, handed to it when it is built: the
 // application's connection settings, messages, Options dialog and exit, and the main frame's
@@ -64,6 +65,12 @@ public:
     // The statement history and whether it has a current selection.
     virtual void RecordHistory(const std::u16string& statement) = 0;
     virtual bool HistorySelected() const = 0;
+    // The application's statement history, the "History" combo's selection (-1: none) and
+    // the program directory, where the history file "vyr.hst" lives.
+    virtual Zentrova::StatementHistory& History() = 0;
+    virtual int HistorySelection() const = 0;
+    virtual void SelectHistory(int index) = 0;
+    virtual std::u16string ProgramDirectory() const = 0;
     // The owner of the window's top-level dialogs (logon, running).
     virtual QWidget* DialogOwner() = 0;
 };

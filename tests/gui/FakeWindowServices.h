@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/IConnectionWindowServices.h"
+#include "app/workspace/StatementHistory.h"
 #include "tests/workspace/RecordingMessageSink.h"
 
 #include <QByteArray>
@@ -42,10 +43,17 @@ public:
     void WriteLayout(const QString& name, const QByteArray& state) override { layouts[name] = state; }
     void SetConnectionText(const QString& text) override { connectionText = text; }
     void RecordHistory(const std::u16string& statement) override { history.push_back(statement); }
-    bool HistorySelected() const override { return false; }
+    bool HistorySelected() const override { return historySelection >= 0; }
+    Zentrova::StatementHistory& History() override { return historyList; }
+    int HistorySelection() const override { return historySelection; }
+    void SelectHistory(int index) override { historySelection = index; }
+    std::u16string ProgramDirectory() const override { return programDirectory; }
     QWidget* DialogOwner() override { return nullptr; }
 
     Zentrova::ConnectionSettings settings;
+    Zentrova::StatementHistory historyList;
+    int historySelection = -1;
+    std::u16string programDirectory;
     Zentrova::ProfileDirectory directory;
     RecordingMessageSink messages;
     std::vector<std::u16string> errors;

@@ -1,0 +1,168 @@
+// The history commands of a connection window on the main frame's "History" combo, with the
+// real clipboard and file dialogs, under the offscreen platform.
+#include "app/frame/CKivCommandBars.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/CSplitFrame.h"
+#include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "tests/gui/KivFixture.h"
+#include "tests/gui_commands/ModalAnswer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+class HistoryWindow : public KivFixture
+{
+protected:
+    CSplitFrame& Open()
+    {
+        Start({"-o", kDsn, "-i", "64", "-a"});
+        m_app->MainFrame().m_strProgramDirectory = m_files.Path().u16string() + u"/";
+        CSplitFrame* window = FirstWindow();
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+
+    QComboBox& Combo() const { return *m_app->MainFrame().HistoryCombo(); }
+    QStringList Items() const
+    {
+        QStringList items;
+        for (int i = 0; i < Combo().count(); ++i)
+            items << Combo().itemText(i);
+        return items;
+    }
+    QAction* Action(int id) const { return m_app->MainFrame().Bars().Action(id); }
+    void Trigger(int id) { Action(id)->trigger(); }
+    bool Enabled(int id) const
+    {
+        m_app->MainFrame().UpdateCommandStates();
+        return Action(id)->isEnabled();
+    }
+    void WaitForRun(CSplitFrame& window)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+        QApplication::processEvents();
+    }
+
+    // Triggers the command and answers its file dialog with the path, or cancels it.
+    void TriggerWithFile(int id, const std::filesystem::path& path)
+    {
+        ModalAnswer<QFileDialog> answer([&](QFileDialog& dialog) {
+            if (path.empty()) {
+                dialog.reject();
+                return;
+            }
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QString::fromStdString(path.string()));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        Trigger(id);
+        EXPECT_EQ(answer.Count(), 1);
+    }
+
+    TempDir m_files{"dorvex-gui-history"};
+};
+
+TEST_F(HistoryWindow, RunAndF5RecordRunSelectedDoesNot)
+{
+    CSplitFrame& window = Open();
+    RunScript(window, u"select name from people where id = 1");
+    RunScript(window, u"select name from people where id = 1;");
+    EXPECT_EQ(Items(), QStringList{"select name from people where id = 1;"});
+    EXPECT_EQ(Combo().currentIndex(), -1);
+
+    RunScript(window, u"select name from people where id = 2;");
+    Trigger(ID_RERUN_LAST_STATEMENT);
+    WaitForRun(window);
+    EXPECT_EQ(Rows(window).back(), u"Bob");
+    EXPECT_EQ(Items(), (QStringList{"select name from people where id = 2;",
+                                    "select name from people where id = 1;"}));
+
+    // Run selected runs the entry through the command road: not recorded again.
+    Combo().setCurrentIndex(1);
+    Trigger(ID_RUN_HISTORY_COMMAND);
+    WaitForRun(window);
+    EXPECT_EQ(Rows(window).back(), u"Ann");
+    EXPECT_EQ(Items().size(), 2);
+
+    // F5 after it runs that statement again, and records it.
+    Trigger(ID_RERUN_LAST_STATEMENT);
+    WaitForRun(window);
+    EXPECT_EQ(Items().front(), QStringLiteral("select name from people where id = 1;"));
+    EXPECT_EQ(Items().size(), 3);
+}
+
+TEST_F(HistoryWindow, EnablingFollowsTheSwitchAndTheSelection)
+{
+    CSplitFrame& window = Open();
+    RunScript(window, u"select 1;");
+    const int ids[] = {ID_COPY_FROM_HISTORY, ID_RUN_HISTORY_COMMAND, ID_PASTE_TO_HISTORY,
+                       ID_SAVE_HISTORY,      ID_SAVE_HISTORY_AS,     ID_LOAD_HISTORY,
+                       ID_LOAD_HISTORY_FROM, ID_CLEAR_HISTORY,       ID_RERUN_LAST_STATEMENT};
+    const auto states = [&] {
+        std::vector<bool> enabled;
+        for (int id : ids)
+            enabled.push_back(Enabled(id));
+        return enabled;
+    };
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, true, true, true, true, true, true, true}));
+    Combo().setCurrentIndex(0);
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true, true, true, true, true, true, true}));
+    Trigger(ID_SHOW_HISTORY_BARS);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, true, true, true, true, true, true}));
+}
+
+TEST_F(HistoryWindow, CopyAndPasteGoThroughTheClipboard)
+{
+    CSplitFrame& window = Open();
+    RunScript(window, u"select name from people where id = 3;");
+    Combo().setCurrentIndex(0);
+    Trigger(ID_COPY_FROM_HISTORY);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("select name from people where id = 3;"));
+
+    // Without a selection the command is greyed and the clipboard keeps its text.
+    Combo().setCurrentIndex(-1);
+    EXPECT_FALSE(Enabled(ID_COPY_FROM_HISTORY));
+    Trigger(ID_COPY_FROM_HISTORY);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("select name from people where id = 3;"));
+
+    QApplication::clipboard()->setText(QStringLiteral("select 1\r\nfrom people;"));
+    Trigger(ID_PASTE_TO_HISTORY);
+    EXPECT_EQ(Items().front(), QStringLiteral("select 1\r\nfrom people;"));
+    EXPECT_EQ(Combo().currentIndex(), 0);
+    EXPECT_EQ(Items().size(), 2);
+}
+
+TEST_F(HistoryWindow, SaveLoadAndClear)
+{
+    CSplitFrame& window = Open();
+    RunScript(window, u"select name from people where id = 1;");
+    QApplication::clipboard()->setText(QStringLiteral("select 2\r\nfrom people;"));
+    Trigger(ID_PASTE_TO_HISTORY);
+    const QStringList saved = Items();
+
+    const auto path = m_files / "saved.hst";
+    TriggerWithFile(ID_SAVE_HISTORY_AS, path);
+    EXPECT_EQ(ReadBytes(path), "select name from people where id = 1;\r\nselect 2\r\r\nfrom people;\r\n");
+    TriggerWithFile(ID_SAVE_HISTORY_AS, {}); // cancelled: nothing happens
+
+    Trigger(ID_SAVE_HISTORY);
+    EXPECT_EQ(ReadBytes(m_files / "vyr.hst"), ReadBytes(path));
+
+    Trigger(ID_CLEAR_HISTORY);
+    EXPECT_EQ(Combo().count(), 0);
+    TriggerWithFile(ID_LOAD_HISTORY_FROM, path);
+    EXPECT_EQ(Items(), saved);
+    Trigger(ID_LOAD_HISTORY);
+    EXPECT_EQ(Items(), saved + saved) << "loading again doubles the loaded entries";
+}
+
+} // namespace
