@@ -3,13 +3,11 @@
 #include "CommonNonMfcLib/StringUtil.h"
 #include "app/shell/ShellText.h"
 #include "app/workspace/IMessageSink.h"
+#include "platform/FileReplace.h"
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
-#include <cstdlib>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace Zentrova {
 namespace {
@@ -74,33 +72,6 @@ bool SurvivesPasswordLine(std::u16string_view stored, bool unicode)
 std::u16string UpdateFailedText(const std::filesystem::path& path)
 {
     return u"An attempt to update the file\n" + Utf8ToWideLenient(path.string()) + u"\nHas Failed.!!";
-}
-
-// Writes the text to a new file of mode 0600 beside the path and renames it over the path,
-// so a failed write leaves the old file whole. False when any step fails.
-bool ReplaceFile(const std::filesystem::path& path, std::u16string_view text, bool unicode)
-{
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return false;
-    const auto directory = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    const std::filesystem::path temporary = pattern;
-    TextFile file;
-    const bool written = file.Open(temporary, TextFile::Access::Write,
-                                   unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow, 0600) &&
-                         file.Write(text) && file.Close();
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(temporary, path, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -359,7 +330,8 @@ bool ProfileFile::SaveProfiles(const std::filesystem::path& path, bool unicode, 
     std::vector<std::u16string> header;
     if (!m_headerLines.empty() || !m_content.profiles.empty())
         header = BuildHeader();
-    if (!ReplaceFile(path, BuildFileText(header, unicode), unicode)) {
+    if (!Platform::ReplaceFileWithText(path, BuildFileText(header, unicode),
+                                       unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow)) {
         m_content = std::move(loaded);
         messages.ShowMessage(UpdateFailedText(path), IMessageSink::MB_OK);
         return false;
