@@ -92,6 +92,21 @@ TEST_F(ServerRequests, MalformedRequestsAreAnsweredWithServerErrorsAndTheThreadG
     // The same channel still serves well-formed requests.
     const auto connection = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{1});
     EXPECT_EQ(connection.rc, SQL_SUCCESS);
+    // Values the driver manager would take as pointers or as lengths to copy are refused.
+    VariantValue pointerLike;
+    pointerLike.type = VariantValue::UInt32;
+    pointerLike.integer = 0x1000;
+    EXPECT_THROW((Ask<ReturnCodeResponse>(
+                     Kind::SetConnectAttrW,
+                     SetAttributeRequest{connection.handle, SQL_ATTR_CURRENT_CATALOG, pointerLike, SQL_NTS})),
+                 ServerException);
+    EXPECT_THROW((Ask<ReturnCodeResponse>(
+                     Kind::SetConnectOptionW,
+                     SetConnectOptionRequest{connection.handle, SQL_ATTR_TRACEFILE, pointerLike})),
+                 ServerException);
+    EXPECT_THROW((Ask<VariantResponse<std::int16_t>>(
+                     Kind::GetInfoW, HandleItemLengthRequest{connection.handle, SQL_DBMS_NAME, -1})),
+                 ServerException);
     EXPECT_EQ(AllocEnv().rc, SQL_SUCCESS);
 }
 

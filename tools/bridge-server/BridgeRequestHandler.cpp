@@ -231,31 +231,43 @@ VariantValue IntegerValue(VariantValue::Type type, std::int64_t integer)
     return value;
 }
 
-// Room for a buffer the client measured, plus the fixed-value margin.
+// Room for a buffer the client measured, plus the fixed-value margin; a negative length is refused.
 std::size_t Room(std::int64_t length)
 {
+    // The driver manager takes a negative length as a size to copy.
+    if (length < 0)
+        throw std::runtime_error("buffer length " + std::to_string(length) + " is negative");
     if (length > std::int64_t{kThreadChannelSize})
         throw std::runtime_error("buffer length " + std::to_string(length) + " exceeds the channel");
     return static_cast<std::size_t>(std::max<std::int64_t>(length, 0)) + kFixedValueRoom;
 }
 
-// The argument of a set-option or set-attribute call, kept alive by the value.
-SQLPOINTER ValuePointer(VariantValue& value)
+// A message buffer for the driver manager; none when the client's length is negative, which
+// the driver manager would take as a length past the buffer.
+template <typename Unit> Unit* MessageBuffer(std::vector<Unit>& buffer, SQLSMALLINT length)
 {
-    switch (value.type) {
-    case VariantValue::Int16:
-    case VariantValue::Int32:
-    case VariantValue::UInt32:
-        return reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(value.integer));
-    case VariantValue::Bytes:
-        value.bytes.push_back(0);
-        return value.bytes.data();
-    case VariantValue::Text:
-        value.text.push_back(0);
-        return value.text.data();
-    default:
-        throw std::runtime_error("unknown value type " + std::to_string(value.type));
-    }
+    return length < 0 ? nullptr : buffer.data();
+}
+
+// A byte length for a wide-text buffer as the driver manager is given it: even and at least
+// one unit, since it copies (length / 2 - 1) units. What goes back is still cut to the
+// client's length.
+template <typename Length> Length WideByteLength(Length length)
+{
+    return std::max<Length>(length & ~Length{1}, 2);
+}
+
+// The integer argument of a set-option or set-attribute call. Only options and attributes
+// whose values are integers are carried: a value taken as a pointer would let a request make
+// the driver read any address.
+SQLULEN IntegerArgument(const VariantValue& value, bool integerOption, const std::string& what)
+{
+    if (!integerOption)
+        throw std::runtime_error(what + ": unsupported");
+    if (value.type != VariantValue::Int16 && value.type != VariantValue::Int32 &&
+        value.type != VariantValue::UInt32)
+        throw std::runtime_error(what + ": the value must be an integer");
+    return static_cast<SQLULEN>(value.integer);
 }
 
 } // namespace
@@ -301,7 +313,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         if (static_cast<Kind>(kind) == Kind::ErrorW) {
             std::vector<SQLWCHAR> state(6), message(room);
             const auto rc = m_odbc.SQLErrorW(handles[0], handles[1], handles[2], state.data(), &native,
-                                             message.data(), r.messageBufferLength, &length);
+                                             MessageBuffer(message, r.messageBufferLength),
+                                             std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
             ErrorResponse<WideUnits> response{
                 static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
             std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -309,7 +322,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         }
         std::vector<SQLCHAR> state(6), message(room);
         const auto rc = m_odbc.SQLErrorA(handles[0], handles[1], handles[2], state.data(), &native,
-                                         message.data(), r.messageBufferLength, &length);
+                                         MessageBuffer(message, r.messageBufferLength),
+                                         std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
         ErrorResponse<NarrowUnits> response{
             static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
         std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -326,8 +340,9 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         std::vector<SQLCHAR> narrowBuffer(wide ? 0 : Room(r.bufferLength));
         SQLPOINTER buffer = wide ? static_cast<SQLPOINTER>(wideBuffer.data()) : narrowBuffer.data();
         SQLSMALLINT length = 0;
-        const auto rc = wide ? m_odbc.SQLGetInfoW(dbc->handle, r.item, buffer, r.bufferLength, &length)
-                             : m_odbc.SQLGetInfoA(dbc->handle, r.item, buffer, r.bufferLength, &length);
+        const auto rc =
+            wide ? m_odbc.SQLGetInfoW(dbc->handle, r.item, buffer, WideByteLength(r.bufferLength), &length)
+                 : m_odbc.SQLGetInfoA(dbc->handle, r.item, buffer, r.bufferLength, &length);
         VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
         if (IsTextInfo(r.item)) {
             response.value =
@@ -527,8 +542,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         std::vector<SQLWCHAR> text(Room(r.third) / 2 + 1);
         SQLSMALLINT length = 0;
         SQLLEN numeric = 0;
-        const auto rc = m_odbc.SQLColAttributesW(stmt->handle, r.first, descriptor, text.data(), r.third,
-                                                 &length, &numeric);
+        const auto rc = m_odbc.SQLColAttributesW(stmt->handle, r.first, descriptor, text.data(),
+                                                 WideByteLength(r.third), &length, &numeric);
         ColAttributeResponse response{static_cast<std::int16_t>(rc), {}, length, numeric};
         if (IsTextColumnAttribute(descriptor))
             response.text = WideOut(text, r.third / 2);
@@ -571,7 +586,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
                 return Reply(channel, Invalid<ErrorResponse<WideUnits>>());
             std::vector<SQLWCHAR> state(6), message(room);
             const auto rc = m_odbc.SQLGetDiagRecW(r.handleType, entry->handle, r.record, state.data(),
-                                                  &native, message.data(), r.messageBufferLength, &length);
+                                                  &native, MessageBuffer(message, r.messageBufferLength),
+                                                  std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
             ErrorResponse<WideUnits> response{
                 static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
             std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -581,7 +597,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             return Reply(channel, Invalid<ErrorResponse<NarrowUnits>>());
         std::vector<SQLCHAR> state(6), message(room);
         const auto rc = m_odbc.SQLGetDiagRecA(r.handleType, entry->handle, r.record, state.data(), &native,
-                                              message.data(), r.messageBufferLength, &length);
+                                              MessageBuffer(message, r.messageBufferLength),
+                                              std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
         ErrorResponse<NarrowUnits> response{
             static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
         std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -599,7 +616,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         SQLPOINTER buffer = wide ? static_cast<SQLPOINTER>(wideBuffer.data()) : narrowBuffer.data();
         SQLSMALLINT length = 0;
         const auto rc = wide ? m_odbc.SQLGetDiagFieldW(r.handleType, entry->handle, r.record, r.identifier,
-                                                       buffer, r.bufferLength, &length)
+                                                       buffer, WideByteLength(r.bufferLength), &length)
                              : m_odbc.SQLGetDiagFieldA(r.handleType, entry->handle, r.record, r.identifier,
                                                        buffer, r.bufferLength, &length);
         VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
@@ -629,7 +646,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto dbc = find(r.dbc, SQL_HANDLE_DBC);
         if (!dbc)
             return invalid();
-        const auto value = reinterpret_cast<SQLULEN>(ValuePointer(r.value));
+        const auto value = IntegerArgument(r.value, r.option == SQL_LOGIN_TIMEOUT,
+                                           "connect option " + std::to_string(r.option));
         return ReplyCode(channel, m_odbc.SQLSetConnectOptionW(dbc->handle, r.option, value));
     }
     case Kind::SetStmtAttrW:
@@ -639,7 +657,10 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto entry = find(r.handle, statement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC);
         if (!entry)
             return invalid();
-        const auto value = ValuePointer(r.value);
+        const bool integerAttribute =
+            statement ? r.attribute == SQL_ATTR_METADATA_ID : r.attribute == SQL_ATTR_AUTOCOMMIT;
+        const auto value = reinterpret_cast<SQLPOINTER>(
+            IntegerArgument(r.value, integerAttribute, "attribute " + std::to_string(r.attribute)));
         return ReplyCode(channel,
                          statement
                              ? m_odbc.SQLSetStmtAttrW(entry->handle, r.attribute, value, r.stringLength)
@@ -712,8 +733,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             return Reply(channel, Invalid<VariantResponse<std::int32_t>>());
         std::vector<SQLWCHAR> buffer(Room(r.bufferLength) / 2 + 1);
         SQLINTEGER length = 0;
-        const auto rc =
-            m_odbc.SQLGetConnectAttrW(dbc->handle, r.attribute, buffer.data(), r.bufferLength, &length);
+        const auto rc = m_odbc.SQLGetConnectAttrW(dbc->handle, r.attribute, buffer.data(),
+                                                  WideByteLength(r.bufferLength), &length);
         VariantResponse<std::int32_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
         if (IsTextConnectAttribute(r.attribute)) {
             response.value = TextValue(buffer, r.bufferLength / 2);

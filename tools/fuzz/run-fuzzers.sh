@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang 14 (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs all three at once for the given number of seconds each, starting from the seed
+# and runs all of them at once for the given number of seconds each, starting from the seed
 # corpus under tools/fuzz/corpus. Findings (crash inputs) go to BUILD_DIR/fuzz-work/NAME/.
 #
 #   tools/fuzz/run-fuzzers.sh SECONDS [BUILD_DIR]      (default BUILD_DIR: build-fuzz)
@@ -8,7 +8,7 @@ set -euo pipefail
 seconds=${1:?usage: run-fuzzers.sh SECONDS [BUILD_DIR]}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build-fuzz}
-fuzzers=(statement_preparation command_line profile_file)
+fuzzers=(statement_preparation command_line profile_file bridge_request)
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDORVEX_FUZZ=ON -DDORVEX_BUILD_TESTS=OFF >/dev/null
@@ -23,7 +23,10 @@ pids=()
 for name in "${fuzzers[@]}"; do
   work=$build/fuzz-work/$name
   mkdir -p "$work/corpus" "$work/findings"
-  "$build/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # The bridge target keeps the driver manager's handles it allocates for the whole run.
+  asan=$ASAN_OPTIONS
+  [ "$name" = bridge_request ] && asan=detect_leaks=0
+  ASAN_OPTIONS=$asan "$build/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/findings/" -print_final_stats=1 \
     "$work/corpus" "$root/tools/fuzz/corpus/$name" >"$work/log.txt" 2>&1 &
   pids+=($!)
