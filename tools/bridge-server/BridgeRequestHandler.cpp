@@ -249,6 +249,12 @@ template <typename Unit> Unit* MessageBuffer(std::vector<Unit>& buffer, SQLSMALL
     return length < 0 ? nullptr : buffer.data();
 }
 
+// A length for a text buffer as the driver manager is given it: it copies (length - 1) units.
+template <typename Length> Length AtLeastOne(Length length)
+{
+    return std::max<Length>(length, 1);
+}
+
 // A byte length for a wide-text buffer as the driver manager is given it: even and at least
 // one unit, since it copies (length / 2 - 1) units. What goes back is still cut to the
 // client's length.
@@ -314,7 +320,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             std::vector<SQLWCHAR> state(6), message(room);
             const auto rc = m_odbc.SQLErrorW(handles[0], handles[1], handles[2], state.data(), &native,
                                              MessageBuffer(message, r.messageBufferLength),
-                                             std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
+                                             AtLeastOne(r.messageBufferLength), &length);
             ErrorResponse<WideUnits> response{
                 static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
             std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -323,7 +329,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         std::vector<SQLCHAR> state(6), message(room);
         const auto rc = m_odbc.SQLErrorA(handles[0], handles[1], handles[2], state.data(), &native,
                                          MessageBuffer(message, r.messageBufferLength),
-                                         std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
+                                         AtLeastOne(r.messageBufferLength), &length);
         ErrorResponse<NarrowUnits> response{
             static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
         std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -342,7 +348,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         SQLSMALLINT length = 0;
         const auto rc =
             wide ? m_odbc.SQLGetInfoW(dbc->handle, r.item, buffer, WideByteLength(r.bufferLength), &length)
-                 : m_odbc.SQLGetInfoA(dbc->handle, r.item, buffer, r.bufferLength, &length);
+                 : m_odbc.SQLGetInfoA(dbc->handle, r.item, buffer, AtLeastOne(r.bufferLength), &length);
         VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
         if (IsTextInfo(r.item)) {
             response.value =
@@ -445,8 +451,9 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             return invalid();
         std::vector<SQLWCHAR> name(Room(r.second)), description(Room(r.third));
         SQLSMALLINT nameLength = 0, descriptionLength = 0;
-        const auto rc = m_odbc.SQLDataSourcesW(env->handle, r.first, name.data(), r.second, &nameLength,
-                                               description.data(), r.third, &descriptionLength);
+        const auto rc =
+            m_odbc.SQLDataSourcesW(env->handle, r.first, name.data(), AtLeastOne(r.second), &nameLength,
+                                   description.data(), AtLeastOne(r.third), &descriptionLength);
         return Reply(channel,
                      DataSourceResponse{static_cast<std::int16_t>(rc), WideOut(name, r.second), nameLength,
                                         WideOut(description, r.third), descriptionLength});
@@ -568,8 +575,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         if (!stmt)
             return Reply(channel, Invalid<DescribeColResponse<NarrowUnits>>());
         std::vector<SQLCHAR> name(Room(r.bufferLength));
-        const auto rc = m_odbc.SQLDescribeColA(stmt->handle, r.item, name.data(), r.bufferLength, &nameLength,
-                                               &type, &size, &digits, &nullable);
+        const auto rc = m_odbc.SQLDescribeColA(stmt->handle, r.item, name.data(), AtLeastOne(r.bufferLength),
+                                               &nameLength, &type, &size, &digits, &nullable);
         return Reply(channel, DescribeColResponse<NarrowUnits>{static_cast<std::int16_t>(rc),
                                                                NarrowOut(name, r.bufferLength), nameLength,
                                                                type, size, digits, nullable});
@@ -587,7 +594,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             std::vector<SQLWCHAR> state(6), message(room);
             const auto rc = m_odbc.SQLGetDiagRecW(r.handleType, entry->handle, r.record, state.data(),
                                                   &native, MessageBuffer(message, r.messageBufferLength),
-                                                  std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
+                                                  AtLeastOne(r.messageBufferLength), &length);
             ErrorResponse<WideUnits> response{
                 static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
             std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -598,7 +605,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         std::vector<SQLCHAR> state(6), message(room);
         const auto rc = m_odbc.SQLGetDiagRecA(r.handleType, entry->handle, r.record, state.data(), &native,
                                               MessageBuffer(message, r.messageBufferLength),
-                                              std::max<SQLSMALLINT>(r.messageBufferLength, 0), &length);
+                                              AtLeastOne(r.messageBufferLength), &length);
         ErrorResponse<NarrowUnits> response{
             static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
         std::copy(state.begin(), state.end(), response.sqlState.begin());
@@ -618,7 +625,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto rc = wide ? m_odbc.SQLGetDiagFieldW(r.handleType, entry->handle, r.record, r.identifier,
                                                        buffer, WideByteLength(r.bufferLength), &length)
                              : m_odbc.SQLGetDiagFieldA(r.handleType, entry->handle, r.record, r.identifier,
-                                                       buffer, r.bufferLength, &length);
+                                                       buffer, AtLeastOne(r.bufferLength), &length);
         VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
         if (IsTextDiagField(r.identifier)) {
             response.value =
