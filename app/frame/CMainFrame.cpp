@@ -334,6 +334,9 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
         m_activeDoc = &window->Document();
         connect(m_activeDoc, &CKivDoc::Changed, this, &CMainFrame::UpdateStatusPanes);
         connect(m_activeDoc, &CKivDoc::Changed, this, &CMainFrame::UpdateCaption);
+        // The run state greys commands: queued, so that a run that clears its busy flag
+        // has ended when they are updated.
+        connect(m_activeDoc, &CKivDoc::Changed, this, &CMainFrame::UpdateCommandStates, Qt::QueuedConnection);
         window->ActivateFrame();
     }
     UpdateStatusPanes();
@@ -343,8 +346,13 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
 
 void CMainFrame::UpdateStatusPanes()
 {
-    if (!m_activeDoc)
+    if (!m_activeDoc) {
+        // No connection window: the panes of a fresh start, not the last window's.
+        m_panes[ID_INDICATOR_RUN_STATE]->setText(Text(kRunStateWaiting));
+        m_panes[ID_INDICATOR_USER]->setText(Text(kUserUnknown));
+        m_panes[ID_INDICATOR_ODBC]->setText(Text(kOdbcUnknown));
         return;
+    }
     m_panes[ID_INDICATOR_RUN_STATE]->setText(m_activeDoc->RunStateText());
     m_panes[ID_INDICATOR_USER]->setText(m_activeDoc->UserPaneText());
     m_panes[ID_INDICATOR_ODBC]->setText(m_activeDoc->OdbcPaneText());

@@ -7,6 +7,7 @@
 #include "app/workspace/StatementHistory.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -116,7 +117,8 @@ private:
     std::unique_ptr<CKivIconOptions> m_icons;
     std::map<int, QLabel*> m_panes;
     QString m_strTitle;
-    CKivDoc* m_activeDoc = nullptr;
+    // Null once the window goes.
+    QPointer<CKivDoc> m_activeDoc;
     Zentrova::CommandTable m_table;
     const Zentrova::CommandTable* m_applicationCommands = nullptr;
     Zentrova::StatementHistory m_history;

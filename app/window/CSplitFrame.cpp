@@ -572,6 +572,12 @@ void CSplitFrame::SavePaneLayout()
 
 void CSplitFrame::closeEvent(QCloseEvent* event)
 {
+    // Unsaved text goes only when the user says No; Cancel or a failed save keeps the window.
+    // A batch run never asks.
+    if (!m_run->Settings().batch && !m_commands->Script().SaveScript(true)) {
+        event->ignore();
+        return;
+    }
     SavePaneLayout();
     QMainWindow::closeEvent(event);
 }

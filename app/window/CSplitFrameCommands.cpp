@@ -46,14 +46,16 @@ void CSplitFrameCommands::AddCommands()
             ID_OUT_LIST_ONLY, [this] { m_output.OnOutListOnly(); }, OutListOnly)
         .Add(
             ID_OUT_EDIT_LIST, [this] { m_output.OnOutEditList(); },
-            [](const Context& context) { return CheckedIf(context.outEdit); })
+            [](const Context& context) { return OutputMode(context, context.outEdit); })
         .Add(
             ID_OUT_FILE_LIST, [this] { m_output.OnOutFileList(); },
-            [](const Context& context) { return CheckedIf(context.outFileList); })
+            [](const Context& context) { return OutputMode(context, context.outFileList); })
         .Add(
             ID_OUT_FILE_ONLY, [this] { m_output.OnOutFileOnly(); },
-            [](const Context& context) { return CheckedIf(context.outFileOnly); })
-        .Add(ID_CLOSE_FILE, [this] { m_output.OnOutListOnly(); })
+            [](const Context& context) { return OutputMode(context, context.outFileOnly); })
+        .Add(
+            ID_CLOSE_FILE, [this] { m_output.OnOutListOnly(); },
+            [](const Context& context) { return EnabledIf(!context.running); })
         .Add(ID_SET_FILE_DELIMITER, [this] { m_output.OnSetFileDelimiter(); })
         .Add(
             ID_APPEND_TO_FILE, [this] { m_output.OnToggleAppend(); },
@@ -93,6 +95,7 @@ void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const
     const Zentrova::OutputDestination& output = run.Output();
     context.windowActive = true;
     context.sqlServer = m_window.Connection().Recognition().flags.m_bSqlServer;
+    context.running = run.IsRunning();
     context.outList = output.m_bOutList;
     context.outEdit = output.m_bOutEdit;
     context.outFileList = output.m_bOutFileList;

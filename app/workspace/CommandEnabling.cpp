@@ -38,7 +38,7 @@ namespace CommandRules {
 
 CommandUi OutListOnly(const CommandContext& context) noexcept
 {
-    return CheckedIf(context.outList && !context.outFileList && !context.outEdit);
+    return OutputMode(context, context.outList && !context.outFileList && !context.outEdit);
 }
 
 CommandUi HistorySwitch(const CommandContext& context) noexcept

@@ -12,6 +12,8 @@ struct CommandContext
     // A connection window is active.
     bool windowActive = false;
     bool sqlServer = false;
+    // The window's run is under way.
+    bool running = false;
 
     // Output mode flags of the window.
     bool outList = true;
@@ -68,8 +70,14 @@ inline CommandUi EnabledIf(bool enabled) noexcept
 }
 
 // "Out -> List Only": marked only while neither File + List nor Edit + List is on, although
-// the list receives rows in both.
+// the list receives rows in both; greyed while a run is under way.
 CommandUi OutListOnly(const CommandContext& context) noexcept;
+// An output mode item: greyed while a run is under way, so that the run keeps the mode it
+// started with; checked by the flag.
+inline CommandUi OutputMode(const CommandContext& context, bool checked) noexcept
+{
+    return {!context.running, checked};
+}
 // "&Paste to History": enabled by the window's history switch.
 CommandUi HistorySwitch(const CommandContext& context) noexcept;
 // "&Copy from History", "&Run selected History command": the switch and a current selection.

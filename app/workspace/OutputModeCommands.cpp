@@ -8,16 +8,22 @@ using Mode = OutputDestination::Mode;
 
 void OutputModeCommands::OnOutListOnly()
 {
+    if (m_run.IsRunning())
+        return;
     m_run.Output().SetMode(Mode::ListOnly);
 }
 
 void OutputModeCommands::OnOutEditList()
 {
+    if (m_run.IsRunning())
+        return;
     m_run.Output().SetMode(Mode::EditList);
 }
 
 bool OutputModeCommands::OnOutFileList()
 {
+    if (m_run.IsRunning())
+        return false;
     OutputDestination& output = m_run.Output();
     output.SetMode(Mode::ListOnly);
     const std::filesystem::path path = m_host.AskOutputFile();

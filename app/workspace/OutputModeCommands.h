@@ -36,7 +36,8 @@ public:
 };
 
 // The Output menu of a connection window: the four output modes, the output file, the
-// delimiter and maximum-rows dialogs and the append, auto-quit and Unicode switches.
+// delimiter and maximum-rows dialogs and the append, auto-quit and Unicode switches. The mode
+// commands and Close File do nothing while a run is under way: a run keeps its mode.
 class OutputModeCommands
 {
 public:

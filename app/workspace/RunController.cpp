@@ -226,12 +226,22 @@ void RunController::StartWorker()
     auto done = m_life.Wrap([this](SQLRETURN result) { OnQueryDone(result); });
     auto execute = [exec = m_exec, text = m_cursor.m_strStatement,
                     done](const WorkerJobContext& job) mutable {
+        {
+            std::lock_guard lock(exec->callMutex);
+            exec->executing = true;
+        }
         const SQLRETURN result = SQLExecDirectW(exec->statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
+        {
+            std::lock_guard lock(exec->callMutex);
+            exec->executing = false;
+        }
         job.PostToWindow([done, result] { done(result); });
     };
     // Called only while the job runs, which holds the statement.
-    auto cancel = [statement = Statement()] {
-        SQLCancel(statement);
+    auto cancel = [exec = m_exec] {
+        std::lock_guard lock(exec->callMutex);
+        if (exec->executing)
+            SQLCancel(exec->statement.Get());
     };
     m_job = m_worker.Submit(std::move(execute), std::move(cancel));
     if (m_job == 0) {
@@ -245,10 +255,11 @@ void RunController::StartWorker()
 void RunController::OnAbortQuery()
 {
     m_host.SetRunningDialogText(u"Cancelling ...");
-    if (m_job != 0) {
-        m_bCancelled = true;
+    if (!m_bRunning)
+        return;
+    m_bCancelled = true;
+    if (m_job != 0)
         m_worker.CancelJob(m_job);
-    }
 }
 
 void RunController::OnQueryDone(SQLRETURN result)
@@ -315,8 +326,10 @@ std::vector<std::u16string> RunController::StatementDiagnostics(const char16_t* 
 
 bool RunController::OnExecuteBlock()
 {
-    if (m_bRunning)
+    if (m_bRunning) {
+        m_host.ShowMessage(std::u16string(kBlockRefused), IMessageSink::MB_OK);
         return false;
+    }
     m_host.SetBusy(true);
     m_list.Clear();
     m_strProcessedSql.clear();

@@ -14,7 +14,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zentrova {
@@ -46,6 +48,10 @@ public:
     static constexpr int kExitNothingToRun = 8;
     static constexpr int kExitStatementFailed = 9;
 
+    // Execute Statement Block refused during a run.
+    static constexpr std::u16string_view kBlockRefused =
+        u"A statement is still running. Wait for it to end or abort it, then execute the block again.";
+
     RunController(IRunHost& host, WindowWorker& worker, OutputListModel& list);
     // Shutdown().
     ~RunController();
@@ -65,10 +71,11 @@ public:
     // with ";" appended unless it ends with one; recorded in the history like a Run. False
     // when there is none or a run is under way.
     bool OnRerunLastStatement();
-    // Abort Query (32801).
+    // Abort Query (32801): cancels the statement while its execution call runs; after it,
+    // the fetch stops with "Aborted by User".
     void OnAbortQuery();
     // Execute Statement Block (32839): the whole editor text as one statement, synchronously.
-    // Refused (false) while a run is under way.
+    // Refused (false, with the message kBlockRefused) while a run is under way.
     bool OnExecuteBlock();
     // Ends the run for good: cancels a statement still executing and waits for it (bounded;
     // one that does not end keeps its statement until its call returns), drops the
@@ -116,6 +123,10 @@ private:
     {
         StatementHandle statement;
         std::array<ParamBuffer, kMaxParams> params;
+        // Set only while the execution call runs: a cancel outside it would reach an idle
+        // statement, which some drivers answer by closing its cursor.
+        std::mutex callMutex;
+        bool executing = false;
     };
 
     // RunController.cpp: the start of a run and execution.
@@ -144,6 +155,8 @@ private:
     // Fetches up to a block of rows, then continues in a posted call; in batch mode all rows.
     void FetchRows();
     bool HandleRowLimit();
+    // Ends the statement's fetch with the row "Aborted by User".
+    void AbortFetch();
     void EndOfResult();
     void EndOfStatement();
     void NextStatement();

@@ -169,6 +169,11 @@ void RunController::DescribeAndBindColumns()
 
 void RunController::FetchRows()
 {
+    if (m_bCancelled && m_nColumnCount > 0) {
+        m_writer.NextRowIndex();
+        AbortFetch();
+        return;
+    }
     for (int block = 0; block < kFetchBlockRows || m_settings.batch; ++block) {
         const SQLRETURN rc = m_nColumnCount > 0 ? SQLFetch(Statement()) : SQL_NO_DATA;
         if (rc == SQL_NO_DATA) {
@@ -228,12 +233,7 @@ bool RunController::HandleRowLimit()
         }
         return false;
     case RowLimitStep::kAbortedByUser:
-        m_list.InsertRow(m_writer.RowIndex(), u"Aborted by User");
-        m_list.SizeColumnToHeading(0);
-        m_host.RefreshViews();
-        SQLFreeStmt(Statement(), SQL_CLOSE);
-        FreeStatement();
-        EndRun();
+        AbortFetch();
         return false;
     case RowLimitStep::kStartOver:
         m_list.RemoveAllRows();
@@ -243,6 +243,16 @@ bool RunController::HandleRowLimit()
         break;
     }
     return true;
+}
+
+void RunController::AbortFetch()
+{
+    m_list.InsertRow(m_writer.RowIndex(), u"Aborted by User");
+    m_list.SizeColumnToHeading(0);
+    m_host.RefreshViews();
+    SQLFreeStmt(Statement(), SQL_CLOSE);
+    FreeStatement();
+    EndRun();
 }
 
 void RunController::EndOfResult()

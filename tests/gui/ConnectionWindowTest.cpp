@@ -282,9 +282,19 @@ TEST_F(ConnectionWindow, ClosingAWindowDuringAStatementEndsIt)
     ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
     QTest::qWait(200);
     const auto started = std::chrono::steady_clock::now();
+    CMainFrame& frame = m_app->MainFrame();
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Running..."));
     m_app->MainFrame().MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    // The status bar no longer shows the closed window's run and data source.
+    QApplication::processEvents();
+    const auto text = [](std::u16string_view value) {
+        return QString::fromStdU16String(std::u16string(value));
+    };
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_RUN_STATE), text(kRunStateWaiting));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_ODBC), text(kOdbcUnknown));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_USER), text(kUserUnknown));
 }
 
 TEST_F(ConnectionWindow, ClosingAWindowDuringAPostgresStatementEndsItWithinTwoSeconds)

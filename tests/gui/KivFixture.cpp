@@ -1,5 +1,6 @@
 #include "tests/gui/KivFixture.h"
 
+#include "app/frame/CKivDoc.h"
 #include "app/frame/CMainFrame.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
@@ -65,6 +66,9 @@ void KivFixture::Stop()
 {
     if (!m_app)
         return;
+    // Unsaved editor text would ask before the windows close.
+    for (CSplitFrame* window : m_app->MainFrame().ConnectionWindows())
+        window->Document().SetModifiedFlag(false);
     m_app->MainFrame().close();
     QApplication::processEvents();
     m_app.reset();

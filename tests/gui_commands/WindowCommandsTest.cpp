@@ -30,6 +30,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Dorvex::Test;
@@ -132,6 +133,39 @@ TEST_F(WindowCommands, OutputModeCommandsMoveTheCheckMarkAndTheRows)
     TriggerWithFile(ID_OUT_FILE_LIST, m_files / "missing" / "out.lst");
     EXPECT_EQ(m_messages, std::vector<std::u16string>{u"Output File Open Failed!"});
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
+}
+
+// A run keeps the mode it started with: the mode items are greyed while it fetches, a mode
+// command that still arrives does nothing, and the user's script and its undo stay.
+TEST_F(WindowCommands, ModeSwitchDuringALargeFetchLeavesTheScript)
+{
+    CSplitFrame& window = Open();
+    window.Run().Settings().maxRows = 100000;
+    const QString script = QStringLiteral(
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 50000) select x from c;");
+    window.Editor().setPlainText(QString());
+    QTest::keyClicks(&window.Editor(), script);
+    ASSERT_TRUE(window.Editor().document()->isUndoAvailable());
+    window.OnSqlRun();
+    // The fetch yields to the event loop between blocks of rows.
+    ASSERT_TRUE(WaitUntil([&] { return Rows(window).size() > 2000; }));
+    ASSERT_TRUE(window.Run().IsRunning());
+    for (int id : {ID_OUT_LIST_ONLY, ID_OUT_EDIT_LIST, ID_OUT_FILE_LIST, ID_OUT_FILE_ONLY, ID_CLOSE_FILE})
+        EXPECT_FALSE(Action(id)->isEnabled()) << id;
+    Trigger(ID_OUT_EDIT_LIST);
+    m_app->MainFrame().OnCommand(ID_OUT_EDIT_LIST);
+    ASSERT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+    QApplication::processEvents();
+
+    EXPECT_EQ(Rows(window).size(), 50001u);
+    EXPECT_EQ(window.Editor().toPlainText(), script);
+    EXPECT_TRUE(window.Editor().document()->isUndoAvailable());
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
+    for (int id : {ID_OUT_LIST_ONLY, ID_OUT_EDIT_LIST, ID_OUT_FILE_LIST, ID_OUT_FILE_ONLY, ID_CLOSE_FILE})
+        EXPECT_TRUE(Action(id)->isEnabled()) << id;
+    // The mode changes once the run is over.
+    Trigger(ID_OUT_EDIT_LIST);
+    EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, true, false, false}));
 }
 
 TEST_F(WindowCommands, DelimiterAndMaximumRowsDialogsTakeTheirValuesOnOkOnly)
@@ -318,6 +352,101 @@ TEST_F(WindowCommands, CancelOnSaveChangesKeepsTheText)
     }
     EXPECT_EQ(window.Editor().toPlainText(), QString());
     EXPECT_FALSE(window.Document().IsModified());
+}
+
+// Exit, closing the main frame and closing a connection window ask before unsaved editor
+// text goes: Yes saves (a failed save keeps everything open), No drops the text, Cancel keeps
+// the program and the window.
+TEST_F(WindowCommands, ClosingWithUnsavedTextAsksFirst)
+{
+    enum class How
+    {
+        Exit,
+        CloseFrame,
+        CloseWindow,
+    };
+    struct Case
+    {
+        const char* name;
+        How how;
+        QMessageBox::StandardButton answer;
+        bool writable; // the script's path can be written
+        bool closes;
+    };
+    const Case cases[] = {
+        {"exit, cancel", How::Exit, QMessageBox::Cancel, true, false},
+        {"exit, no", How::Exit, QMessageBox::No, true, true},
+        {"exit, yes", How::Exit, QMessageBox::Yes, true, true},
+        {"exit, yes, save fails", How::Exit, QMessageBox::Yes, false, false},
+        {"frame, cancel", How::CloseFrame, QMessageBox::Cancel, true, false},
+        {"frame, no", How::CloseFrame, QMessageBox::No, true, true},
+        {"window, cancel", How::CloseWindow, QMessageBox::Cancel, true, false},
+        {"window, yes", How::CloseWindow, QMessageBox::Yes, true, true},
+        {"window, yes, save fails", How::CloseWindow, QMessageBox::Yes, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSplitFrame& window = Open();
+        const auto path = c.writable ? m_files / "kept.sql" : m_files / "missing" / "kept.sql";
+        std::filesystem::remove(path);
+        window.Document().SetPathName(QString::fromStdString(path.string()));
+        window.Editor().setPlainText(QString());
+        QTest::keyClicks(&window.Editor(), QStringLiteral("select 42;"));
+        ASSERT_TRUE(window.Document().IsModified());
+        const QString title = window.Document().Title();
+        bool frameClosed = false;
+        QObject::connect(&m_app->MainFrame(), &CMainFrame::Closed, [&] { frameClosed = true; });
+
+        // Answers the question with the case's button and any other box with OK.
+        std::vector<std::u16string> texts;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts.push_back(box->text().toStdU16String());
+            if (QAbstractButton* button = box->button(c.answer); button && texts.size() == 1)
+                button->click();
+            else
+                box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        switch (c.how) {
+        case How::Exit:
+            Trigger(ID_APP_EXIT);
+            break;
+        case How::CloseFrame:
+            m_app->MainFrame().close();
+            break;
+        case How::CloseWindow:
+            window.parentWidget()->close();
+            break;
+        }
+        answer.stop();
+        QApplication::processEvents();
+
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), u"Save changes to " + title.toStdU16String() + u"?");
+        if (!c.writable)
+            EXPECT_EQ(texts, (std::vector<std::u16string>{texts.front(), u"Output File Open Failed!"}));
+        else
+            EXPECT_EQ(texts.size(), 1u);
+        EXPECT_EQ(WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); },
+                            std::chrono::milliseconds(c.closes ? 30000 : 200)),
+                  c.closes);
+        if (c.how != How::CloseWindow)
+            EXPECT_EQ(frameClosed, c.closes);
+        if (!c.closes) {
+            EXPECT_FALSE(frameClosed);
+            EXPECT_EQ(window.Editor().toPlainText(), QStringLiteral("select 42;"));
+            EXPECT_TRUE(window.Document().IsModified());
+        }
+        EXPECT_EQ(std::filesystem::exists(path), c.answer == QMessageBox::Yes && c.writable);
+        if (c.answer == QMessageBox::Yes && c.writable)
+            EXPECT_EQ(ReadBytes(path), "select 42;");
+        Stop();
+    }
 }
 
 TEST_F(WindowCommands, ViewLastSqlShowsTheStatementLastExecuted)

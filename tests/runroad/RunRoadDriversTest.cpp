@@ -289,6 +289,27 @@ TEST_P(RunRoadDrivers, RunWhileRunningDoesNothingAndAbortCancels)
     EXPECT_FALSE(road->run->IsCancelled());
 }
 
+// Abort pressed once the execution call has returned but before its completion is processed:
+// nothing is cancelled any more, the fetch stops with "Aborted by User".
+TEST_P(RunRoadDrivers, AbortAfterTheExecutionCallStopsTheFetch)
+{
+    road->host.editor = u"select n from numbers order by n; select 'not reached' from people;";
+    ASSERT_TRUE(road->run->OnSqlRun());
+    // The worker posts the completion after its execution call has returned.
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (road->host.PendingCalls() == 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(road->host.PendingCalls(), 1u);
+    road->run->OnAbortQuery();
+    ASSERT_TRUE(road->host.RunUntil([&] { return !road->run->IsRunning(); }));
+    EXPECT_EQ(road->Rows(), (Rows{SelectCount(250), u"Aborted by User"}));
+    EXPECT_FALSE(road->run->IsCancelled());
+    EXPECT_FALSE(road->host.busy);
+
+    road->RunScript(u"select id from people where id = 2;");
+    EXPECT_EQ(road->Rows(), (Rows{SelectCount(1), u"2"}));
+}
+
 // The run road goes before its worker: the statement is cancelled and waited for, and its
 // completion, posted by then, does nothing when the window's thread runs it.
 TEST_P(RunRoadDrivers, ShutdownWhileExecutingCancelsAndDropsTheCompletion)

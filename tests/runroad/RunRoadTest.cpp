@@ -117,7 +117,10 @@ TEST_F(RunRoadSqlite, ExecuteBlockSendsOneStatementAndIsRefusedWhileRunning)
 
     road->host.editor = kLongQuery;
     road->run->OnSqlRun();
+    road->host.messages.clear();
     EXPECT_FALSE(road->run->OnExecuteBlock());
+    EXPECT_EQ(road->host.messages, (Rows{std::u16string(RunController::kBlockRefused)}));
+    EXPECT_TRUE(road->run->IsRunning());
     road->run.reset(); // cancels and waits
 }
 
