@@ -89,14 +89,20 @@ void CKivMessageSink::AppendToLog(const std::u16string& text)
 
 int CKivMessageSink::ShowMessage(const std::u16string& text, unsigned style)
 {
+    return ShowTitledMessage(text, style, std::u16string(kApplicationTitle));
+}
+
+int CKivMessageSink::ShowTitledMessage(const std::u16string& text, unsigned style,
+                                       const std::u16string& title)
+{
     if (m_bBatch) {
         ReportError(text);
         AppendToLog(text);
         return DefaultAnswer(style);
     }
     QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
-    QMessageBox box(IconOf(style), QString::fromStdU16String(std::u16string(kApplicationTitle)),
-                    QString::fromStdU16String(text), QMessageBox::NoButton, owner);
+    QMessageBox box(IconOf(style), QString::fromStdU16String(title), QString::fromStdU16String(text),
+                    QMessageBox::NoButton, owner);
     const auto buttons = ButtonsOf(style);
     const int defaultAnswer = DefaultAnswer(style);
     for (const auto& [button, answer] : buttons) {

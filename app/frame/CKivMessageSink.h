@@ -13,6 +13,7 @@ class CKivMessageSink : public Zentrova::IMessageSink
 {
 public:
     int ShowMessage(const std::u16string& text, unsigned style) override;
+    int ShowTitledMessage(const std::u16string& text, unsigned style, const std::u16string& title) override;
 
     void SetBatch(bool batch, std::filesystem::path logFile);
     bool IsBatch() const noexcept { return m_bBatch; }

@@ -1,10 +1,38 @@
 #include "app/window/COutputView.h"
 
 #include "app/window/COutputItemModel.h"
+#include "app/workspace/CsvExport.h"
+#include "app/workspace/IMessageSink.h"
+#include "app/workspace/OutputFormat.h"
+#include "app/workspace/OutputListText.h"
+#include "app/workspace/Resource.h"
+#include "app/workspace/SessionCommands.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
+#include <memory>
+
+namespace {
+
+using Zentrova::IMessageSink;
+
+QAction* AddCommand(QMenu& menu, int id, bool enabled)
+{
+    const auto* resource = FindCommandResource(id);
+    const auto text = resource ? resource->text : std::string_view{};
+    QAction* action = menu.addAction(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    action->setData(id);
+    action->setEnabled(enabled);
+    return action;
+}
+
+} // namespace
 
 COutputView::COutputView(COutputItemModel& model, QWidget* parent) : QTableView(parent), m_model(model)
 {
@@ -45,4 +73,140 @@ void COutputView::ApplyColumnWidths()
             width = std::max(HeadingWidth(column.heading), sizeHintForColumn(c));
         setColumnWidth(c, width);
     }
+}
+
+void COutputView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        OnRButtonDown(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+}
+
+QMenu* COutputView::CreateContextMenu(const QPoint& position)
+{
+    const QModelIndex hit = indexAt(position);
+    const int row = hit.isValid() ? hit.row() : -1;
+    if (m_host && m_host->IsSessionList()) {
+        m_nClickedRow = row;
+        if (row < 0)
+            return nullptr;
+        const auto items = Zentrova::SessionMenuItems(m_host->DbmsFlags());
+        auto* menu = new QMenu(this);
+        AddCommand(*menu, ID_START_TRACE, items.trace);
+        AddCommand(*menu, ID_STOP_TRACE, items.trace);
+        AddCommand(*menu, ID_KILL_SESSION, items.kill);
+        return menu;
+    }
+    if (row >= 0)
+        selectRow(row);
+    const bool hasRows = m_model.rowCount() > 0;
+    auto* menu = new QMenu(this);
+    AddCommand(*menu, ID_EXCEL_IT, hasRows)->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    AddCommand(*menu, ID_COPY_SELECTED_ROW, hasRows && row >= 0);
+    AddCommand(*menu, ID_COPY_ALL_ROWS, hasRows);
+    return menu;
+}
+
+void COutputView::OnRButtonDown(const QPoint& position)
+{
+    const std::unique_ptr<QMenu> menu(CreateContextMenu(position));
+    if (!menu)
+        return;
+    const QAction* chosen = menu->exec(viewport()->mapToGlobal(position));
+    if (chosen)
+        OnCommand(chosen->data().toInt());
+}
+
+void COutputView::OnCommand(int id)
+{
+    switch (id) {
+    case ID_EXCEL_IT:
+        OnExcelIt();
+        break;
+    case ID_COPY_SELECTED_ROW:
+        OnCopySelectedRow();
+        break;
+    case ID_COPY_ALL_ROWS:
+        OnCopyAllRows();
+        break;
+    case ID_KILL_SESSION:
+        OnKillSession();
+        break;
+    case ID_START_TRACE:
+        OnStartTrace();
+        break;
+    case ID_STOP_TRACE:
+        OnStopTrace();
+        break;
+    default:
+        break;
+    }
+}
+
+void COutputView::OnExcelIt()
+{
+    if (!m_host)
+        return;
+    const auto& list = m_model.List();
+    const std::u16string delimiter(Zentrova::TranslateEscape(m_host->ExportDelimiter()));
+    const std::u16string text = Zentrova::CsvText(list, m_host->ExportColumnCount(), delimiter);
+    const std::filesystem::path path = m_host->ExportPath();
+    const auto written = Zentrova::WriteCsvFile(path, text, m_host->ExportUnicode());
+    if (written != Zentrova::CsvWriteResult::Written) {
+        m_host->ShowMessage(Zentrova::CsvWriteFailureText(written, path), IMessageSink::MB_OK);
+        return;
+    }
+    if (!m_host->OpenWithDesktop(path))
+        m_host->ShowMessage(u"Unable to Locate Excel.", IMessageSink::MB_OK);
+}
+
+void COutputView::CopyToClipboard(const std::u16string& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromStdU16String(text));
+}
+
+void COutputView::OnCopySelectedRow()
+{
+    const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
+    if (rows.isEmpty())
+        return;
+    int first = rows.front().row();
+    for (const auto& index : rows)
+        first = std::min(first, index.row());
+    CopyToClipboard(Zentrova::RowCopyText(m_model.List(), first));
+}
+
+void COutputView::OnCopyAllRows()
+{
+    CopyToClipboard(Zentrova::AllRowsCopyText(m_model.List()));
+}
+
+void COutputView::OnKillSession()
+{
+    if (!m_host)
+        return;
+    const auto kill =
+        Zentrova::KillStatement(m_model.List(), m_host->IsSessionList(), m_nClickedRow, m_host->DbmsFlags());
+    if (!kill) {
+        m_host->ShowMessage(Zentrova::kNoSessionToKill, IMessageSink::MB_OK);
+        return;
+    }
+    if (m_host->ShowMessage(Zentrova::KillQuestion(*kill),
+                            IMessageSink::MB_YESNO | IMessageSink::MB_ICONQUESTION,
+                            Zentrova::kKillSessionTitle) == IMessageSink::IDYES)
+        m_host->RunStatement(kill->statement);
+}
+
+void COutputView::RunTrace(bool on)
+{
+    if (!m_host)
+        return;
+    const auto statement = Zentrova::TraceStatement(m_model.List(), m_host->IsSessionList(), m_nClickedRow,
+                                                    m_host->DbmsFlags(), on);
+    if (!statement) {
+        m_host->ShowMessage(Zentrova::kNoSessionToKill, IMessageSink::MB_OK);
+        return;
+    }
+    m_host->RunStatement(*statement);
 }

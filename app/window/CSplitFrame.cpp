@@ -10,6 +10,7 @@
 #include "app/window/COutputItemModel.h"
 #include "app/window/COutputPane.h"
 #include "app/window/COutputView.h"
+#include "app/window/COutputViewHost.h"
 #include "app/window/CRunningDlg.h"
 #include "app/window/CSplitFrameCommands.h"
 #include "app/window/CSqlView.h"
@@ -18,6 +19,7 @@
 #include "app/window/IConnectionWindowServices.h"
 #include "app/workspace/CatalogCommandRunner.h"
 #include "app/workspace/DdlConstruction.h"
+#include "app/workspace/ProcedureCompiler.h"
 #include "app/workspace/QueryStatement.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
@@ -207,6 +209,8 @@ void CSplitFrame::CreateClient()
 void CSplitFrame::CreatePanes()
 {
     m_outputPane = new COutputPane(*m_listModel, m_services.FontOf(IConnectionWindowServices::Font::Output));
+    m_outputViewHost = std::make_unique<COutputViewHost>(*this, *m_doc, m_services.Messages());
+    m_outputPane->View()->SetHost(m_outputViewHost.get());
     m_outputDock = new QDockWidget(QStringLiteral("Output"), this);
     m_outputDock->setObjectName(QStringLiteral("Output"));
     m_outputDock->setWidget(m_outputPane);
@@ -336,6 +340,7 @@ void CSplitFrame::AddCommands()
         .Add(ID_EXECUTE_BLOCK, [this] { OnExecuteBlock(); })
         .Add(ID_TOGGLE_VIEW, [this] { OnToggleView(); })
         .Add(ID_SHOW_CONNECTION_DETAILS, [this] { OnShowConnectionDetails(); })
+        .Add(ID_COMPILE_PLSQL, [this] { OnCompilePlsql(); })
         .Add(ID_TOOLS_OPTIONS, [this] { OnToolsOptions(); })
         .Add(ID_EDIT_PANE_FONT, [this] { ChooseFont(ID_EDIT_PANE_FONT); })
         .Add(ID_OUTPUT_PANE_FONT, [this] { ChooseFont(ID_OUTPUT_PANE_FONT); })
@@ -423,6 +428,31 @@ void CSplitFrame::OnShowConnectionDetails()
 {
     ShowMessage(Zentrova::ConnectionDetailsText(m_connection->Recognition()),
                 IMessageSink::MB_ICONINFORMATION);
+}
+
+void CSplitFrame::OnCompilePlsql()
+{
+    // The worker's statement holds the main connection.
+    if (m_run->IsRunning()) {
+        QApplication::beep();
+        return;
+    }
+    m_doc->m_bSessionList = false;
+    m_outputViewHost->m_bOwnListing = true;
+    SetBusy(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The busy state shows before the window blocks in the compile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const Zentrova::CompileConnection connection{m_connection->Env(), m_connection->Main(),
+                                                 m_connection->Second(), m_connection->Recognition().flags};
+    Zentrova::ProcedureCompiler compiler(connection, m_list, m_services.Messages());
+    auto& output = m_run->Output();
+    std::u16string* pending =
+        output.GetMode() == Zentrova::OutputDestination::Mode::FileList ? &output.PendingText() : nullptr;
+    compiler.Compile(m_view->GetWholeText(), pending);
+    RefreshViews();
+    QApplication::restoreOverrideCursor();
+    SetBusy(false);
 }
 
 void CSplitFrame::ChooseFont(int id)
@@ -664,6 +694,9 @@ void CSplitFrame::RefreshViews()
 void CSplitFrame::ClearSessionList()
 {
     m_doc->m_bSessionList = false;
+    // A run starts: the list shows its result from now on.
+    if (m_outputViewHost)
+        m_outputViewHost->m_bOwnListing = false;
 }
 
 void CSplitFrame::SetSessionList()

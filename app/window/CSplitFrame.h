@@ -19,6 +19,7 @@
 class CKivDoc;
 class COutputItemModel;
 class COutputPane;
+class COutputViewHost;
 class CSplitFrameCommands;
 class CSqlView;
 class CTablePane;
@@ -67,6 +68,9 @@ public:
     void OnExecuteBlock();
     void OnToggleView();
     void OnShowConnectionDetails();
+    // "Compile PL/SQL" (32799): the editor's whole text compiled on this thread, the outcome
+    // in the output list. Refused while a run is under way.
+    void OnCompilePlsql();
     // The look's caption bar: 22 pixels high in the 2003 look (theme 2), else 18.
     void ApplyTheme(int theme);
     // "Options..." (32790): the application's profile dialog, then the switches and the
@@ -105,6 +109,7 @@ public:
     const Zentrova::OutputListModel& List() const noexcept { return m_list; }
     const Zentrova::WorkspaceConnection& Connection() const noexcept { return *m_connection; }
     COutputPane& OutputPane() const noexcept { return *m_outputPane; }
+    COutputViewHost& OutputViewHost() const noexcept { return *m_outputViewHost; }
     CTablePane& TablePane() const noexcept { return *m_tablePane; }
     QDockWidget* OutputDock() const noexcept { return m_outputDock; }
     QDockWidget* TableDock() const noexcept { return m_tableDock; }
@@ -170,6 +175,7 @@ private:
     Zentrova::OutputListModel m_list;
     COutputItemModel* m_listModel;
     COutputPane* m_outputPane = nullptr;
+    std::unique_ptr<COutputViewHost> m_outputViewHost;
     CTablePane* m_tablePane = nullptr;
     QDockWidget* m_outputDock = nullptr;
     QDockWidget* m_tableDock = nullptr;

@@ -40,6 +40,12 @@ public:
 
     // Shows the text with the buttons and icon of the style and returns the answer.
     virtual int ShowMessage(const std::u16string& text, unsigned style) = 0;
+    // The same with a title of its own; sinks that show no title answer as ShowMessage.
+    virtual int ShowTitledMessage(const std::u16string& text, unsigned style, const std::u16string& title)
+    {
+        static_cast<void>(title);
+        return ShowMessage(text, style);
+    }
 
     // The answer of the style's default button, for sinks that cannot ask anyone.
     static int DefaultAnswer(unsigned style) noexcept

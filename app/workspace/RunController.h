@@ -108,6 +108,8 @@ public:
     // The request of the current or last run.
     const RunRequest& Request() const noexcept { return m_request; }
     const StatementCursor& Cursor() const noexcept { return m_cursor; }
+    // The result columns of the last statement that gave a result set.
+    int ResultColumnCount() const noexcept { return m_nColumnCount; }
 
 private:
     struct ParamBuffer

@@ -1,0 +1,369 @@
+#include "app/frame/CKivCommandBars.h"
+#include "app/frame/CKivDoc.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/COutputPane.h"
+#include "app/window/COutputView.h"
+#include "app/window/COutputViewHost.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSqlView.h"
+#include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
+#include "tests/gui/KivFixture.h"
+#include "tests/gui_commands/ModalAnswer.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+// A menu item as the popup showed it.
+struct Item
+{
+    int id;
+    bool enabled;
+    bool operator==(const Item&) const = default;
+};
+
+void PrintTo(const Item& item, std::ostream* out)
+{
+    *out << item.id << (item.enabled ? " on" : " off");
+}
+
+class OutputListCommands : public KivFixture
+{
+protected:
+    CSplitFrame& Open(const char* dsn = kDsn)
+    {
+        Start({"-o", dsn, "-i", "64", "-a"});
+        CSplitFrame* window = FirstWindow();
+        EXPECT_NE(window, nullptr);
+        window->resize(900, 600);
+        window->show();
+        return *window;
+    }
+
+    static COutputView& View(CSplitFrame& window) { return *window.OutputPane().View(); }
+
+    // A real right click at the point of the list's viewport: the popup's items (none when no
+    // popup showed), then the item with the id chosen, or the popup closed.
+    static std::vector<Item> RightClick(CSplitFrame& window, QPoint at, int choose = 0)
+    {
+        std::vector<Item> items;
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            timer.stop();
+            seen = true;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                items.push_back({action->data().toInt(), action->isEnabled()});
+                if (action->data().toInt() == choose)
+                    chosen = action;
+            }
+            if (chosen) {
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        timer.start();
+        QTest::mouseClick(View(window).viewport(), Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        return seen ? items : std::vector<Item>{};
+    }
+
+    // The centre of a row's first cell.
+    static QPoint RowPoint(CSplitFrame& window, int row)
+    {
+        COutputView& view = View(window);
+        QApplication::processEvents();
+        return view.visualRect(view.model()->index(row, 0)).center();
+    }
+
+    static QPoint BelowRows(CSplitFrame& window) { return QPoint(5, View(window).viewport()->height() - 5); }
+};
+
+const std::vector<Item> kListMenuOff = {
+    {ID_EXCEL_IT, false}, {ID_COPY_SELECTED_ROW, false}, {ID_COPY_ALL_ROWS, false}};
+
+TEST_F(OutputListCommands, MenuEnablingAndCopies)
+{
+    CSplitFrame& window = Open();
+    window.OutputPane().View()->model(); // the list starts empty
+    EXPECT_EQ(RightClick(window, QPoint(20, 20)), kListMenuOff);
+
+    RunScript(window, u"select id, name from people order by id;");
+    // The row count's row, then the rows.
+    ASSERT_EQ(Rows(window), (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"2|Bob", u"3|Cid"}));
+    const std::vector<Item> onRow = {
+        {ID_EXCEL_IT, true}, {ID_COPY_SELECTED_ROW, true}, {ID_COPY_ALL_ROWS, true}};
+    EXPECT_EQ(RightClick(window, RowPoint(window, 1)), onRow);
+    // The row hit is selected.
+    ASSERT_EQ(View(window).selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(View(window).selectionModel()->selectedRows().front().row(), 1);
+    const std::vector<Item> offRows = {
+        {ID_EXCEL_IT, true}, {ID_COPY_SELECTED_ROW, false}, {ID_COPY_ALL_ROWS, true}};
+    EXPECT_EQ(RightClick(window, BelowRows(window)), offRows);
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    RightClick(window, RowPoint(window, 3), ID_COPY_SELECTED_ROW);
+    // Every column of the list, the run's heading column at the end too.
+    ASSERT_EQ(window.List().ColumnCount(), 3);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("3, Cid, "));
+    RightClick(window, RowPoint(window, 0), ID_COPY_ALL_ROWS);
+    EXPECT_EQ(clipboard->text(),
+              QStringLiteral("0 rows select'd, , \r\n1, Ann, \r\n2, Bob, \r\n3, Cid, \r\n"));
+
+    // Nothing selected: Copy Selected Row leaves the clipboard as it was.
+    View(window).clearSelection();
+    clipboard->setText(QStringLiteral("kept"));
+    View(window).OnCopySelectedRow();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+}
+
+TEST_F(OutputListCommands, ExcelItWritesTheFileAndOpensIt)
+{
+    CSplitFrame& window = Open();
+    TempDir dir("dorvex-excel");
+    std::vector<QUrl> opened;
+    bool opens = true;
+    COutputViewHost& host = window.OutputViewHost();
+    host.exportPath = [&] {
+        return dir / "dorvex.csv";
+    };
+    host.openUrl = [&](const QUrl& url) {
+        opened.push_back(url);
+        return opens;
+    };
+    AnswerDialogs();
+
+    const std::string heading(55, 'h');
+    RunScript(window, u"select 1 as id, 'a,b' as " + Zentrova::Utf8ToWide(heading) +
+                          u", 'say \"hi\"' as q, 'two' || char(10) || 'lines' as n;");
+    ASSERT_EQ(window.List().RowCount(), 2);
+    const std::string headings = Zentrova::WideToUtf8(window.List().ColumnAt(1).heading);
+    ASSERT_EQ(headings.substr(0, heading.size()), heading);
+
+    RightClick(window, RowPoint(window, 0), ID_EXCEL_IT);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), QUrl::fromLocalFile(QString::fromStdString((dir / "dorvex.csv").string())));
+    const std::string line1 = Zentrova::WideToUtf8(window.List().ColumnAt(0).heading) + "," + headings + "," +
+                              Zentrova::WideToUtf8(window.List().ColumnAt(2).heading) + "," +
+                              Zentrova::WideToUtf8(window.List().ColumnAt(3).heading) + "\r\n";
+    // The run's result columns, not its heading column.
+    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"),
+              line1 + "0 rows select'd,,,\r\n1,\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n");
+    EXPECT_TRUE(m_messages.empty());
+
+    // A semicolon delimiter and UTF-16 files.
+    window.Run().Format().delimiter = u";";
+    window.m_bUnicodeFiles = true;
+    View(window).OnExcelIt();
+    const std::string bytes = ReadBytes(dir / "dorvex.csv");
+    EXPECT_EQ(bytes.substr(0, 4), std::string("i\0d\0", 4));
+    EXPECT_NE(bytes.find(std::string("1\0;\0a\0,\0b\0;\0", 12)), std::string::npos);
+
+    // The desktop has no program for it.
+    opens = false;
+    View(window).OnExcelIt();
+    EXPECT_EQ(m_messages, std::vector<std::u16string>{u"Unable to Locate Excel."});
+
+    // The file cannot be created.
+    m_messages.clear();
+    host.exportPath = [&] {
+        return dir / "missing" / "dorvex.csv";
+    };
+    View(window).OnExcelIt();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages.front().starts_with(u"An attempt to create the file\n"))
+        << Zentrova::WideToUtf8(m_messages.front());
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+// A SQLite data source named so that recognition takes it for the product, holding a table
+// laid out as the product's sessions query answers.
+struct Product
+{
+    const char* name;
+    const char* dsn;
+    const char* file;
+    const char* table;
+    std::vector<Item> menu;
+    std::u16string question;
+    std::u16string statement;
+};
+
+void CreateSessions(const Product& product)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    const auto path = config.DataDirectory() / product.file;
+    std::filesystem::remove(path);
+    config.AddSqliteDsn(product.dsn, path);
+    RawOdbc odbc;
+    odbc.Connect(product.dsn);
+    odbc.Execute(product.table);
+}
+
+const std::vector<Product> kProducts = {
+    {"Oracle",
+     "SessOra",
+     "sessions-Oracle.db",
+     "create table s as select 'SCOTT' username, 'ACTIVE' status, 'scott' osuser, '' client, 'sqlplus' "
+     "program,"
+     " 'select 1' sql_text, 123 sid, 4567.0 serial, 1 a, 2 b, 'ALL' c, 3 d, 'today' e"
+     " union all select 'ODD', 'x', 'x', 'x', 'x', 'x', 'abc', 1, 1, 1, 'x', 1, 'x'",
+     {{ID_START_TRACE, true}, {ID_STOP_TRACE, true}, {ID_KILL_SESSION, true}},
+     u"Are you sure you wish to kill the user SCOTT, Sid 123",
+     u"Alter system kill session '123,4567';"},
+    {"SQL Server",
+     "SessMss",
+     "sessions-SQLS.db",
+     "create table s as select 53 spid, 0 kpid, 0 blocked, 'x' waittype, 0 waittime, 'AWAITING' lastwaittype"
+     " union all select 'sa', 0, 0, 'x', 0, 'y'",
+     {{ID_START_TRACE, false}, {ID_STOP_TRACE, false}, {ID_KILL_SESSION, true}},
+     u"Are you sure you wish to kill the user 53, Sid AWAITING",
+     u"KILL 53;"},
+    {"DB2",
+     "SessDb2",
+     "sessions-db2.db",
+     "create table s as select 'now' ts, 'SAMPLE' alias, 'SAMPLE' db, 812 agent_id, 'db2bp' appl, 'DB2INST1' "
+     "authid"
+     " union all select 'now', 'x', 'x', '', 'x', 'x'",
+     {{ID_START_TRACE, false}, {ID_STOP_TRACE, false}, {ID_KILL_SESSION, true}},
+     u"Are you sure you wish to kill the user DB2INST1 (db2bp), Sid 812",
+     u"CALL SYSPROC.ADMIN_CMD( 'force application (812)');"},
+};
+
+TEST_F(OutputListCommands, SessionCommandsPerProduct)
+{
+    for (const auto& product : kProducts) {
+        SCOPED_TRACE(product.name);
+        CreateSessions(product);
+        CSplitFrame& window = Open(product.dsn);
+        RunScript(window, u"select * from s;");
+        // The row count's row, a session and one whose session value is not a number.
+        ASSERT_EQ(window.List().RowCount(), 3);
+        // As the sessions command leaves it.
+        window.Document().m_bSessionList = true;
+
+        // No row hit: no menu.
+        EXPECT_TRUE(RightClick(window, BelowRows(window)).empty());
+        EXPECT_EQ(View(window).ClickedRow(), -1);
+        EXPECT_EQ(RightClick(window, RowPoint(window, 1)), product.menu);
+
+        // Kill, answered No: nothing runs.
+        const std::u16string before = window.Editor().CommandString();
+        std::u16string question;
+        QString title;
+        {
+            ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+                question = box.text().toStdU16String();
+                title = box.windowTitle();
+                box.done(QMessageBox::No);
+            });
+            RightClick(window, RowPoint(window, 1), ID_KILL_SESSION);
+            EXPECT_EQ(answer.Count(), 1);
+        }
+        EXPECT_EQ(question, product.question);
+        EXPECT_EQ(title, QStringLiteral("(Kill Session"));
+        EXPECT_EQ(window.Editor().CommandString(), before);
+        EXPECT_TRUE(window.Document().m_bSessionList);
+
+        // Kill, answered Yes: the statement runs through the run road, which ends the session list.
+        {
+            ModalAnswer<QMessageBox> answer([&](QMessageBox& box) { box.done(QMessageBox::Yes); });
+            RightClick(window, RowPoint(window, 1), ID_KILL_SESSION);
+            EXPECT_EQ(answer.Count(), 1);
+        }
+        EXPECT_EQ(window.Editor().CommandString(), product.statement);
+        EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+        EXPECT_FALSE(window.Document().m_bSessionList);
+        EXPECT_TRUE(product.statement.starts_with(window.Run().LastSql()))
+            << Zentrova::WideToUtf8(window.Run().LastSql());
+        EXPECT_GT(window.Run().LastSql().size(), 5u);
+
+        // A row whose session is not an integer: refused before any question.
+        RunScript(window, u"select * from s;");
+        window.Document().m_bSessionList = true;
+        std::u16string refusal;
+        {
+            ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+                refusal = box.text().toStdU16String();
+                box.done(QMessageBox::Ok);
+            });
+            RightClick(window, RowPoint(window, 2), ID_KILL_SESSION);
+            EXPECT_EQ(answer.Count(), 1);
+        }
+        EXPECT_EQ(refusal, u"Unable to locate a session to kill. Aborted.");
+        EXPECT_EQ(window.Editor().CommandString(), product.statement);
+        Stop();
+    }
+}
+
+TEST_F(OutputListCommands, OracleTraceRunsWithoutAsking)
+{
+    CreateSessions(kProducts.front());
+    CSplitFrame& window = Open(kProducts.front().dsn);
+    RunScript(window, u"select * from s;");
+    window.Document().m_bSessionList = true;
+    RightClick(window, RowPoint(window, 1), ID_START_TRACE);
+    EXPECT_EQ(window.Editor().CommandString(),
+              u"{Call sys.dbms_system.set_sql_trace_in_session(123,4567,TRUE)};");
+    EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+    RunScript(window, u"select * from s;");
+    window.Document().m_bSessionList = true;
+    RightClick(window, RowPoint(window, 1), ID_STOP_TRACE);
+    EXPECT_EQ(window.Editor().CommandString(),
+              u"{Call sys.dbms_system.set_sql_trace_in_session(123,4567,FALSE)};");
+    EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+}
+
+TEST_F(OutputListCommands, CompilePlsqlShowsItsOutcomeAndEndsTheSessionList)
+{
+    CSplitFrame& window = Open();
+    window.Document().m_bSessionList = true;
+    EXPECT_TRUE(m_app->MainFrame().Bars().Action(ID_COMPILE_PLSQL)->isEnabled());
+    window.Editor().SetWholeText(u"select 1;");
+    std::vector<bool> busy;
+    QObject::connect(&window.Document(), &CKivDoc::Changed,
+                     [&] { busy.push_back(window.Document().IsBusy()); });
+    m_app->MainFrame().Bars().Action(ID_COMPILE_PLSQL)->trigger();
+    EXPECT_FALSE(window.Document().m_bSessionList);
+    EXPECT_EQ(Rows(window), std::vector<std::u16string>{u"Unable to locate Procedure name."});
+    EXPECT_EQ(window.List().ColumnAt(0).heading, u"Statement Not Executed");
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(window.Document().IsBusy());
+
+    // The export writes the compile's own listing whole, whatever the last run's columns.
+    RunScript(window, u"select id, name from people order by id;");
+    m_app->MainFrame().Bars().Action(ID_COMPILE_PLSQL)->trigger();
+    TempDir dir("dorvex-excel");
+    window.OutputViewHost().exportPath = [&] {
+        return dir / "dorvex.csv";
+    };
+    window.OutputViewHost().openUrl = [](const QUrl&) {
+        return true;
+    };
+    View(window).OnExcelIt();
+    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"),
+              "Statement Not Executed\r\nUnable to locate Procedure name.\r\n");
+}
+
+} // namespace
