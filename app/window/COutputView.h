@@ -57,14 +57,14 @@ public:
     void OnStartTrace() { RunTrace(true); }
     void OnStopTrace() { RunTrace(false); }
     int ClickedRow() const noexcept { return m_nClickedRow; }
+    // Column widths as the output list gives them; a column sized to its heading fits the
+    // wider of its heading and the rows in view.
+    void ApplyColumnWidths();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // Column widths as the output list gives them; a column sized to its heading fits the
-    // wider of its heading and the rows in view.
-    void ApplyColumnWidths();
     int HeadingWidth(const std::u16string& heading) const;
     void RunTrace(bool on);
     static void CopyToClipboard(const std::u16string& text);

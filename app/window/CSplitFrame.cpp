@@ -450,6 +450,9 @@ void CSplitFrame::OnCompilePlsql()
     std::u16string* pending =
         output.GetMode() == Zentrova::OutputDestination::Mode::FileList ? &output.PendingText() : nullptr;
     compiler.Compile(m_view->GetWholeText(), pending);
+    // The rows show now, so that the first column fits them.
+    m_listModel->FlushRows();
+    m_outputPane->View()->ApplyColumnWidths();
     RefreshViews();
     QApplication::restoreOverrideCursor();
     SetBusy(false);

@@ -10,6 +10,7 @@
 #include "app/workspace/RunController.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
+#include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 
@@ -20,8 +21,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
+#include <memory>
 
 using namespace Dorvex::Test;
 
@@ -364,6 +369,82 @@ TEST_F(OutputListCommands, CompilePlsqlShowsItsOutcomeAndEndsTheSessionList)
     View(window).OnExcelIt();
     EXPECT_EQ(ReadBytes(dir / "dorvex.csv"),
               "Statement Not Executed\r\nUnable to locate Procedure name.\r\n");
+}
+
+// Pictures for looking at, taken only when DORVEX_SCREENSHOT_DIR names a directory (run under
+// Xvfb with the xcb platform): the output list's menu and a compile with errors.
+class OutputListScreenshots : public OutputListCommands
+{
+protected:
+    void SetUp() override
+    {
+        const char* dir = std::getenv("DORVEX_SCREENSHOT_DIR");
+        if (!dir || !*dir)
+            GTEST_SKIP() << "DORVEX_SCREENSHOT_DIR is not set";
+        m_dir = dir;
+        OutputListCommands::SetUp();
+    }
+
+    void Place()
+    {
+        m_app->MainFrame().move(0, 0);
+        m_app->MainFrame().resize(1000, 700);
+        QTest::qWait(200);
+    }
+
+    void Shot(const char* name)
+    {
+        QTest::qWait(300);
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.save(QString::fromStdString((m_dir / name).string())));
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(OutputListScreenshots, MenuAndCompileWithErrors)
+{
+    {
+        CSplitFrame& window = Open();
+        Place();
+        RunScript(window, u"select id, name from people order by id;");
+        COutputView& view = View(window);
+        const QPoint at = RowPoint(window, 2);
+        std::unique_ptr<QMenu> menu(view.CreateContextMenu(at));
+        menu->popup(view.viewport()->mapToGlobal(at));
+        Shot("output-list-menu.png");
+        menu.reset();
+        Stop();
+    }
+    {
+        CreateSessions(kProducts.front());
+        CSplitFrame& window = Open(kProducts.front().dsn);
+        Place();
+        RunScript(window, u"select * from s;");
+        window.Document().m_bSessionList = true;
+        COutputView& view = View(window);
+        const QPoint at = RowPoint(window, 1);
+        std::unique_ptr<QMenu> menu(view.CreateContextMenu(at));
+        menu->popup(view.viewport()->mapToGlobal(at));
+        Shot("output-list-session-menu.png");
+        menu.reset();
+        Stop();
+    }
+    DORVEX_REQUIRE_POSTGRES(server);
+    Start({"-o", server->Dsn(), "-i", "64", "-u", "postgres", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    Place();
+    window->Editor().SetWholeText(
+        u"create or replace function raise_pay(amount numeric) returns numeric\n"
+        u"language plpgsql as $$\n"
+        u"begin\n"
+        u"  return amount * 1.1\n"
+        u"end $$ 'an extra text that the parser does not expect here, long enough to "
+        u"run past one row of the list';\n/\n");
+    m_app->MainFrame().Bars().Action(ID_COMPILE_PLSQL)->trigger();
+    ASSERT_GE(window->List().RowCount(), 2);
+    Shot("compile-with-errors.png");
 }
 
 } // namespace
