@@ -108,6 +108,11 @@ public:
     virtual SQLRETURN SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER value,
                                       SQLINTEGER length) = 0;
     virtual SQLRETURN NumParams(ZnOdbcHandle stmt, SQLSMALLINT* count) = 0;
+    // A back end that cannot read a value in parts answers SQL_ERROR.
+    virtual SQLRETURN GetData(ZnOdbcHandle, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*)
+    {
+        return SQL_ERROR;
+    }
 };
 
 } // namespace Zentrova

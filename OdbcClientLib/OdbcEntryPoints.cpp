@@ -38,6 +38,7 @@ OdbcEntryPoints::OdbcEntryPoints(const OdbcLibraryNames& names)
     Resolve(SQLFreeHandle, "SQLFreeHandle");
     Resolve(SQLFreeStmt, "SQLFreeStmt");
     Resolve(SQLGetConnectAttrW, "SQLGetConnectAttrW");
+    Resolve(SQLGetData, "SQLGetData");
     Resolve(SQLGetDiagFieldA, "SQLGetDiagFieldA");
     Resolve(SQLGetDiagFieldW, "SQLGetDiagFieldW");
     Resolve(SQLGetDiagRecA, "SQLGetDiagRecA");

@@ -60,6 +60,7 @@ public:
     decltype(&::SQLFreeHandle) SQLFreeHandle = nullptr;
     decltype(&::SQLFreeStmt) SQLFreeStmt = nullptr;
     decltype(&::SQLGetConnectAttrW) SQLGetConnectAttrW = nullptr;
+    decltype(&::SQLGetData) SQLGetData = nullptr;
     decltype(&::SQLGetDiagFieldA) SQLGetDiagFieldA = nullptr;
     decltype(&::SQLGetDiagFieldW) SQLGetDiagFieldW = nullptr;
     decltype(&::SQLGetDiagRecA) SQLGetDiagRecA = nullptr;

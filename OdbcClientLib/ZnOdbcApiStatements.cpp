@@ -138,6 +138,14 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
     return OnStatement(stmt, [](IZnOdbcBackEnd& b, ZnOdbcHandle h) { return b.Fetch(h); });
 }
 
+SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
+                             SQLLEN bufferLength, SQLLEN* lengthOrIndicator)
+{
+    return OnStatement(stmt, [&](IZnOdbcBackEnd& b, ZnOdbcHandle h) {
+        return b.GetData(h, column, cType, buffer, bufferLength, lengthOrIndicator);
+    });
+}
+
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT stmt)
 {
     return OnStatement(stmt, [](IZnOdbcBackEnd& b, ZnOdbcHandle h) { return b.MoreResults(h); });

@@ -321,4 +321,10 @@ SQLRETURN ZnOdbcDirectBackEnd::NumParams(ZnOdbcHandle stmt, SQLSMALLINT* count)
     return m_entryPoints->SQLNumParams(Native(stmt), count);
 }
 
+SQLRETURN ZnOdbcDirectBackEnd::GetData(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType,
+                                       SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* lengthOrIndicator)
+{
+    return m_entryPoints->SQLGetData(Native(stmt), column, cType, buffer, bufferLength, lengthOrIndicator);
+}
+
 } // namespace Zentrova

@@ -103,6 +103,8 @@ public:
     SQLRETURN SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER length) override;
     SQLRETURN NumParams(ZnOdbcHandle stmt, SQLSMALLINT* count) override;
+    SQLRETURN GetData(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
+                      SQLLEN bufferLength, SQLLEN* lengthOrIndicator) override;
 
 private:
     std::unique_ptr<OdbcEntryPoints> m_entryPoints;

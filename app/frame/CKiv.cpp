@@ -3,6 +3,7 @@
 #include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcClientLib/ZnOdbcDispatcher.h"
 #include "app/frame/CAboutDlg.h"
+#include "app/frame/CBatchSignals.h"
 #include "app/frame/CFatalErrorBox.h"
 #include "app/frame/CKivDoc.h"
 #include "app/frame/CKivSettings.h"
@@ -52,6 +53,17 @@ std::filesystem::path PathOf(const std::u16string& text)
     }
 }
 
+// Whether two paths name one file, also when the files do not exist yet.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error))
+        return true;
+    const auto canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
+    const auto canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
+    return !error && canonicalA == canonicalB;
+}
+
 std::u16string OpenFailedText(const std::u16string& path)
 {
     return u"An attempt to open the file\n" + path + u"\nHas Failed.!!";
@@ -99,8 +111,51 @@ std::optional<int> CKiv::PreparePlatform(const std::vector<std::string>& argumen
 
 void CKiv::ReadBatchOptions()
 {
-    if (const auto options = TryParse(m_arguments); options && options->batchMode)
-        m_messages.SetBatch(true, PathOf(options->logFileName));
+    const auto options = TryParse(m_arguments);
+    if (!options || !options->batchMode)
+        return;
+    m_signals = std::make_unique<CBatchSignals>();
+    connect(m_signals.get(), &CBatchSignals::Received, this, &CKiv::OnBatchSignal);
+    const auto log = PathOf(options->logFileName);
+    const auto output = PathOf(options->outputFileName);
+    // A log that is refused is left alone: the messages then go to stderr only.
+    if (!log.empty() && !output.empty() && SameFile(log, output))
+        m_batchRefusal = u"The output file and the log file are one file: " + options->logFileName;
+    else if (!log.empty() && m_logLock.Lock(log) == Zentrova::Platform::FileLock::Result::InUse)
+        m_batchRefusal = u"The log file is in use by another run: " + options->logFileName;
+    else
+        m_logFile = log;
+    m_messages.SetBatch(true, m_logFile);
+}
+
+bool CKiv::CheckBatchFiles()
+{
+    if (m_batchRefusal.empty() || !m_settings.batchMode)
+        return true;
+    m_messages.ShowMessage(m_batchRefusal, Zentrova::IMessageSink::MB_OK);
+    m_settings.exitCode = Zentrova::RunController::kExitOutputFile;
+    m_messages.ReportError(u"Dorvex batch run: exit code 5, the output file could not be opened or written");
+    return false;
+}
+
+void CKiv::OnBatchSignal(int signalNumber)
+{
+    const int exitCode = 128 + signalNumber;
+    if (m_mainFrame) {
+        for (CSplitFrame* window : m_mainFrame->ConnectionWindows()) {
+            if (window->Run().StopBatch(exitCode))
+                return;
+        }
+    }
+    // No run is under way: the program ends at once.
+    Zentrova::WriteBatchLog(m_logFile, {u"cancelled"});
+    m_settings.exitCode = exitCode;
+    m_messages.ReportError(u"Dorvex batch run: exit code " + Zentrova::Utf8ToWide(std::to_string(exitCode)) +
+                           u", the run was stopped by a signal");
+    if (m_mainFrame)
+        PostAppExit();
+    else
+        QCoreApplication::exit(exitCode);
 }
 
 bool CKiv::InitInstance()
@@ -112,7 +167,11 @@ bool CKiv::InitInstance()
         CFatalErrorBox::Install(Zentrova::ZnOdbcDispatcher::Instance(), showBox);
     } catch (const std::exception& error) {
         const std::u16string text = Zentrova::Utf8ToWideLenient(error.what());
-        m_messages.ReportError(text);
+        // Batch mode: to stderr and the log.
+        if (m_messages.IsBatch())
+            m_messages.ShowMessage(text, Zentrova::IMessageSink::MB_OK);
+        else
+            m_messages.ReportError(text);
         if (showBox)
             QMessageBox::critical(nullptr, QString::fromStdU16String(std::u16string(kApplicationTitle)),
                                   QString::fromStdU16String(text));
@@ -141,7 +200,8 @@ bool CKiv::InitInstance()
         const auto commandFile = Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output);
         // A batch run whose command file cannot be read ends at once; otherwise the first
         // connection window opens, whether the command line parsed or not.
-        if (CheckCommandFile(commandFile.value_or(Zentrova::CommandFileRead::Read)) || !m_settings.batchMode)
+        if (CheckBatchFiles() && (CheckCommandFile(commandFile.value_or(Zentrova::CommandFileRead::Read)) ||
+                                  !m_settings.batchMode))
             QMetaObject::invokeMethod(
                 this, [this] { m_mainFrame->OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
         else

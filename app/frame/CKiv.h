@@ -5,6 +5,7 @@
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/PasswordCipher.h"
 #include "app/workspace/CommandTable.h"
+#include "platform/FileLock.h"
 
 #include <QObject>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CBatchSignals;
 class CKivSettings;
 class CKivWindowServices;
 class CMainFrame;
@@ -71,8 +73,13 @@ public:
     void PostAppExit();
 
 private:
-    // The command line's options that decide how messages are shown, read before start-up.
+    // The command line's options that decide how messages are shown, read before start-up;
+    // in batch mode the log is locked for the run, and the signals that end it are caught.
     void ReadBatchOptions();
+    // Batch mode: a refusal of ReadBatchOptions ends the run with exit code 5; false then.
+    bool CheckBatchFiles();
+    // Batch mode: a termination signal stops the run, or the program when none is under way.
+    void OnBatchSignal(int signalNumber);
     // A command file that could not be read or was too large: false, after saying so (and,
     // in batch mode, setting the exit code).
     bool CheckCommandFile(Zentrova::CommandFileRead read);
@@ -89,4 +96,8 @@ private:
     // What the connection windows use of the application and the main frame.
     std::unique_ptr<CKivWindowServices> m_windowServices;
     Zentrova::CommandTable m_table;
+    Zentrova::Platform::FileLock m_logLock;
+    std::filesystem::path m_logFile;
+    std::u16string m_batchRefusal; // why the batch run cannot write its files; empty when it can
+    std::unique_ptr<CBatchSignals> m_signals;
 };

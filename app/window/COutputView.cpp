@@ -62,15 +62,27 @@ int COutputView::HeadingWidth(const std::u16string& heading) const
     return metrics.horizontalAdvance(QString::fromStdU16String(heading)) + 16;
 }
 
+void COutputView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (m_bWidthsPending)
+        ApplyColumnWidths();
+}
+
 void COutputView::ApplyColumnWidths()
 {
+    // Measuring the rows of a hidden view would measure every row of the list: until it is
+    // shown, a column sized to its heading fits the heading alone.
+    const bool visible = isVisible();
+    m_bWidthsPending = !visible;
     const auto& list = m_model.List();
     const int columns = std::min(list.ColumnCount(), m_model.columnCount());
     for (int c = 0; c < columns; ++c) {
         const auto& column = list.ColumnAt(c);
         int width = column.width;
         if (column.fitHeading)
-            width = std::max(HeadingWidth(column.heading), sizeHintForColumn(c));
+            width = visible ? std::max(HeadingWidth(column.heading), sizeHintForColumn(c))
+                            : HeadingWidth(column.heading);
         setColumnWidth(c, width);
     }
 }

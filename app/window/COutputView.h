@@ -58,11 +58,12 @@ public:
     void OnStopTrace() { RunTrace(false); }
     int ClickedRow() const noexcept { return m_nClickedRow; }
     // Column widths as the output list gives them; a column sized to its heading fits the
-    // wider of its heading and the rows in view.
+    // wider of its heading and the rows in view (measured once the view is shown).
     void ApplyColumnWidths();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int HeadingWidth(const std::u16string& heading) const;
@@ -72,4 +73,5 @@ private:
     COutputItemModel& m_model;
     IOutputViewHost* m_host = nullptr;
     int m_nClickedRow = -1;
+    bool m_bWidthsPending = false;
 };

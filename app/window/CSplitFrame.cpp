@@ -300,8 +300,10 @@ bool CSplitFrame::StartBatch()
     Zentrova::ConnectionSettings& settings = m_services.Settings();
     if (Zentrova::StartBatchRun(*m_run, m_services.OutputSettings(), settings))
         return true;
-    m_services.Messages().ShowMessage(
-        u"Output File Open Failed!\n" + m_services.OutputSettings().outputFileName, IMessageSink::MB_OK);
+    std::u16string text = u"Output File Open Failed!\n" + m_services.OutputSettings().outputFileName;
+    if (m_run->Output().FileInUse())
+        text += u"\nThe file is in use by another run.";
+    m_services.Messages().ShowMessage(text, IMessageSink::MB_OK);
     SetExitCode(Zentrova::RunController::kExitOutputFile);
     PostAppExit();
     return false;

@@ -36,7 +36,7 @@ bool StartBatchRun(RunController& run, const MainFrameOutputSettings& frame, Con
         return false;
     }
     const bool byteOrderMark = frame.byteOrderMark && !frame.appendOutput;
-    if (!run.Output().OpenFile(path, frame.appendOutput, frame.unicodeFiles, byteOrderMark))
+    if (!run.Output().OpenFile(path, frame.appendOutput, frame.unicodeFiles, byteOrderMark, true))
         return false;
     run.Output().SetMode(OutputDestination::Mode::FileOnly);
     return true;

@@ -10,8 +10,9 @@ namespace Zentrova {
 // line's maximum rows without asking (the application takes that maximum too), forgets any
 // large-result choice, counts written rows from 0, takes each output setting the command line
 // gave and, when it named an output file, opens it (appending as asked; a byte-order mark only
-// on a UTF-16 file created anew) and writes results to it alone. Returns false when the
-// output file did not open; the caller ends the batch with exit code 5.
+// on a UTF-16 file created anew, locked for the run) and writes results to it alone. Returns
+// false when the output file did not open (Output().FileInUse() when another run holds it);
+// the caller ends the batch with exit code 5.
 bool StartBatchRun(RunController& run, const MainFrameOutputSettings& frame, ConnectionSettings& application);
 
 } // namespace Zentrova

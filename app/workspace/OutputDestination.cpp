@@ -29,15 +29,24 @@ void OutputDestination::SetMode(Mode mode)
 }
 
 bool OutputDestination::OpenFile(const std::filesystem::path& path, bool append, bool unicode,
-                                 bool byteOrderMark)
+                                 bool byteOrderMark, bool exclusive)
 {
     CloseFile();
     m_writeFailed = false;
+    m_inUse = false;
+    // Locked before the file is truncated; a file that cannot be locked for another reason
+    // fails below as it would unlocked.
+    if (exclusive && m_lock.Lock(path) == Platform::FileLock::Result::InUse) {
+        m_inUse = true;
+        return false;
+    }
     const auto encoding = unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow;
     if (append && m_file.Open(path, TextFile::Access::Append, encoding))
         return true;
-    if (!m_file.Open(path, TextFile::Access::Write, encoding))
+    if (!m_file.Open(path, TextFile::Access::Write, encoding)) {
+        m_lock.Unlock();
         return false;
+    }
     if (!append && unicode && byteOrderMark && !m_file.Write(u"\uFEFF"))
         m_writeFailed = true;
     return true;
@@ -49,6 +58,7 @@ bool OutputDestination::CloseFile()
         return !m_writeFailed;
     if (!m_file.Close())
         m_writeFailed = true;
+    m_lock.Unlock();
     return !m_writeFailed;
 }
 

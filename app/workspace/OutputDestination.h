@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileLock.h"
 #include "platform/TextFile.h"
 
 #include <filesystem>
@@ -30,10 +31,15 @@ public:
 
     // Opens the output file: with append the existing file is written at its end (created when
     // missing), else it is created anew. A byte-order mark is written only when asked and the
-    // file was created anew as UTF-16. Closes any file open before.
-    bool OpenFile(const std::filesystem::path& path, bool append, bool unicode, bool byteOrderMark = false);
+    // file was created anew as UTF-16. Closes any file open before. With exclusive, a regular
+    // file is locked until it is closed, and one another process holds locked is left as it
+    // is (false, and FileInUse()).
+    bool OpenFile(const std::filesystem::path& path, bool append, bool unicode, bool byteOrderMark = false,
+                  bool exclusive = false);
     bool IsFileOpen() const noexcept { return m_file.IsOpen(); }
-    // Closes the file; false when a buffered write failed.
+    // The last OpenFile failed because another process holds the file locked.
+    bool FileInUse() const noexcept { return m_inUse; }
+    // Closes the file (and releases its lock); false when a buffered write failed.
     bool CloseFile();
 
     std::u16string& PendingText() noexcept { return m_pendingText; }
@@ -54,6 +60,8 @@ public:
 
 private:
     Platform::TextFile m_file;
+    Platform::FileLock m_lock;
+    bool m_inUse = false;
     std::u16string m_pendingText;
     bool m_writeFailed = false;
 };

@@ -12,7 +12,36 @@ constexpr std::size_t kListCellChars = 256;
 // "\r\n" itself, so "\r\n" here would come out as "\r\r\n".
 constexpr std::u16string_view kMessageLineEnd = u"\n";
 
+// The first characters of the text: a character outside the BMP counts once.
+std::u16string_view FirstCharacters(std::u16string_view text, std::size_t characters) noexcept
+{
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < characters && at < text.size(); ++n) {
+        const bool pair = text[at] >= 0xD800 && text[at] <= 0xDBFF && at + 1 < text.size() &&
+                          text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+        at += pair ? 2 : 1;
+    }
+    return text.substr(0, at);
+}
+
 } // namespace
+
+std::u16string_view BoundColumn::Value() const noexcept
+{
+    if (isWhole)
+        return whole;
+    // The indicator tells the length in bytes; a value longer than the buffer was cut.
+    const std::size_t capacity = text.size() - 1;
+    const std::size_t length = indicator > 0 ? std::min(static_cast<std::size_t>(indicator) / 2, capacity)
+                                             : std::char_traits<char16_t>::length(text.data());
+    return {text.data(), length};
+}
+
+bool BoundColumn::IsCut() const noexcept
+{
+    return indicator == SQL_NO_TOTAL ||
+           (indicator > 0 && static_cast<std::size_t>(indicator) / 2 > text.size() - 1);
+}
 
 void OutputWriter::AddRow(std::u16string text)
 {
@@ -46,10 +75,8 @@ void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns, bool 
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const auto& buffer = columns[i];
             std::u16string cell;
-            if (buffer.indicator > 0 || buffer.indicator == SQL_NO_TOTAL) {
-                const std::size_t length = std::char_traits<char16_t>::length(buffer.text.data());
-                cell.assign(buffer.text.data(), std::min(length, kListCellChars));
-            }
+            if (buffer.indicator > 0 || buffer.indicator == SQL_NO_TOTAL)
+                cell.assign(FirstCharacters(buffer.Value(), kListCellChars));
             if (i == 0)
                 m_list.InsertRow(m_rowIndex, std::move(cell));
             else
@@ -59,18 +86,12 @@ void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns, bool 
     if (mode == OutputDestination::Mode::ListOnly)
         return;
     m_rowValues.clear();
-    for (const auto& buffer : columns) {
-        // The indicator tells the length in bytes; a value longer than the buffer was cut.
-        const std::size_t capacity = buffer.text.size() - 1;
-        const std::size_t length = buffer.indicator > 0
-                                       ? std::min(static_cast<std::size_t>(buffer.indicator) / 2, capacity)
-                                       : std::char_traits<char16_t>::length(buffer.text.data());
-        m_rowValues.push_back({std::u16string_view(buffer.text.data(), length), buffer.indicator});
-    }
+    for (const auto& buffer : columns)
+        m_rowValues.push_back({buffer.Value(), buffer.indicator});
     AppendResultLine(m_output.PendingText(), m_rowValues, m_format, batch);
     if (m_output.IsFileMode()) {
-        ++m_output.m_nRowsWritten;
-        m_output.WritePending();
+        if (m_output.WritePending())
+            ++m_output.m_nRowsWritten;
     }
 }
 

@@ -10,12 +10,19 @@
 
 namespace Zentrova {
 
-// A result column bound as wide text: its buffer (one more character than it may hold) and
-// its length/indicator.
+// A result column bound as wide text: its buffer (one more UTF-16 unit than it may hold) and
+// its length/indicator; for a value longer than the buffer, the whole value when it was read.
 struct BoundColumn
 {
     std::vector<char16_t> text;
     SQLLEN indicator = 0;
+    std::u16string whole;
+    bool isWhole = false; // whole holds the value of the current row
+
+    // The value of the current row as fetched: whole, or what the buffer holds of it.
+    std::u16string_view Value() const noexcept;
+    // The fetch cut the value to the buffer (only in the buffer, not in whole).
+    bool IsCut() const noexcept;
 };
 
 // Writes what a run shows: rows of the output list, each new one after the last added, and
@@ -46,8 +53,8 @@ public:
     void AddPendingLine(std::u16string_view text);
 
     // The fetched row at RowIndex(): its cells in the list (the first 256 characters of
-    // each; not in File Only) and, outside List Only, its line in the pending text; the file
-    // modes then write the line and count it.
+    // each; not in File Only) and, outside List Only, its line in the pending text with the
+    // values as fetched; the file modes then write the line and count it.
     void WriteResultRow(const std::vector<BoundColumn>& columns, bool batch);
 
 private:

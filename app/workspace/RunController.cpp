@@ -64,6 +64,8 @@ bool RunController::Start(RunRequest request)
     m_host.SetBusy(true);
     m_bRunning = true;
     m_bCallStatement = false;
+    m_nStopCode = 0;
+    m_nRowsAtStart = m_output.m_nRowsWritten;
 
     switch (m_request.source) {
     case RunRequest::TextSource::CommandString:
@@ -111,8 +113,10 @@ bool RunController::Start(RunRequest request)
             return true;
         }
         ShowNotExecuted(std::u16string(StatementCursor::kTerminatorRequired));
-        if (m_settings.batch)
+        if (m_settings.batch) {
+            WriteBatchLog(m_settings.logFile, {StatementCursor::kTerminatorRequired});
             EndBatch(kExitNothingToRun);
+        }
         return true;
     }
     m_writer.SetRowIndex(-1);
@@ -262,11 +266,41 @@ void RunController::OnAbortQuery()
         m_worker.CancelJob(m_job);
 }
 
+bool RunController::StopBatch(int exitCode)
+{
+    if (!m_bRunning)
+        return false;
+    m_nStopCode = exitCode;
+    m_bCancelled = true;
+    // An executing statement ends in OnQueryDone, a fetch at its next block.
+    if (m_job != 0)
+        m_worker.CancelJob(m_job);
+    return true;
+}
+
+void RunController::EndStoppedBatch()
+{
+    FreeStatement();
+    m_host.CloseRunningDialog();
+    EndRun();
+    const bool written = m_output.Flush();
+    if (written)
+        WriteBatchLog(m_settings.logFile, {u"cancelled", Utf8ToWide(std::to_string(m_output.m_nRowsWritten)) +
+                                                             u" rows outputted"});
+    else
+        WriteBatchLog(m_settings.logFile, {u"cancelled", u"Output file write failed"});
+    EndBatch(m_nStopCode);
+}
+
 void RunController::OnQueryDone(SQLRETURN result)
 {
     m_job = 0;
     m_nExecResult = result;
     m_host.CloseRunningDialog();
+    if (m_nStopCode != 0) {
+        EndStoppedBatch();
+        return;
+    }
     if (m_request.constructMode) {
         // Table constructs are processed by the table browser.
         if (m_request.constructResult)
@@ -300,9 +334,13 @@ void RunController::RunEnded()
 
 void RunController::EndBatch(int exitCode)
 {
+    // A write that fails as the file closes fails the run, which would else end with 0.
+    if (!m_output.CloseFile() && exitCode == 0) {
+        WriteBatchLog(m_settings.logFile, {u"Output file write failed"});
+        exitCode = kExitOutputFile;
+    }
     if (exitCode != 0)
         m_host.SetExitCode(exitCode);
-    m_output.CloseFile();
     m_host.PostAppExit();
 }
 

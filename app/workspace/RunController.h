@@ -74,6 +74,10 @@ public:
     // Abort Query (32801): cancels the statement while its execution call runs; after it,
     // the fetch stops with "Aborted by User".
     void OnAbortQuery();
+    // Batch mode: the program is asked to stop. A statement still executing is cancelled, a
+    // fetch stops after the line being written; the log says "cancelled" and the run ends
+    // with the exit code. False (and nothing changes) when no run is under way.
+    bool StopBatch(int exitCode);
     // Execute Statement Block (32839): the whole editor text as one statement, synchronously.
     // Refused (false, with the message kBlockRefused) while a run is under way.
     bool OnExecuteBlock();
@@ -144,6 +148,8 @@ private:
     // The run is over: m_bRunning cleared and the request's completion posted.
     void RunEnded();
     void EndBatch(int exitCode);
+    // Ends a run that StopBatch asked to stop.
+    void EndStoppedBatch();
     void FreeStatement();
     SQLHSTMT Statement() const noexcept { return m_exec->statement.Get(); }
     std::vector<std::u16string> StatementDiagnostics(const char16_t* separator, bool all) const;
@@ -156,6 +162,9 @@ private:
     void DescribeAndBindColumns();
     // Fetches up to a block of rows, then continues in a posted call; in batch mode all rows.
     void FetchRows();
+    // Reads the whole value of each column the fetch cut to its buffer; false when one
+    // cannot be read.
+    bool ReadCutValues();
     bool HandleRowLimit();
     // Ends the statement's fetch with the row "Aborted by User".
     void AbortFetch();
@@ -181,6 +190,7 @@ private:
     RunRequest m_request;
     bool m_bRunning = false;
     bool m_bCancelled = false;
+    int m_nStopCode = 0; // StopBatch's exit code; 0 when the run goes on
     bool m_bCallStatement = false;
     int m_nParamCount = 0;
     int m_nLargeResultChoice = kLargeResultNone;
@@ -194,6 +204,10 @@ private:
     std::vector<BoundColumn> m_columns;
     SQLLEN m_nRowCount = -1;
     bool m_bFetching = false;
+    // Rows the output file held when the run started.
+    int m_nRowsAtStart = 0;
+    // The file modes and batch mode write each value whole, read past its buffer when cut.
+    bool m_bWholeValues = false;
 
     // The statement's job on the worker while it executes; 0 when none.
     WindowWorker::JobId m_job = 0;

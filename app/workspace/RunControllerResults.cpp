@@ -17,6 +17,41 @@ std::u16string FirstWord(const std::u16string& statement)
     return statement.substr(0, statement.find(u' '));
 }
 
+// Reads the whole value of a column of the fetched row into buffer.whole (from its start,
+// also for a bound column); false when the driver refuses.
+bool ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer)
+{
+    buffer.whole.clear();
+    std::vector<char16_t> part(buffer.indicator > 0 ? static_cast<std::size_t>(buffer.indicator) / 2 + 1
+                                                    : buffer.text.size() * 2);
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, part.data(),
+                                        static_cast<SQLLEN>(part.size() * 2), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SqlSucceeded(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            buffer.indicator = SQL_NULL_DATA;
+            buffer.isWhole = true;
+            return true;
+        }
+        const std::size_t room = part.size() - 1;
+        const std::size_t got = indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) / 2 > room
+                                    ? room
+                                    : static_cast<std::size_t>(indicator) / 2;
+        buffer.whole.append(part.data(), got);
+        if (rc == SQL_SUCCESS || got < room)
+            break;
+        if (part.size() < (std::size_t{1} << 20))
+            part.resize(part.size() * 2);
+    }
+    buffer.indicator = static_cast<SQLLEN>(buffer.whole.size() * 2);
+    buffer.isWhole = true;
+    return true;
+}
+
 } // namespace
 
 void RunController::ProcessResults()
@@ -132,7 +167,7 @@ void RunController::DescribeAndBindColumns()
     }
     m_nColumnCount = count;
     m_columns.assign(static_cast<std::size_t>(count), {});
-    const bool wideBuffers = m_settings.batch || m_output.IsFileMode();
+    m_bWholeValues = m_settings.batch || m_output.IsFileMode();
     for (int i = 1; i <= count; ++i) {
         const auto column = static_cast<SQLUSMALLINT>(i);
         char16_t name[64] = {};
@@ -160,28 +195,41 @@ void RunController::DescribeAndBindColumns()
             m_list.InsertColumn(i - 1, heading, preset ? widths[static_cast<std::size_t>(i - 1)] : 80);
         }
         auto& buffer = m_columns[static_cast<std::size_t>(i - 1)];
-        const SQLLEN chars = wideBuffers ? (display > 0 ? display : kBatchDisplayLimit) : 256;
-        buffer.text.assign(static_cast<std::size_t>(chars) + 1, u'\0');
+        const SQLLEN chars = m_bWholeValues ? (display > 0 ? display : kBatchDisplayLimit) : 256;
+        // A character outside the BMP takes two UTF-16 units.
+        const auto units = static_cast<std::size_t>(chars) * 2;
+        buffer.text.assign(units + 1, u'\0');
         buffer.indicator = display;
-        SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(), chars * 2 + 2, &buffer.indicator);
+        SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(), static_cast<SQLLEN>(units * 2 + 2),
+                   &buffer.indicator);
     }
 }
 
 void RunController::FetchRows()
 {
+    if (m_nStopCode != 0) {
+        EndStoppedBatch();
+        return;
+    }
     if (m_bCancelled && m_nColumnCount > 0) {
         m_writer.NextRowIndex();
         AbortFetch();
         return;
     }
-    for (int block = 0; block < kFetchBlockRows || m_settings.batch; ++block) {
-        const SQLRETURN rc = m_nColumnCount > 0 ? SQLFetch(Statement()) : SQL_NO_DATA;
+    // File Only counts the data rows written, as no other row reaches the file.
+    const bool countWritten = m_output.GetMode() == OutputDestination::Mode::FileOnly;
+    for (int block = 0; block < kFetchBlockRows; ++block) {
+        SQLRETURN rc = m_nColumnCount > 0 ? SQLFetch(Statement()) : SQL_NO_DATA;
         if (rc == SQL_NO_DATA) {
             EndOfResult();
             return;
         }
-        if (m_writer.NextRowIndex() >= m_settings.maxRows && !HandleRowLimit())
+        const int index = m_writer.NextRowIndex();
+        const int rows = countWritten ? m_output.m_nRowsWritten - m_nRowsAtStart : index;
+        if (rows >= m_settings.maxRows && !HandleRowLimit())
             return;
+        if (SqlSucceeded(rc) && m_bWholeValues && !ReadCutValues())
+            rc = SQL_ERROR;
         if (!SqlSucceeded(rc)) {
             const auto records = StatementDiagnostics(u". Fetch State ", false);
             const std::u16string text = records.empty() ? u"Fetch failed" : records.front();
@@ -207,11 +255,23 @@ void RunController::FetchRows()
             return;
         }
     }
-    // Give the window's event loop a turn between blocks of rows.
+    // Give the window's event loop a turn between blocks of rows (in batch mode, for a request
+    // to stop).
     m_worker.Post(m_life.Wrap([this] {
         if (m_bFetching)
             FetchRows();
     }));
+}
+
+bool RunController::ReadCutValues()
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        auto& buffer = m_columns[i];
+        buffer.isWhole = false;
+        if (buffer.IsCut() && !ReadWholeValue(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
+            return false;
+    }
+    return true;
 }
 
 bool RunController::HandleRowLimit()
@@ -227,9 +287,13 @@ bool RunController::HandleRowLimit()
         FreeStatement();
         EndRun();
         if (m_settings.batch) {
-            WriteBatchLog(m_settings.logFile,
-                          {Utf8ToWide(std::to_string(m_writer.RowIndex())) + u" rows outputted"});
-            EndBatch(kExitRowLimit);
+            if (m_output.Flush())
+                WriteBatchLog(m_settings.logFile,
+                              {Utf8ToWide(std::to_string(m_output.m_nRowsWritten)) + u" rows outputted"});
+            else
+                WriteBatchLog(m_settings.logFile,
+                              {u"Output file write failed", u"SQL: " + m_strProcessedSql});
+            EndBatch(m_output.WriteFailed() ? kExitOutputFile : kExitRowLimit);
         }
         return false;
     case RowLimitStep::kAbortedByUser:
@@ -279,10 +343,12 @@ void RunController::EndOfStatement()
     bool filesOk = true;
     if (m_output.IsFileMode())
         filesOk = m_output.Flush();
-    if (!m_settings.logFile.empty())
+    // Rows that did not reach the file are not counted as written.
+    if (!filesOk)
+        WriteBatchLog(m_settings.logFile, {u"Output file write failed", u"SQL: " + m_strProcessedSql});
+    else if (!m_settings.logFile.empty())
         filesOk = WriteBatchLog(m_settings.logFile,
-                                {Utf8ToWide(std::to_string(m_output.m_nRowsWritten)) + u" rows outputted"}) &&
-                  filesOk;
+                                {Utf8ToWide(std::to_string(m_output.m_nRowsWritten)) + u" rows outputted"});
     m_host.RefreshViews();
     if (m_settings.batch && !filesOk) {
         EndRun();
@@ -303,6 +369,10 @@ void RunController::NextStatement()
         m_host.SetEditorText(m_output.PendingText());
     if (next == StatementCursor::Next::Statement && !m_bCancelled) {
         ExecuteStatement();
+        return;
+    }
+    if (m_nStopCode != 0) {
+        EndStoppedBatch();
         return;
     }
     const bool cancelled = m_bCancelled;

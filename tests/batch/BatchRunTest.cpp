@@ -109,8 +109,8 @@ TEST_F(Batch, RowLimitEndsWithCode2)
     const DorvexRun run = Run({"-s", "select id from people order by id;", "-m", "2", "-f", Path("out.lst"),
                                "-l", Path("run.log")});
     EXPECT_EQ(run.exitCode, 2) << run.errors;
-    // The limit counts the run's rows, its row-count row included.
-    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "1\r\n");
+    // The limit counts the data rows written.
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "1\r\n2\r\n");
     EXPECT_EQ(ReadBytes(m_dir / "run.log"), "2 rows outputted\r\n");
 }
 

@@ -47,7 +47,7 @@ std::vector<std::string> Environment(const std::filesystem::path& configHome,
 } // namespace
 
 DorvexChild::DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
-                         const std::map<std::string, std::string>& extra)
+                         const std::map<std::string, std::string>& extra, int outputFd)
 {
     char scratch[] = "/tmp/dorvex-batch-run-XXXXXX";
     if (!::mkdtemp(scratch)) {
@@ -72,7 +72,10 @@ DorvexChild::DorvexChild(const std::vector<std::string>& arguments, const std::f
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, m_errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     const int spawned =

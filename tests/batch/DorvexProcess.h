@@ -17,12 +17,13 @@ struct DorvexRun
 };
 
 // A dorvex process started in the background; Wait collects its end (killing it after the
-// limit). The destructor kills and reaps a process that was not waited for.
+// limit). The destructor kills and reaps a process that was not waited for. Its standard
+// output goes to outputFd when one is given, else to /dev/null.
 class DorvexChild
 {
 public:
     DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
-                const std::map<std::string, std::string>& extra = {});
+                const std::map<std::string, std::string>& extra = {}, int outputFd = -1);
     ~DorvexChild();
     DorvexChild(const DorvexChild&) = delete;
     DorvexChild& operator=(const DorvexChild&) = delete;

@@ -1,3 +1,4 @@
+#include "CommonNonMfcLib/StringUtil.h"
 #include "tests/runroad/RunRoadFixture.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
@@ -113,9 +114,9 @@ TEST_F(RunRoadOutput, BatchRowLimitAndZeroRows)
         road->RunScript(u"select a from t order by a;");
         EXPECT_EQ(road->host.exitCode, RunController::kExitRowLimit);
         EXPECT_EQ(road->host.exitPosts, 1);
-        // The count row holds index 0: the first fetched row reaches index 1.
-        EXPECT_EQ(ReadBytes(dir / "out.lst"), "");
-        EXPECT_EQ(ReadBytes(dir / "run.log"), "1 rows outputted\r\n");
+        // File Only counts the data rows written: the count row reaches no file.
+        EXPECT_EQ(ReadBytes(dir / "out.lst"), max == 0 ? "" : "1\r\n");
+        EXPECT_EQ(ReadBytes(dir / "run.log"), std::to_string(max) + " rows outputted\r\n");
     }
 }
 
@@ -171,6 +172,25 @@ TEST_F(RunRoadOutput, BatchWriteFailureEndsWithAFailureCode)
                     u"select x, 'some padding text' from c;");
     EXPECT_EQ(road->host.exitCode, RunController::kExitOutputFile);
     EXPECT_EQ(road->host.exitPosts, 1);
+}
+
+TEST_F(RunRoadOutput, FileGetsLongValuesWholeWhileTheListKeepsItsCut)
+{
+    // 300 characters, computed (the driver announces 255), and 200 characters outside the BMP.
+    const std::u16string longText = u"a" + std::u16string(298, u'0') + u"z";
+    std::u16string emoji;
+    for (int i = 0; i < 200; ++i)
+        emoji += u"\U0001F600";
+    ASSERT_TRUE(road->run->Output().OpenFile(dir / "fl.lst", false, true));
+    road->run->Output().SetMode(OutputDestination::Mode::FileList);
+    road->RunScript(u"select 'a' || substr(hex(zeroblob(149)), 1, 298) || 'z', "
+                    u"replace(hex(zeroblob(200)), '00', char(128512));");
+    road->run->Output().CloseFile();
+    EXPECT_EQ(ReadBytes(dir / "fl.lst"),
+              Utf16LeBytes(u"0 rows select'd\n" + longText + u"," + emoji + u"\n"));
+    ASSERT_EQ(road->list.RowCount(), 2) << WideToUtf8(road->list.Cell(0, 0));
+    EXPECT_EQ(road->list.Cell(1, 0), longText.substr(0, 256));
+    EXPECT_EQ(road->list.Cell(1, 1), emoji.substr(0, 400)); // 200 characters, 400 units
 }
 
 TEST_F(RunRoadOutput, InteractiveModes)

@@ -50,4 +50,23 @@ TEST(RunRoadPostgres, NoticeParameterAndLongMessage)
     }
 }
 
+// Text past the driver's announced 8,190 characters reaches the output file whole.
+TEST(RunRoadPostgres, LongTextReachesTheFileWhole)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    TestConnection connection(Utf8ToWide(server->Dsn()), u"postgres");
+    ASSERT_TRUE(connection.Connected());
+    TempDir dir("runroad-pg");
+    RunRoad road(connection);
+    road.run->Settings().batch = true;
+    ASSERT_TRUE(road.run->Output().OpenFile(dir / "out.lst", false, false));
+    road.run->Output().SetMode(OutputDestination::Mode::FileOnly);
+    road.RunScript(u"select repeat('x', 10000)::text, repeat(chr(128512), 5000)::text;");
+    EXPECT_EQ(road.host.exitCode, 0);
+    std::string emoji;
+    for (int i = 0; i < 5000; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    EXPECT_EQ(ReadBytes(dir / "out.lst"), std::string(10000, 'x') + "," + emoji + "\r\n");
+}
+
 } // namespace

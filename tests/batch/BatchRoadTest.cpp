@@ -1,0 +1,297 @@
+// Batch runs of the real executable where values, ends and files are at stake: values
+// arrive whole, every end has its code and log, and no two runs share a file.
+#include "tests/batch/DorvexProcess.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+constexpr const char* kDsn = "BatchRoad";
+
+// 100 characters outside the BMP (U+1F600), as UTF-8.
+std::string Emoji(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "\xF0\x9F\x98\x80";
+    return text;
+}
+
+class BatchRoad : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        OdbcConfig& config = OdbcConfig::Instance();
+        const auto database = config.DataDirectory() / "batchroad.db";
+        std::filesystem::remove(database);
+        config.AddSqliteDsn(kDsn, database);
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        odbc.Execute("create table nums (id integer primary key)");
+        odbc.Execute("insert into nums values (1), (2), (3), (4), (5), (6), (7), (8), (9), (10)");
+        odbc.Execute("create table emo (t varchar(10))");
+        odbc.Execute("insert into emo values ('" + Emoji(10) + "')");
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    std::string Script(const std::string& name, const std::string& text) const
+    {
+        WriteBytes(m_dir / name, text);
+        return Path(name);
+    }
+
+    std::vector<std::string> Arguments(std::vector<std::string> arguments) const
+    {
+        std::vector<std::string> all{"-o", kDsn, "-i", "64", "-b"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
+    }
+
+    DorvexRun Run(std::vector<std::string> arguments, const std::map<std::string, std::string>& extra = {})
+    {
+        DorvexRun run = RunDorvex(Arguments(std::move(arguments)), m_dir / "config", extra);
+        EXPECT_NE(run.exitCode, -1) << run.errors;
+        return run;
+    }
+
+    static std::string Count(const std::string& table)
+    {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        return odbc.Query("select count(*) from " + table).at(0).at(0);
+    }
+
+    TempDir m_dir{"dorvex-batchroad"};
+};
+
+// Waits until the file exists and holds at least the given number of bytes.
+bool WaitForFile(const std::filesystem::path& path, std::uintmax_t bytes)
+{
+    for (int i = 0; i < 3000; ++i) {
+        std::error_code error;
+        if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) >= bytes)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Another process's lock on a file, as a second run would meet it.
+class HeldLock
+{
+public:
+    explicit HeldLock(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+TEST_F(BatchRoad, ValuesReachTheFileWhole)
+{
+    std::string numbers;
+    for (int i = 1; i <= 100; ++i)
+        numbers += (i > 1 ? "-" : "") + std::to_string(i);
+    std::string pairs;
+    for (int i = 0; i < 30000; ++i)
+        pairs += "ab";
+    const struct
+    {
+        const char* name;
+        std::string sql;
+        std::string file;
+    } cases[] = {
+        {"concatenation past 255", "select 'a' || substr(hex(zeroblob(200)), 1, 398) || 'z';",
+         "a" + std::string(398, '0') + "z\r\n"},
+        {"group_concat past 255",
+         "with recursive c(x) as (select 1 union all select x + 1 from c where x < 100) "
+         "select group_concat(x, '-') from c;",
+         numbers + "\r\n"},
+        {"value past 50,000", "select replace(hex(zeroblob(30000)), '00', 'ab');", pairs + "\r\n"},
+        {"characters outside the BMP in a column of 10", "select t from emo;", Emoji(10) + "\r\n"},
+        {"computed characters outside the BMP",
+         "select t || t || t || t || t || t || t || t || t || t || "
+         "t || t || t || t || t || t || t || t || t || t from emo;",
+         Emoji(200) + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DorvexRun run = Run({"-s", c.sql, "-f", Path("out.lst"), "-l", Path("run.log")});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), c.file);
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"), "1 rows outputted\r\n");
+    }
+}
+
+TEST_F(BatchRoad, RowLimitWritesThatManyDataRows)
+{
+    // The insert's count row and the select's count row reach no file and do not count.
+    const auto script = Script("limit.sql", "insert into nums select id + 100 from nums where id = 1;\n"
+                                            "select id from nums where id < 100 order by id;\n"
+                                            "delete from nums where id > 100;\n");
+    const DorvexRun run = Run({"-c", script, "-m", "3", "-f", Path("out.lst"), "-l", Path("run.log")});
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "1\r\n2\r\n3\r\n");
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"), "3 rows outputted\r\n");
+    EXPECT_EQ(Count("nums where id > 100"), "1");
+    RawOdbc odbc;
+    odbc.Connect(kDsn);
+    odbc.Execute("delete from nums where id > 100");
+}
+
+TEST_F(BatchRoad, EveryEndWritesItsLog)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> extra;
+        int exitCode;
+        std::string logStart; // the log begins with it
+    } cases[] = {
+        {"comment-only script",
+         {"-c", Script("comments.sql", "-- nothing to run;\n-- select 1;\n")},
+         {},
+         8,
+         "A Statement terminator (;) is required\r\n"},
+        // Ten rows go to a file that takes nothing: none of them is counted.
+        {"write failure",
+         {"-s", "select id from nums order by id;", "-f", "/dev/full"},
+         {},
+         5,
+         "Output file write failed\r\nSQL: select id from nums order by id\r\n"},
+        {"driver manager that cannot load",
+         {"-s", "select 1;"},
+         {{"LD_LIBRARY_PATH", m_dir.Path().string()}},
+         1,
+         "Error loading libodbc.so.2: "},
+    };
+    WriteBytes(m_dir / "libodbc.so.2", "not a library");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "run.log");
+        auto arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-l", Path("run.log")});
+        const DorvexRun run = Run(arguments, c.extra);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        const auto log = ReadBytes(m_dir / "run.log");
+        EXPECT_EQ(log.substr(0, c.logStart.size()), c.logStart) << log;
+    }
+}
+
+TEST_F(BatchRoad, SignalsCancelTheRunAndEndWithTheirCode)
+{
+    const std::string longFetch =
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000) select x from c;";
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        std::filesystem::remove(m_dir / "out.lst");
+        std::filesystem::remove(m_dir / "run.log");
+        DorvexChild process(Arguments({"-s", longFetch, "-f", Path("out.lst"), "-l", Path("run.log")}),
+                            m_dir / "config");
+        ASSERT_TRUE(WaitForFile(m_dir / "out.lst", 100000));
+        ::kill(process.Pid(), signalNumber);
+        const DorvexRun run = process.Wait();
+        EXPECT_EQ(run.exitCode, 128 + signalNumber) << run.errors;
+        // Whole lines, counted in the log: 1, 2, 3, ... up to the last written.
+        const auto file = ReadBytes(m_dir / "out.lst");
+        ASSERT_GE(file.size(), 2u);
+        EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+        std::size_t lines = 0;
+        for (std::size_t at = 0, end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            ++lines;
+            if (file.substr(at, end - at) != std::to_string(lines)) {
+                ADD_FAILURE() << "line " << lines << " is " << file.substr(at, end - at);
+                break;
+            }
+        }
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+                  "cancelled\r\n" + std::to_string(lines) + " rows outputted\r\n");
+    }
+}
+
+TEST_F(BatchRoad, SignalCancelsAnExecutingStatement)
+{
+    // The first statement's log tells that the second is under way.
+    const auto script = Script(
+        "slow.sql", "select 1;\n"
+                    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+                    "select count(*) from c;\n");
+    DorvexChild process(Arguments({"-c", script, "-f", Path("out.lst"), "-l", Path("run.log")}),
+                        m_dir / "config");
+    ASSERT_TRUE(WaitForFile(m_dir / "run.log", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto started = std::chrono::steady_clock::now();
+    ::kill(process.Pid(), SIGTERM);
+    const DorvexRun run = process.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "1\r\n");
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"), "cancelled\r\n1 rows outputted\r\n");
+}
+
+TEST_F(BatchRoad, ClosedPipeIsAWriteFailure)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    DorvexChild process(
+        Arguments({"-s", "select id from nums order by id;", "-f", "/dev/stdout", "-l", Path("run.log")}),
+        m_dir / "config", {}, fds[1]);
+    ::close(fds[1]);
+    const DorvexRun run = process.Wait();
+    EXPECT_EQ(run.exitCode, 5) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+              "Output file write failed\r\nSQL: select id from nums order by id\r\n");
+}
+
+TEST_F(BatchRoad, FilesAreNotShared)
+{
+    WriteBytes(m_dir / "theirs.lst", "their rows\r\n");
+    WriteBytes(m_dir / "theirs.log", "their log\r\n");
+    const std::string insert = "insert into nums values (500);";
+    {
+        SCOPED_TRACE("output file locked by another run");
+        HeldLock held(Path("theirs.lst"));
+        const DorvexRun run = Run({"-s", insert, "-f", Path("theirs.lst"), "-l", Path("run.log")});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_NE(run.errors.find(Path("theirs.lst")), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "theirs.lst"), "their rows\r\n");
+    }
+    {
+        SCOPED_TRACE("log locked by another run");
+        HeldLock held(Path("theirs.log"));
+        const DorvexRun run = Run({"-s", insert, "-f", Path("out.lst"), "-l", Path("theirs.log")});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_NE(run.errors.find(Path("theirs.log")), std::string::npos) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "theirs.log"), "their log\r\n");
+    }
+    {
+        SCOPED_TRACE("output file and log are one file");
+        const DorvexRun run = Run({"-s", insert, "-f", Path("same.txt"), "-l", Path("./same.txt")});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_NE(run.errors.find("The output file and the log file are one file"), std::string::npos)
+            << run.errors;
+    }
+    EXPECT_EQ(Count("nums where id = 500"), "0");
+}

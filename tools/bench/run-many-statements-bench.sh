@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Times scripts of many small statements through `dorvex -b` and `iusql -b` on SQLite:
+# single-row inserts and `select 1;`, at 1,000 and 10,000 statements, in seconds.
+# Usage: tools/bench/run-many-statements-bench.sh [build-dir] [counts...]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+shift || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1000 10000)
+dorvex=$(realpath "$build/app/dorvex")
+[ -x "$dorvex" ] || cmake --build "$build" --target dorvex
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/sys" "$work/config"
+cat >"$work/sys/odbcinst.ini" <<INI
+[SQLite3]
+Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
+INI
+: >"$work/sys/odbc.ini"
+cat >"$work/odbc.ini" <<INI
+[BenchLite]
+Driver=SQLite3
+Database=$work/bench.db
+INI
+export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini" XDG_CONFIG_HOME="$work/config"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+seconds() { # command...: the wall time in seconds
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || echo "  (exit $?)" >&2
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
+
+for n in "${counts[@]}"; do
+  seq 1 "$n" | awk '{ printf "insert into t values (%d, '\''name %d'\'');\n", $1, $1 }' >"$work/inserts.sql"
+  yes 'select 1;' | head -n "$n" >"$work/selects.sql" || true
+  for kind in inserts selects; do
+    rm -f "$work/bench.db"
+    echo "create table t (id integer, name varchar(20));" | iusql BenchLite -b >/dev/null
+    d=$(seconds "$dorvex" -o BenchLite -i 64 -b -c "$work/$kind.sql" -f "$work/out.lst")
+    rm -f "$work/bench.db"
+    echo "create table t (id integer, name varchar(20));" | iusql BenchLite -b >/dev/null
+    i=$(seconds sh -c "iusql BenchLite -b <'$work/$kind.sql'")
+    printf '%6d %-8s dorvex %7.2f s   iusql %7.2f s   ratio %5.2f\n' "$n" "$kind" "$d" "$i" "$(echo "$d / $i" | bc -l)"
+  done
+done
