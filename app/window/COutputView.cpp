@@ -48,6 +48,9 @@ COutputView::COutputView(COutputItemModel& model, QWidget* parent) : QTableView(
     // Rows of one height: the view then lays out a long list without measuring each row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // A column fitted to its rows measures the rows in view only (Qt measures up to 1000 by
+    // default, which makes a long list slow to grow).
+    verticalHeader()->setResizeContentsPrecision(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
