@@ -435,16 +435,18 @@ TEST_F(WindowCommands, ClosingWithUnsavedTextAsksFirst)
         EXPECT_EQ(WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); },
                             std::chrono::milliseconds(c.closes ? 30000 : 200)),
                   c.closes);
-        if (c.how != How::CloseWindow)
+        if (c.how != How::CloseWindow) {
             EXPECT_EQ(frameClosed, c.closes);
+        }
         if (!c.closes) {
             EXPECT_FALSE(frameClosed);
             EXPECT_EQ(window.Editor().toPlainText(), QStringLiteral("select 42;"));
             EXPECT_TRUE(window.Document().IsModified());
         }
         EXPECT_EQ(std::filesystem::exists(path), c.answer == QMessageBox::Yes && c.writable);
-        if (c.answer == QMessageBox::Yes && c.writable)
+        if (c.answer == QMessageBox::Yes && c.writable) {
             EXPECT_EQ(ReadBytes(path), "select 42;");
+        }
         Stop();
     }
 }

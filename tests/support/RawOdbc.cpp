@@ -1,5 +1,8 @@
 #include "tests/support/RawOdbc.h"
 
+#include <chrono>
+#include <thread>
+
 #include <dlfcn.h>
 #include <stdexcept>
 
@@ -110,6 +113,29 @@ std::vector<std::vector<std::string>> RawOdbc::Query(const std::string& sql)
     if (!error.empty())
         throw std::runtime_error("statement failed: " + sql + ": " + error);
     return rows;
+}
+
+int ClientBackendCount(RawOdbc& odbc)
+{
+    return std::stoi(odbc.Query("select count(*) from pg_stat_activity where backend_type = 'client backend'")
+                         .at(0)
+                         .at(0));
+}
+
+int SettledClientBackendCount(RawOdbc& odbc)
+{
+    auto count = [&] {
+        return ClientBackendCount(odbc);
+    };
+    int before = count();
+    for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int now = count();
+        if (now == before)
+            break;
+        before = now;
+    }
+    return before;
 }
 
 } // namespace Dorvex::Test

@@ -36,16 +36,22 @@ private:
     SQLRETURN (*m_allocHandle)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*) = nullptr;
     SQLRETURN (*m_freeHandle)(SQLSMALLINT, SQLHANDLE) = nullptr;
     SQLRETURN (*m_setEnvAttr)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*m_driverConnect)
+    SQLRETURN(*m_driverConnect)
     (SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT) = nullptr;
     SQLRETURN (*m_disconnect)(SQLHDBC) = nullptr;
     SQLRETURN (*m_execDirect)(SQLHSTMT, SQLCHAR*, SQLINTEGER) = nullptr;
     SQLRETURN (*m_numResultCols)(SQLHSTMT, SQLSMALLINT*) = nullptr;
     SQLRETURN (*m_fetch)(SQLHSTMT) = nullptr;
     SQLRETURN (*m_getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
-    SQLRETURN (*m_getDiagRec)
+    SQLRETURN(*m_getDiagRec)
     (SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
      SQLSMALLINT*) = nullptr;
 };
+
+// The number of PostgreSQL client backends now.
+int ClientBackendCount(RawOdbc& odbc);
+// The number of PostgreSQL client backends once it has stopped changing (for at most about five
+// seconds): backends of earlier tests may still be ending, so a leak shows as more, never fewer.
+int SettledClientBackendCount(RawOdbc& odbc);
 
 } // namespace Dorvex::Test

@@ -311,20 +311,7 @@ TEST_F(TableTreePostgres, StopDuringALongLoad)
     }
     RawOdbc odbc;
     odbc.Connect(server->Dsn(), "postgres");
-    const std::string backends =
-        "select count(*) from pg_stat_activity where backend_type = 'client backend'";
-    // Backends of earlier tests may still be ending: a leak shows as more backends, never fewer.
-    auto count = [&] {
-        return std::stoi(odbc.Query(backends).at(0).at(0));
-    };
-    int before = count();
-    for (int i = 0; i < 25; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const int now = count();
-        if (now == before)
-            break;
-        before = now;
-    }
+    const int before = SettledClientBackendCount(odbc);
 
     TestRunHost host;
     auto worker = std::make_unique<WindowWorker>(host);
@@ -337,10 +324,10 @@ TEST_F(TableTreePostgres, StopDuringALongLoad)
     load.reset();
     worker.reset();
     // A backend leaves the activity view shortly after its client disconnects.
-    int after = count();
+    int after = ClientBackendCount(odbc);
     for (int i = 0; i < 50 && after > before; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        after = count();
+        after = ClientBackendCount(odbc);
     }
     EXPECT_LE(after, before);
 }

@@ -119,7 +119,7 @@ TEST(TableTreeRules, OwnerCacheRestartsAfter255)
     EXPECT_EQ(cache.Find(u"new"), 257u); // the last match wins
 }
 
-// The two Parts' column rules agree except for date-like types and the money image.
+// The tree's and the construct's column rules agree except for date-like types and the money image.
 TEST(TableTreeRules, ColumnLinesOfTheLoaderAndTheConstruction)
 {
     struct Case
