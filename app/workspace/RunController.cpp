@@ -380,7 +380,11 @@ bool RunController::OnExecuteBlock()
         while (!text.empty() && std::iswspace(text.back()))
             text.pop_back();
         StatementHandle statement;
-        if (statement.Allocate(m_hDbc)) {
+        if (text.find(u'\0') != std::u16string::npos) {
+            // Sent with SQL_NTS the driver would see only the text before the NUL.
+            m_list.InsertColumn(0, u"Block failed", 800);
+            m_list.InsertRow(0, std::u16string(StatementCursor::kHoldsNul));
+        } else if (statement.Allocate(m_hDbc)) {
             const SQLRETURN rc = SQLExecDirectW(statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
             if (SqlSucceeded(rc)) {
                 m_list.InsertColumn(0, u"Block completed", 800);

@@ -115,6 +115,15 @@ TEST_F(RunRoadSqlite, ExecuteBlockSendsOneStatementAndIsRefusedWhileRunning)
     EXPECT_TRUE(road->run->OnExecuteBlock());
     EXPECT_EQ(road->Rows(), (Rows{u"Block completed okay"}));
 
+    // A NUL would cut the block where the driver stops reading: refused, nothing runs.
+    road->host.editor = std::u16string(u"drop table t_block") + u'\0' + u" -- rest";
+    EXPECT_TRUE(road->run->OnExecuteBlock());
+    EXPECT_EQ(road->Headings(), (Rows{u"Block failed"}));
+    EXPECT_EQ(road->Rows(), (Rows{std::u16string(StatementCursor::kHoldsNul)}));
+    road->host.editor = u"insert into t_block values (1)";
+    EXPECT_TRUE(road->run->OnExecuteBlock());
+    EXPECT_EQ(road->Rows(), (Rows{u"Block completed okay"}));
+
     road->host.editor = kLongQuery;
     road->run->OnSqlRun();
     road->host.messages.clear();
