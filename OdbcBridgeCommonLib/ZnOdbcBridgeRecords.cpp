@@ -220,6 +220,7 @@ BRIDGE_RECORD(BindParameterRequest, r.stmt, r.parameter, r.ioType, r.cType, r.sq
               r.decimalDigits, r.binding)
 BRIDGE_RECORD(EndTranRequest, r.handleType, r.handle, r.completionType)
 BRIDGE_RECORD(GetConnectAttrRequest, r.dbc, r.attribute, r.bufferLength)
+BRIDGE_RECORD(GetDataRequest, r.stmt, r.column, r.cType, r.bufferLength)
 
 BRIDGE_RECORD(ReturnCodeResponse, r.rc)
 BRIDGE_RECORD(NewHandleResponse, r.rc, r.handle)
@@ -232,6 +233,7 @@ BRIDGE_RECORD(DescribeParamResponse, r.rc, r.sqlType, r.size, r.decimalDigits, r
 BRIDGE_RECORD(ColAttributeResponse, r.rc, r.text, r.length, r.numeric)
 BRIDGE_TEMPLATE_RECORD(DescribeColResponse, Units, r.rc, r.name, r.nameLength, r.sqlType, r.columnSize,
                        r.decimalDigits, r.nullable)
+BRIDGE_RECORD(GetDataResponse, r.rc, r.indicator, r.data)
 
 #undef BRIDGE_RECORD
 #undef BRIDGE_TEMPLATE_RECORD

@@ -54,6 +54,8 @@ enum class Kind : std::uint32_t
     GetConnectAttrW = 37,
     SetConnectAttrW = 38,
     FetchBlock = 39,
+    // Reads (a part of) one column of the server's current row.
+    GetData = 40,
 };
 
 using NarrowUnits = std::vector<std::uint8_t>;
@@ -281,6 +283,25 @@ struct GetConnectAttrRequest
     static GetConnectAttrRequest Read(BufferView& view);
 };
 
+// Kind 40: the buffer length is the caller's, cut to what one response can carry.
+struct GetDataRequest
+{
+    std::int32_t stmt = 0;
+    std::uint16_t column = 0;
+    std::int16_t cType = 0;
+    std::int32_t bufferLength = 0;
+    void Write(BufferView& view) const;
+    static GetDataRequest Read(BufferView& view);
+};
+
+// The most bytes of a value one kind 40 response carries on a channel of the size: what the
+// frame, the return code, the indicator and the byte count leave.
+constexpr std::uint32_t GetDataRoom(std::uint32_t channelSize)
+{
+    constexpr std::uint32_t overhead = 8 + 2 + 8 + 4;
+    return channelSize > overhead ? channelSize - overhead : 0;
+}
+
 // Responses. Each begins with the return code as its 16-bit pattern, except the row block.
 
 // Kinds 4, 5, 8, 9, 10, 14, 16 to 19, 22, 26, 31, 32, 35, 36 and 38.
@@ -387,6 +408,16 @@ template <typename Units> struct DescribeColResponse
     std::int16_t nullable = 0;
     void Write(BufferView& view) const;
     static DescribeColResponse Read(BufferView& view);
+};
+
+// Kind 40: the length/indicator and the bytes the driver wrote into the buffer.
+struct GetDataResponse
+{
+    std::int16_t rc = 0;
+    std::int64_t indicator = 0;
+    std::vector<std::uint8_t> data;
+    void Write(BufferView& view) const;
+    static GetDataResponse Read(BufferView& view);
 };
 
 } // namespace Zentrova::Bridge

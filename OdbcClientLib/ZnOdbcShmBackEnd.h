@@ -120,6 +120,10 @@ public:
     SQLRETURN SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER value,
                               SQLINTEGER length) override;
     SQLRETURN NumParams(ZnOdbcHandle stmt, SQLSMALLINT* count) override;
+    // Reads the column of the row fetched last, which must be the last row of its block; the
+    // server ends a block after a row whose fetch cut a value.
+    SQLRETURN GetData(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
+                      SQLLEN bufferLength, SQLLEN* lengthOrIndicator) override;
 
     struct ShmState;
 

@@ -30,11 +30,14 @@ struct ShmStatementState
     std::vector<ShmParameterBinding> parameters;
     std::vector<std::uint8_t> block;
     BufferView readView;
+    // The row read last is the one the server's cursor is on: the last row of its block.
+    bool atServerRow = false;
 
     void EmptyBlock()
     {
         block.clear();
         readView = {};
+        atServerRow = false;
     }
 };
 

@@ -6,8 +6,10 @@
 #include "OdbcClientLib/ZnOdbcShmOutParams.h"
 #include "OdbcClientLib/ZnOdbcShmState.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <variant>
 
 namespace Zentrova {
@@ -223,7 +225,48 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
     ReadBoundBuffers(view, Readable(state->columns, &noBytes));
     if (!SqlSucceeded(code))
         Precondition(view.Remaining() == 0, kBlockEndsAfterLastRow);
+    state->atServerRow = SqlSucceeded(code) && view.Remaining() == 0;
     return code;
+}
+
+SQLRETURN ZnOdbcShmBackEnd::GetData(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType,
+                                    SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* lengthOrIndicator)
+{
+    const auto number = ServerNumber(stmt);
+    {
+        std::lock_guard lock(m_state->statementsMutex);
+        const auto* state = m_state->FindStatement(number);
+        if (!state)
+            return SQL_INVALID_HANDLE;
+        if (!state->atServerRow)
+            return m_state->Refuse(
+                stmt, u"24000",
+                "SQLGetData: the bridge reads values of the last row of a fetched block only");
+    }
+    if (bufferLength < 0)
+        return m_state->Refuse(stmt, u"HY090",
+                               "SQLGetData: invalid buffer length: " + std::to_string(bufferLength));
+    // A fixed-length type passed with 0 has its real size; a longer buffer is filled in parts.
+    std::uint64_t length = buffer ? static_cast<std::uint64_t>(bufferLength) : 0;
+    if (const auto size = FixedCTypeSize(cType); size && buffer && length == 0)
+        length = *size;
+    length = std::min<std::uint64_t>({length, GetDataRoom(m_state->channels.ThreadChannelSize()),
+                                      std::uint64_t{std::numeric_limits<std::int32_t>::max()}});
+    auto reply = m_state->Request(stmt, Kind::GetData,
+                                  GetDataRequest{number, column, cType, static_cast<std::int32_t>(length)});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<GetDataResponse>(*reply.payload);
+    if (response.data.size() > length)
+        throw std::runtime_error("The bridge server sent " + std::to_string(response.data.size()) +
+                                 " bytes of a value for a buffer of " + std::to_string(length));
+    if (SqlSucceeded(response.rc)) {
+        if (buffer && !response.data.empty())
+            std::memcpy(buffer, response.data.data(), response.data.size());
+        if (lengthOrIndicator)
+            *lengthOrIndicator = static_cast<SQLLEN>(response.indicator);
+    }
+    return response.rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::MoreResults(ZnOdbcHandle stmt)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -107,7 +108,14 @@ private:
 
 } // namespace
 
-TEST_F(BatchRoad, ValuesReachTheFileWhole)
+struct ValueCase
+{
+    const char* name;
+    std::string sql;
+    std::string file;
+};
+
+std::vector<ValueCase> ValueCases()
 {
     std::string numbers;
     for (int i = 1; i <= 100; ++i)
@@ -115,12 +123,7 @@ TEST_F(BatchRoad, ValuesReachTheFileWhole)
     std::string pairs;
     for (int i = 0; i < 30000; ++i)
         pairs += "ab";
-    const struct
-    {
-        const char* name;
-        std::string sql;
-        std::string file;
-    } cases[] = {
+    return {
         {"concatenation past 255", "select 'a' || substr(hex(zeroblob(200)), 1, 398) || 'z';",
          "a" + std::string(398, '0') + "z\r\n"},
         {"group_concat past 255",
@@ -133,13 +136,33 @@ TEST_F(BatchRoad, ValuesReachTheFileWhole)
          "select t || t || t || t || t || t || t || t || t || t || "
          "t || t || t || t || t || t || t || t || t || t from emo;",
          Emoji(200) + "\r\n"},
+        {"a long value between short ones",
+         "select 'a' union all select replace(hex(zeroblob(30000)), '00', 'ab') union all select 'z';",
+         "a\r\n" + pairs + "\r\nz\r\n"},
     };
-    for (const auto& c : cases) {
+}
+
+TEST_F(BatchRoad, ValuesReachTheFileWhole)
+{
+    for (const auto& c : ValueCases()) {
         SCOPED_TRACE(c.name);
         const DorvexRun run = Run({"-s", c.sql, "-f", Path("out.lst"), "-l", Path("run.log")});
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(ReadBytes(m_dir / "out.lst"), c.file);
-        EXPECT_EQ(ReadBytes(m_dir / "run.log"), "1 rows outputted\r\n");
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+                  std::to_string(std::count(c.file.begin(), c.file.end(), '\n')) + " rows outputted\r\n");
+    }
+}
+
+TEST_F(BatchRoad, ValuesReachTheFileWholeThroughTheBridge)
+{
+    for (const auto& c : ValueCases()) {
+        SCOPED_TRACE(c.name);
+        const DorvexRun run = RunDorvex(
+            {"-o", kDsn, "-i", "32", "-b", "-s", c.sql, "-f", Path("out.lst"), "-l", Path("run.log")},
+            m_dir / "config", {}, 120, DORVEX_BRIDGED_EXECUTABLE);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), c.file);
     }
 }
 

@@ -47,7 +47,8 @@ std::vector<std::string> Environment(const std::filesystem::path& configHome,
 } // namespace
 
 DorvexChild::DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
-                         const std::map<std::string, std::string>& extra, int outputFd)
+                         const std::map<std::string, std::string>& extra, int outputFd,
+                         const std::filesystem::path& executable)
 {
     char scratch[] = "/tmp/dorvex-batch-run-XXXXXX";
     if (!::mkdtemp(scratch)) {
@@ -57,7 +58,7 @@ DorvexChild::DorvexChild(const std::vector<std::string>& arguments, const std::f
     m_scratch = scratch;
     m_errorsFile = m_scratch / "stderr.txt";
 
-    std::vector<std::string> argv{DORVEX_EXECUTABLE};
+    std::vector<std::string> argv{executable.empty() ? std::string(DORVEX_EXECUTABLE) : executable.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvPointers;
     for (auto& argument : argv)
@@ -128,9 +129,10 @@ DorvexRun DorvexChild::Wait(int limitSeconds)
 }
 
 DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
-                    const std::map<std::string, std::string>& extra, int limitSeconds)
+                    const std::map<std::string, std::string>& extra, int limitSeconds,
+                    const std::filesystem::path& executable)
 {
-    DorvexChild child(arguments, configHome, extra);
+    DorvexChild child(arguments, configHome, extra, -1, executable);
     return child.Wait(limitSeconds);
 }
 

@@ -22,8 +22,10 @@ struct DorvexRun
 class DorvexChild
 {
 public:
+    // An empty executable is the dorvex of the build.
     DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
-                const std::map<std::string, std::string>& extra = {}, int outputFd = -1);
+                const std::map<std::string, std::string>& extra = {}, int outputFd = -1,
+                const std::filesystem::path& executable = {});
     ~DorvexChild();
     DorvexChild(const DorvexChild&) = delete;
     DorvexChild& operator=(const DorvexChild&) = delete;
@@ -43,6 +45,7 @@ private:
 // set (an empty value removes one). A run that has not ended after the limit is killed and
 // reported with exit code -1, so a hang fails the test instead of stalling it.
 DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
-                    const std::map<std::string, std::string>& extra = {}, int limitSeconds = 120);
+                    const std::map<std::string, std::string>& extra = {}, int limitSeconds = 120,
+                    const std::filesystem::path& executable = {});
 
 } // namespace Dorvex::Test

@@ -2,6 +2,7 @@
 #include "OdbcBridgeCommonLib/Process.h"
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
+#include "tests/bridge_parity/BuiltServer.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 
@@ -19,17 +20,6 @@ using namespace Dorvex::Test;
 using namespace Zentrova;
 
 namespace {
-
-// Starts the server under test whatever the architecture asked for.
-class BuiltServerFactory : public IShmServerFactory
-{
-public:
-    bool IsAvailable(Architecture) const override { return true; }
-    std::unique_ptr<IShmServer> Create(Architecture, const std::u16string& name) override
-    {
-        return std::make_unique<Process>(std::filesystem::path(DORVEX_BRIDGE_SERVER), name);
-    }
-};
 
 std::unique_ptr<IZnOdbcBackEnd> Direct()
 {
@@ -155,6 +145,38 @@ public:
         Note("Unbind " + std::to_string(m_backEnd->FreeStmt(stmt, SQL_UNBIND)));
     }
 
+    // Reads the column of the fetched row whole in parts, as the run road does: the return codes,
+    // then the value's length in code units and a hash of its units.
+    std::string ReadWhole(SQLUSMALLINT column)
+    {
+        std::string calls;
+        std::u16string whole;
+        std::vector<SQLWCHAR> part(1000);
+        for (;;) {
+            SQLLEN indicator = 0;
+            const auto rc = m_backEnd->GetData(stmt, column, SQL_C_WCHAR, part.data(),
+                                               static_cast<SQLLEN>(part.size() * 2), &indicator);
+            calls += " " + std::to_string(rc);
+            if (rc == SQL_NO_DATA || !SqlSucceeded(rc))
+                break;
+            if (indicator == SQL_NULL_DATA)
+                return calls + " <NULL>";
+            const std::size_t room = part.size() - 1;
+            const std::size_t got =
+                indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) / 2 > room
+                    ? room
+                    : static_cast<std::size_t>(indicator) / 2;
+            whole.append(reinterpret_cast<const char16_t*>(part.data()), got);
+            if (rc == SQL_SUCCESS)
+                break;
+            part.resize(part.size() * 2);
+        }
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char16_t unit : whole)
+            hash = (hash ^ unit) * 1099511628211ull;
+        return calls + " length " + std::to_string(whole.size()) + " hash " + std::to_string(hash);
+    }
+
     void Diagnostics()
     {
         SQLWCHAR state[6] = {}, message[512] = {};
@@ -255,6 +277,59 @@ TEST_F(BridgeParity, ManyRowsCrossSeveralBlocksAlike)
     ExpectSameOnBothRoads(BlockScenario);
 }
 
+// Values longer than the bound buffer are read whole in parts; the rows after one go on.
+void LongValueScenario(Road& road, const std::u16string& dsn, const std::u16string& user,
+                       const std::u16string& fill)
+{
+    road.Open(dsn, user);
+    road.Exec(u"drop table if exists parity_long");
+    road.Exec(u"create table parity_long (id integer, v text)");
+    road.Exec(u"insert into parity_long values (1, 'short'), (3, 'x\U0001F600y\U00010348z'), (4, null), (5, "
+              u"'end')");
+    road.Exec(fill);
+    road.Exec(u"select id, v from parity_long order by id");
+    SQLINTEGER id = 0;
+    SQLLEN idIndicator = 0, indicator = 0;
+    SQLWCHAR text[9] = {};
+    road.Note("BindId " + std::to_string(road->BindCol(road.stmt, 1, SQL_C_SLONG, &id, 0, &idIndicator)));
+    road.Note("BindText " +
+              std::to_string(road->BindCol(road.stmt, 2, SQL_C_WCHAR, text, sizeof text, &indicator)));
+    for (;;) {
+        const auto rc = road->Fetch(road.stmt);
+        std::string row = "Fetch " + std::to_string(rc);
+        if (!SqlSucceeded(rc)) {
+            road.Note(row);
+            break;
+        }
+        row += " id " + std::to_string(id) + " indicator " + std::to_string(indicator);
+        if (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof text))
+            row += " whole" + road.ReadWhole(2);
+        road.Note(row);
+    }
+    road.Note("Close " + std::to_string(road->FreeStmt(road.stmt, SQL_CLOSE)));
+    road.Exec(u"drop table parity_long");
+    road.Close();
+}
+
+void ExpectLongValuesAlike(const std::u16string& dsn, const std::u16string& user, const std::u16string& fill)
+{
+    Road direct(Direct());
+    LongValueScenario(direct, dsn, user, fill);
+    // The 60,000-character value came whole.
+    EXPECT_THAT(direct.Log(), ::testing::Contains(::testing::HasSubstr("length 60000")));
+    Road bridge(Bridge());
+    LongValueScenario(bridge, dsn, user, fill);
+    EXPECT_EQ(bridge.Log(), direct.Log());
+}
+
+TEST_F(BridgeParity, LongAndNonBmpValuesAreReadWholeAlikeOnSqlite)
+{
+    ExpectLongValuesAlike(u"ParityLite", u"",
+                          u"insert into parity_long select 2, group_concat(printf('%05d', n), '') from "
+                          u"(with recursive c(n) as (select 1 union all select n + 1 from c where n < 12000) "
+                          u"select n from c)");
+}
+
 // The data source of the shared throw-away PostgreSQL server.
 std::u16string g_postgresDsn;
 
@@ -306,6 +381,15 @@ void PostgresScenario(Road& road)
     road.Exec(u"drop table parity");
     road.Exec(u"drop function parity_double");
     road.Close();
+}
+
+TEST_F(BridgeParity, LongAndNonBmpValuesAreReadWholeAlikeOnPostgres)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    ExpectLongValuesAlike(
+        Utf8ToWide(server->Dsn()), u"postgres",
+        u"insert into parity_long select 2, string_agg(lpad(n::text, 5, '0'), '' order by n) "
+        u"from generate_series(1, 12000) n");
 }
 
 TEST_F(BridgeParity, PostgresGivesTheSameResultsDirectAndThroughTheServer)

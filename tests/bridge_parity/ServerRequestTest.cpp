@@ -3,27 +3,19 @@
 #include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
 #include "OdbcClientLib/OdbcApi.h"
+#include "tests/bridge_parity/BuiltServer.h"
 
 #include <gmock/gmock.h>
 
 #include <string>
 
 using namespace Zentrova;
+using Dorvex::Test::BuiltServerFactory;
 using namespace Zentrova::Bridge;
 using ::testing::HasSubstr;
 using ServerException = SharedMemoryBufferClient::ServerException;
 
 namespace {
-
-class BuiltServerFactory : public IShmServerFactory
-{
-public:
-    bool IsAvailable(Architecture) const override { return true; }
-    std::unique_ptr<IShmServer> Create(Architecture, const std::u16string& name) override
-    {
-        return std::make_unique<Process>(std::filesystem::path(DORVEX_BRIDGE_SERVER), name);
-    }
-};
 
 class ServerRequests : public ::testing::Test
 {
@@ -70,7 +62,8 @@ TEST_F(ServerRequests, MalformedRequestsAreAnsweredWithServerErrorsAndTheThreadG
     };
     const Case cases[] = {
         {11, {}, "Unknown request kind: 11"},
-        {40, {}, "Unknown request kind: 40"},
+        {41, {}, "Unknown request kind: 41"},
+        {static_cast<std::uint32_t>(Kind::GetData), {7, 0, 0, 0, 1, 0}, "Precondition failed"},
         {0xFFFFFFFF, {}, "Unknown request kind: 4294967295"},
         {static_cast<std::uint32_t>(Kind::AllocConnect), {}, "Precondition failed"},
         {static_cast<std::uint32_t>(Kind::ConnectW),

@@ -276,6 +276,18 @@ SQLULEN IntegerArgument(const VariantValue& value, bool integerOption, const std
     return static_cast<SQLULEN>(value.integer);
 }
 
+// The bytes the driver wrote for a value of the C type into a buffer of the length: a text
+// with its terminator, the whole buffer when the driver cannot tell the total.
+std::uint64_t BytesWritten(std::int16_t cType, std::uint64_t length, SQLLEN indicator)
+{
+    if (indicator == SQL_NO_TOTAL)
+        return length;
+    if (indicator < 0)
+        return 0;
+    const auto terminator = cType == SQL_C_WCHAR ? 2u : cType == SQL_C_CHAR ? 1u : 0u;
+    return std::min(length, static_cast<std::uint64_t>(indicator) + terminator);
+}
+
 } // namespace
 
 void RequestHandler::Answer(SharedMemoryBufferServer& channel)
@@ -786,8 +798,29 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
                 for (auto& [number, buffer] : state.columns)
                     (entry++)->indicator = buffer->indicator;
                 WriteBoundBuffers(view, entries);
+                // A row with a cut value ends the block: the driver stays on it, so the rest of
+                // the value can still be read.
+                if (rc == SQL_SUCCESS_WITH_INFO)
+                    return;
             }
         });
+    }
+    case Kind::GetData: {
+        const auto r = GetDataRequest::Read(request);
+        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
+        if (!stmt)
+            return Reply(channel, Invalid<GetDataResponse>());
+        const auto length = std::min<std::int64_t>(r.bufferLength, GetDataRoom(channel.Size()));
+        std::vector<std::uint8_t> buffer(Room(length));
+        SQLLEN indicator = 0;
+        const auto rc = m_odbc.SQLGetData(stmt->handle, r.column, r.cType, buffer.data(),
+                                          static_cast<SQLLEN>(length), &indicator);
+        GetDataResponse response{static_cast<std::int16_t>(rc), indicator, {}};
+        if (SQL_SUCCEEDED(rc)) {
+            const auto count = BytesWritten(r.cType, static_cast<std::uint64_t>(length), indicator);
+            response.data.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        return Reply(channel, response);
     }
     default:
         throw std::runtime_error("Unknown request kind: " + std::to_string(kind));
