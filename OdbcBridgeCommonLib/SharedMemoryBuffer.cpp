@@ -65,4 +65,11 @@ void SharedMemoryBuffer::UnlinkNames()
     m_mapping.Unlink();
 }
 
+void SharedMemoryBuffer::RemoveNames(const std::u16string& baseName)
+{
+    NamedFifo::Remove(KernelObjectName(baseName, kRequestEventSuffix));
+    NamedFifo::Remove(KernelObjectName(baseName, kResponseEventSuffix));
+    SharedMemory::Remove("/" + KernelObjectName(baseName, kMappingSuffix));
+}
+
 } // namespace Zentrova

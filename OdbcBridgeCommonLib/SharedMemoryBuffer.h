@@ -32,6 +32,9 @@ public:
     Platform::NamedFifo& ResponseEvent() { return m_responseEvent; }
     // Removes the creator's names once the peer holds the objects.
     void UnlinkNames();
+    // Removes a channel's names whoever made them: the server does so when its client has gone
+    // and left them behind.
+    static void RemoveNames(const std::u16string& baseName);
 
 private:
     std::uint32_t m_size;

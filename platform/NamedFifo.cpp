@@ -64,6 +64,11 @@ NamedFifo NamedFifo::Open(const std::string& name, End end)
     return NamedFifo(std::move(path), std::move(fd), false);
 }
 
+void NamedFifo::Remove(const std::string& name)
+{
+    ::unlink(PathOf(name).c_str());
+}
+
 NamedFifo::NamedFifo(std::filesystem::path path, FileDescriptor fd, bool ownsName)
     : m_path(std::move(path)), m_fd(std::move(fd)), m_ownsName(ownsName)
 {}

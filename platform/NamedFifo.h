@@ -24,6 +24,8 @@ public:
     static std::filesystem::path PathOf(const std::string& name);
     static NamedFifo Create(const std::string& name, End end);
     static NamedFifo Open(const std::string& name, End end);
+    // Removes the name, if there, whoever made it.
+    static void Remove(const std::string& name);
 
     NamedFifo(NamedFifo&& other) noexcept;
     NamedFifo& operator=(NamedFifo&& other) noexcept;

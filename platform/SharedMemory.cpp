@@ -47,6 +47,11 @@ SharedMemory SharedMemory::Open(const std::string& name, std::uint64_t size)
     return SharedMemory(name, std::move(fd), size, false);
 }
 
+void SharedMemory::Remove(const std::string& name)
+{
+    ::shm_unlink(name.c_str());
+}
+
 SharedMemory::SharedMemory(std::string name, FileDescriptor fd, std::uint64_t size, bool ownsName)
     : m_name(std::move(name)), m_fd(std::move(fd)), m_size(size), m_ownsName(ownsName)
 {}

@@ -16,6 +16,8 @@ class SharedMemory
 public:
     static SharedMemory Create(const std::string& name, std::uint64_t size);
     static SharedMemory Open(const std::string& name, std::uint64_t size);
+    // Removes the name, if there, whoever made it.
+    static void Remove(const std::string& name);
 
     SharedMemory(SharedMemory&& other) noexcept;
     SharedMemory& operator=(SharedMemory&& other) noexcept;

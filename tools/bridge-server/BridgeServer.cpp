@@ -9,8 +9,8 @@ namespace Zentrova::BridgeServer {
 
 Server::Server(const std::u16string& managementName, std::uint32_t threadChannelSize,
                std::unique_ptr<OdbcEntryPoints> odbc, std::string loadError)
-    : m_threadChannelSize(threadChannelSize), m_odbc(std::move(odbc)), m_loadError(std::move(loadError)),
-      m_management(managementName, kManagementChannelSize, false)
+    : m_managementName(managementName), m_threadChannelSize(threadChannelSize), m_odbc(std::move(odbc)),
+      m_loadError(std::move(loadError)), m_management(managementName, kManagementChannelSize, false)
 {}
 
 void Server::Run(Platform::WaitHandle lifeline)
@@ -39,6 +39,7 @@ void Server::Run(Platform::WaitHandle lifeline)
             view.Write(value);
         });
     }
+    SharedMemoryBuffer::RemoveNames(m_managementName);
 }
 
 void Server::ServeThread(std::unique_ptr<SharedMemoryBufferServer> channel)

@@ -21,12 +21,14 @@ public:
     Server(const std::u16string& managementName, std::uint32_t threadChannelSize,
            std::unique_ptr<OdbcEntryPoints> odbc, std::string loadError);
 
-    // Serves until the management channel or the lifeline says the client has gone.
+    // Serves until the management channel or the lifeline says the client has gone, then
+    // removes the names of the management channel, which a client that was killed leaves.
     void Run(Platform::WaitHandle lifeline);
 
 private:
     void ServeThread(std::unique_ptr<SharedMemoryBufferServer> channel);
 
+    std::u16string m_managementName;
     std::uint32_t m_threadChannelSize;
     std::unique_ptr<OdbcEntryPoints> m_odbc;
     std::string m_loadError;

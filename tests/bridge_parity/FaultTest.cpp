@@ -1,0 +1,244 @@
+// The bridge server under faults: a server killed during a request, a client killed outright,
+// client threads that end, and many runs from successive threads.
+#include "CommonNonMfcLib/StringUtil.h"
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
+#include "tests/bridge_parity/BuiltServer.h"
+#include "tests/support/DbServers.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/Process.h"
+#include "tests/support/RawOdbc.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Dorvex::Test;
+using namespace Zentrova;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Polls the condition for up to twenty seconds, so a fault fails the test instead of hanging it.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Gone or a zombie: nothing of it runs any more.
+bool ProcessEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
+           text[close + 2] == 'X';
+}
+
+std::size_t TaskCount(pid_t pid)
+{
+    std::size_t count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
+
+std::size_t MappingCount(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::size_t count = 0;
+    for (std::string line; std::getline(maps, line);)
+        ++count;
+    return count;
+}
+
+// The channel names in the shared-memory directory that belong to the client process.
+std::vector<std::string> ChannelNamesOf(pid_t client)
+{
+    std::vector<std::string> names;
+    const std::string tag = "_" + std::to_string(client) + "_";
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const auto name = entry.path().filename().string();
+        if (name.find(tag) != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
+SQLWCHAR* W(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
+
+std::string FirstDiagnostic(IZnOdbcBackEnd& backEnd, ZnOdbcHandle handle, SQLSMALLINT type = SQL_HANDLE_STMT)
+{
+    SQLWCHAR state[6] = {}, message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    backEnd.GetDiagRecW(type, handle, 1, state, &native, message, 512, &length);
+    return WideToUtf8(std::u16string(AsChar16(state))) + " " + WideToUtf8(std::u16string(AsChar16(message)));
+}
+
+// One connection and statement through the bridge.
+struct Session
+{
+    Session(IZnOdbcBackEnd& backEnd, std::u16string dsn, std::u16string user) : bridge(backEnd)
+    {
+        EXPECT_EQ(bridge.AllocEnv(&env), SQL_SUCCESS);
+        EXPECT_EQ(bridge.AllocConnect(env, &dbc), SQL_SUCCESS);
+        std::u16string password;
+        const auto rc = bridge.ConnectW(dbc, W(dsn), W(user), W(password));
+        EXPECT_TRUE(SqlSucceeded(rc)) << rc;
+        EXPECT_EQ(bridge.AllocStmt(dbc, &stmt), SQL_SUCCESS);
+    }
+    ~Session()
+    {
+        bridge.FreeStmt(stmt, SQL_DROP);
+        bridge.Disconnect(dbc);
+        bridge.FreeConnect(dbc);
+        bridge.FreeEnv(env);
+    }
+    SQLRETURN Exec(std::u16string sql) { return bridge.ExecDirectW(stmt, W(sql), SQL_NTS); }
+    // Runs a query to its end through a bound wide-text column; the rows fetched.
+    int Query(std::u16string sql)
+    {
+        if (!SqlSucceeded(Exec(std::move(sql))))
+            return -1;
+        SQLWCHAR text[64] = {};
+        SQLLEN indicator = 0;
+        bridge.BindCol(stmt, 1, SQL_C_WCHAR, text, sizeof text, &indicator);
+        int rows = 0;
+        while (SqlSucceeded(bridge.Fetch(stmt)))
+            ++rows;
+        bridge.FreeStmt(stmt, SQL_CLOSE);
+        bridge.FreeStmt(stmt, SQL_UNBIND);
+        return rows;
+    }
+
+    IZnOdbcBackEnd& bridge;
+    ZnOdbcHandle env, dbc, stmt;
+};
+
+class BridgeFaults : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        OdbcConfig& config = OdbcConfig::Instance();
+        config.AddSqliteDsn("FaultLite", config.DataDirectory() / "faults.db");
+    }
+
+    std::shared_ptr<StartedServers> started = std::make_shared<StartedServers>();
+    ZnOdbcShmBackEnd bridge{Architecture::Bits32, std::make_unique<BuiltServerFactory>(started)};
+};
+
+TEST_F(BridgeFaults, AServerKilledDuringARequestFailsItAndTheServerIsStartedAgain)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    const auto dsn = Utf8ToWide(server->Dsn());
+    RawOdbc watcher;
+    watcher.Connect(server->Dsn(), "postgres");
+    {
+        Session session(bridge, dsn, u"postgres");
+        const pid_t first = started->Latest();
+        SQLRETURN sleeping = SQL_SUCCESS;
+        std::thread runner([&] { sleeping = session.Exec(u"select pg_sleep(60) as fault_sleep"); });
+        const bool running = Eventually([&] {
+            return watcher.Query("select count(*) from pg_stat_activity where state = 'active' and "
+                                 "query like '%fault_sleep%' and pid <> pg_backend_pid()")[0][0] == "1";
+        });
+        EXPECT_TRUE(running);
+        ::kill(first, SIGKILL);
+        runner.join();
+        EXPECT_EQ(sleeping, SQL_ERROR);
+        EXPECT_THAT(FirstDiagnostic(bridge, session.stmt), HasSubstr("Send canceled by handle "));
+
+        // This thread's channel went with its server thread; the request after that finds the
+        // server gone and starts a new one, and fails as well. Neither waits.
+        for (const std::size_t servers : {1u, 2u}) {
+            ZnOdbcHandle env;
+            EXPECT_EQ(bridge.AllocEnv(&env), SQL_SUCCESS_WITH_INFO);
+            EXPECT_THAT(FirstDiagnostic(bridge, env, SQL_HANDLE_ENV), HasSubstr("Send canceled by handle "));
+            EXPECT_EQ(started->Pids().size(), servers);
+            bridge.FreeEnv(env);
+        }
+        EXPECT_TRUE(ProcessEnded(first));
+    }
+    // The new server serves the following requests.
+    Session again(bridge, dsn, u"postgres");
+    EXPECT_EQ(again.Query(u"select 'after the restart'"), 1);
+    EXPECT_EQ(started->Pids().size(), 2u);
+}
+
+TEST_F(BridgeFaults, AClientKilledOutrightLeavesNoServerAndNoChannelNames)
+{
+    TempDir dir("dorvex-fault-client");
+    const auto log = dir.Path() / "client.log";
+    const pid_t client = SpawnCommand({DORVEX_FAULT_CLIENT}, log);
+    ASSERT_GT(client, 0);
+    pid_t server = -1;
+    const bool ready = Eventually([&] {
+        std::ifstream in(log);
+        return static_cast<bool>(in >> server);
+    });
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(ProcessEnded(server));
+    EXPECT_FALSE(ChannelNamesOf(client).empty());
+
+    ::kill(client, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    EXPECT_TRUE(Eventually([&] { return ProcessEnded(server); }));
+    EXPECT_THAT(ChannelNamesOf(client), ::testing::IsEmpty());
+}
+
+TEST_F(BridgeFaults, AClientThreadThatEndsFreesItsServerThread)
+{
+    Session session(bridge, u"FaultLite", u"");
+    const pid_t server = started->Latest();
+    const auto threads = TaskCount(server);
+    std::thread([&] { EXPECT_EQ(session.Query(u"select 1"), 1); }).join();
+    EXPECT_TRUE(Eventually([&] { return TaskCount(server) == threads; })) << TaskCount(server);
+}
+
+TEST_F(BridgeFaults, TwoHundredRunsFromSuccessiveThreadsLeaveThreadsAndMappingsBounded)
+{
+    Session session(bridge, u"FaultLite", u"");
+    const pid_t server = started->Latest();
+    const auto threads = TaskCount(server);
+    const auto mappings = MappingCount(server);
+    const auto ownMappings = MappingCount(::getpid());
+    int failures = 0;
+    for (int run = 0; run < 200; ++run) {
+        std::thread([&] {
+            if (session.Query(u"select 'run' union all select 'again'") != 2)
+                ++failures;
+        }).join();
+    }
+    EXPECT_EQ(failures, 0);
+    // Each run's server thread ends after its client thread; a few may still be on their way out.
+    EXPECT_TRUE(Eventually([&] { return TaskCount(server) <= threads + 2; })) << TaskCount(server);
+    EXPECT_TRUE(Eventually([&] { return MappingCount(server) <= mappings + 10; })) << MappingCount(server);
+    EXPECT_LE(MappingCount(::getpid()), ownMappings + 10);
+    EXPECT_EQ(started->Pids().size(), 1u);
+}
+
+} // namespace
