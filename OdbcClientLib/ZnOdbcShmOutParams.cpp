@@ -14,8 +14,13 @@ constexpr ContractSite kNarrowFits{kShmBackEndSource, 88};
 constexpr ContractSite kTextFits{kShmBackEndSource, 111};
 constexpr ContractSite kBytesFit{kShmBackEndSource, 120};
 
-template <typename Integer> void Store(void* destination, Integer value)
+// A buffer length of 0 or less says nothing of an integer's buffer, as ODBC has it; a positive
+// one too small for the integer is refused rather than written past.
+template <typename Integer> void Store(void* destination, std::int32_t bufferLength, Integer value)
 {
+    if (bufferLength > 0 && static_cast<std::size_t>(bufferLength) < sizeof value)
+        throw std::runtime_error("SetVariantOutParam: a value of " + std::to_string(sizeof value) +
+                                 " bytes does not fit a buffer of " + std::to_string(bufferLength));
     std::memcpy(destination, &value, sizeof value);
 }
 
@@ -55,13 +60,13 @@ void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Brid
             throw std::runtime_error(OutOfRange(value.integer, "<", -32768));
         if (value.integer > 65535)
             throw std::runtime_error(OutOfRange(value.integer, ">", 65535));
-        Store(destination, static_cast<std::uint16_t>(value.integer));
+        Store(destination, bufferLength, static_cast<std::uint16_t>(value.integer));
         return;
     case Bridge::VariantValue::Int32:
-        Store(destination, NarrowCast<std::int32_t>(value.integer));
+        Store(destination, bufferLength, NarrowCast<std::int32_t>(value.integer));
         return;
     case Bridge::VariantValue::UInt32:
-        Store(destination, NarrowCast<std::uint32_t>(value.integer));
+        Store(destination, bufferLength, NarrowCast<std::uint32_t>(value.integer));
         return;
     case Bridge::VariantValue::Bytes:
         Precondition(bufferLength >= 0 && static_cast<std::uint64_t>(bufferLength) >= value.bytes.size(),

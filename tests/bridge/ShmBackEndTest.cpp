@@ -351,6 +351,8 @@ TEST(ShmBackEnd, ValuesByType)
         {"int16 below range", Variant(VariantValue::Int16, -32769), 0, "-32769 is out of range: < -32768"},
         {"uint32 below range", Variant(VariantValue::UInt32, -1), 0, "-1 is out of range: < 0"},
         {"an unknown type", Variant(7), 0, "SetVariantOutParam: unexepcted value type: 7"},
+        {"an integer longer than a buffer whose length is given", Variant(VariantValue::UInt32, 1), 2,
+         "SetVariantOutParam: a value of 4 bytes does not fit a buffer of 2"},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.name);

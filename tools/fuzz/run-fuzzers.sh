@@ -8,7 +8,7 @@ set -euo pipefail
 seconds=${1:?usage: run-fuzzers.sh SECONDS [BUILD_DIR]}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build-fuzz}
-fuzzers=(statement_preparation command_line profile_file bridge_request)
+fuzzers=(statement_preparation command_line profile_file bridge_request bridge_response)
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDORVEX_FUZZ=ON -DDORVEX_BUILD_TESTS=OFF >/dev/null
