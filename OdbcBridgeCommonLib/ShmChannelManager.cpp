@@ -124,6 +124,13 @@ SharedMemoryBufferClient& ShmChannelManager::GetThreadChannel()
     return slot.channel->Client();
 }
 
+void ShmChannelManager::RaiseHandleFloor(std::int32_t lowest)
+{
+    auto floor = m_handleFloor.load();
+    while (lowest > floor && !m_handleFloor.compare_exchange_weak(floor, lowest)) {
+    }
+}
+
 void ShmChannelManager::DiscardThreadChannel()
 {
     ThreadSlots().erase(m_managerId);
@@ -144,6 +151,8 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
         payload = m_management->Send(kCreateServerThreadRequest, [&](BufferView& view) {
             view.Write(clientThreadId);
             WriteWideString(view, channel.Name());
+            // Read by a server before it gives out its first handle.
+            view.Write(m_handleFloor.load());
         });
     } catch (const SharedMemoryBufferClient::SendCanceledException&) {
         RestartServer();

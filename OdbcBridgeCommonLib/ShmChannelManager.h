@@ -15,7 +15,8 @@ namespace Zentrova {
 
 inline constexpr std::uint32_t kManagementChannelSize = 1024;
 inline constexpr std::uint32_t kThreadChannelSize = 0x1000000;
-// The management channel's one request kind.
+// The management channel's one request kind: client thread id, channel name, then the lowest
+// handle number the server may give out.
 inline constexpr std::uint32_t kCreateServerThreadRequest = 0;
 
 // "ThreadManagementChannel_" + process id + "_" + manager id.
@@ -64,6 +65,10 @@ public:
     bool IsServerAvailable() const { return m_factory->IsAvailable(m_architecture); }
     // Raised by every server restart: the handles of an older generation are gone.
     std::uint64_t Generation() const { return m_generation.load(); }
+    // The lowest handle number a server started from now on may give out: above every number
+    // given out before, so that a handle of an ended server never names one of its successor's.
+    void RaiseHandleFloor(std::int32_t lowest);
+    std::int32_t HandleFloor() const { return m_handleFloor.load(); }
 
     // The calling thread's channel, made (and the server started) on first use.
     SharedMemoryBufferClient& GetThreadChannel();
@@ -101,6 +106,7 @@ private:
     const std::u16string m_managementName;
     // Raised by every restart; a thread's channel of an older generation is dropped at its next use.
     std::atomic<std::uint64_t> m_generation{1};
+    std::atomic<std::int32_t> m_handleFloor{1};
     std::unique_ptr<SharedMemoryBufferClient> m_management;
     const std::uint32_t m_threadChannelSize;
     std::unique_ptr<IShmServer> m_server;

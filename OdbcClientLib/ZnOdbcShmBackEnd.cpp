@@ -6,6 +6,7 @@
 #include "OdbcClientLib/ZnOdbcShmState.h"
 
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace Zentrova {
@@ -106,6 +107,13 @@ ShmDiagnostic ZnOdbcShmBackEnd::ShmState::LinkDiagnostic(const std::exception& e
                           u"-bit data sources cannot be reached: " + Utf8ToWideLenient(error.what())};
 }
 
+void ZnOdbcShmBackEnd::ShmState::NoteServerNumber(const Bridge::NewHandleResponse& response)
+{
+    if (SqlSucceeded(response.rc) && response.handle > 0 &&
+        response.handle < std::numeric_limits<std::int32_t>::max())
+        channels.RaiseHandleFloor(response.handle + 1);
+}
+
 ShmStatementState* ZnOdbcShmBackEnd::ShmState::FindStatement(std::int32_t stmt)
 {
     if (const auto generation = channels.Generation(); generation != statementsGeneration) {
@@ -200,6 +208,7 @@ SQLRETURN ZnOdbcShmBackEnd::AllocEnv(ZnOdbcHandle* env)
     }
     const auto response = Parse<NewHandleResponse>(*reply.payload);
     *env = FromServerNumber(response.handle);
+    m_state->NoteServerNumber(response);
     return response.rc;
 }
 
@@ -214,6 +223,7 @@ SQLRETURN ZnOdbcShmBackEnd::AllocConnect(ZnOdbcHandle env, ZnOdbcHandle* dbc)
     }
     const auto response = Parse<NewHandleResponse>(*reply.payload);
     *dbc = FromServerNumber(response.handle);
+    m_state->NoteServerNumber(response);
     return response.rc;
 }
 
@@ -274,6 +284,7 @@ SQLRETURN ZnOdbcShmBackEnd::AllocStmt(ZnOdbcHandle dbc, ZnOdbcHandle* stmt)
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<NewHandleResponse>(*reply.payload);
+    m_state->NoteServerNumber(response);
     if (SqlSucceeded(response.rc)) {
         std::lock_guard lock(m_state->statementsMutex);
         m_state->AddStatement(response.handle, number);

@@ -86,6 +86,8 @@ struct ZnOdbcShmBackEnd::ShmState
     SQLRETURN Refuse(ZnOdbcHandle handle, std::u16string state, const std::string& message);
     ZnOdbcHandle IssueLocalHandle(ShmDiagnostic reason);
     ShmDiagnostic LinkDiagnostic(const std::exception& error) const;
+    // Keeps the numbers of a server started later above the new handle's.
+    void NoteServerNumber(const Bridge::NewHandleResponse& response);
 
     // With the statements mutex held. A server restart empties the table first.
     ShmStatementState* FindStatement(std::int32_t stmt);

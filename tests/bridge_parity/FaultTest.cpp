@@ -188,6 +188,30 @@ TEST_F(BridgeFaults, AServerKilledDuringARequestFailsItAndTheServerIsStartedAgai
     EXPECT_EQ(started->Pids().size(), 2u);
 }
 
+TEST_F(BridgeFaults, HandlesOfAnEndedServerAreNeverTakenForTheNewServers)
+{
+    auto old = std::make_unique<Session>(bridge, u"FaultLite", u"");
+    const pid_t first = started->Latest();
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(Eventually([&] { return ProcessEnded(first); }));
+    // The first request finds its server thread gone, the second starts a new server.
+    for (int request = 0; request < 2; ++request) {
+        ZnOdbcHandle env;
+        EXPECT_EQ(bridge.AllocEnv(&env), SQL_SUCCESS_WITH_INFO);
+        bridge.FreeEnv(env);
+    }
+    ASSERT_EQ(started->Pids().size(), 2u);
+
+    // The new server's numbers lie above the old one's: the old handles name nothing there.
+    Session fresh(bridge, u"FaultLite", u"");
+    EXPECT_GT(fresh.env.value, old->stmt.value);
+    EXPECT_EQ(old->Exec(u"select 1"), SQL_INVALID_HANDLE);
+    EXPECT_EQ(bridge.Disconnect(old->dbc), SQL_INVALID_HANDLE);
+    EXPECT_EQ(bridge.AllocStmt(old->dbc, &old->stmt), SQL_INVALID_HANDLE);
+    old.reset();
+    EXPECT_EQ(fresh.Query(u"select 'still connected'"), 1);
+}
+
 TEST_F(BridgeFaults, AClientKilledOutrightLeavesNoServerAndNoChannelNames)
 {
     TempDir dir("dorvex-fault-client");

@@ -1,5 +1,6 @@
 #include "tools/bridge-server/BridgeHandleTable.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Zentrova::BridgeServer {
@@ -14,6 +15,13 @@ std::optional<std::int32_t> HandleTable::Add(SQLSMALLINT type, SQLHANDLE handle,
         entry.statement = std::make_shared<StatementState>();
     m_entries.emplace(++m_last, std::move(entry));
     return m_last;
+}
+
+void HandleTable::RaiseFloor(std::int32_t lowest)
+{
+    std::lock_guard lock(m_mutex);
+    if (lowest > 1)
+        m_last = std::max(m_last, lowest - 1);
 }
 
 std::optional<HandleEntry> HandleTable::Find(std::int32_t number, SQLSMALLINT type) const

@@ -46,6 +46,8 @@ struct HandleEntry
 class HandleTable
 {
 public:
+    // Numbers given out from now on are at least lowest.
+    void RaiseFloor(std::int32_t lowest);
     // The new number, or nothing when the numbers are used up.
     std::optional<std::int32_t> Add(SQLSMALLINT type, SQLHANDLE handle, std::int32_t parent);
     // The entry of the number when it is of the type (any type when 0).

@@ -24,6 +24,8 @@ void Server::Run(Platform::WaitHandle lifeline)
             const auto kind = request.Read<std::uint32_t>();
             request.Read<std::int32_t>(); // the client thread's id
             const auto name = ReadWideString(request);
+            if (request.Remaining() >= sizeof(std::int32_t))
+                m_handles.RaiseFloor(request.Read<std::int32_t>());
             if (kind == kCreateServerThreadRequest) {
                 auto channel = std::make_unique<SharedMemoryBufferServer>(name, m_threadChannelSize, true);
                 channel->SetFurtherHandles({&lifeline, 1});
