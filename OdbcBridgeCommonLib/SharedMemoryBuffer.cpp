@@ -2,6 +2,7 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -70,6 +71,22 @@ void SharedMemoryBuffer::RemoveNames(const std::u16string& baseName)
     NamedFifo::Remove(KernelObjectName(baseName, kRequestEventSuffix));
     NamedFifo::Remove(KernelObjectName(baseName, kResponseEventSuffix));
     SharedMemory::Remove("/" + KernelObjectName(baseName, kMappingSuffix));
+}
+
+void SharedMemoryBuffer::RemoveNamesStartingWith(const std::u16string& prefix)
+{
+    const auto narrow = WideToUtf8(prefix);
+    if (narrow.empty())
+        return;
+    std::error_code error;
+    const auto directory = NamedFifo::PathOf(narrow).parent_path();
+    for (auto it = std::filesystem::directory_iterator(directory, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (it->path().filename().string().starts_with(narrow)) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
 }
 
 } // namespace Zentrova

@@ -35,6 +35,8 @@ public:
     // Removes a channel's names whoever made them: the server does so when its client has gone
     // and left them behind.
     static void RemoveNames(const std::u16string& baseName);
+    // Removes every channel name that begins with the prefix.
+    static void RemoveNamesStartingWith(const std::u16string& prefix);
 
 private:
     std::uint32_t m_size;

@@ -76,6 +76,14 @@ std::u16string ThreadChannelName(std::uint32_t processId, std::uint32_t managerI
            Decimal(threadId);
 }
 
+std::u16string ThreadChannelPrefix(const std::u16string& managementName)
+{
+    const std::u16string management = u"ThreadManagementChannel_";
+    if (!managementName.starts_with(management) || managementName.size() == management.size())
+        return {};
+    return u"ZnOdbcShmThreadEvent_" + managementName.substr(management.size()) + u"_";
+}
+
 ShmThreadChannel::ShmThreadChannel(std::u16string baseName, std::uint32_t size)
     : m_name(std::move(baseName)), m_client(m_name, size), m_serverThread(CreateServerThreadLifeline(m_name))
 {}

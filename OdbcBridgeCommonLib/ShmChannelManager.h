@@ -23,6 +23,10 @@ inline constexpr std::uint32_t kCreateServerThreadRequest = 0;
 std::u16string ManagementChannelName(std::uint32_t processId, std::uint32_t managerId);
 // "ZnOdbcShmThreadEvent_" + process id + "_" + manager id + "_" + client thread id.
 std::u16string ThreadChannelName(std::uint32_t processId, std::uint32_t managerId, std::uint32_t threadId);
+// What the names of a manager's thread channels begin with ("ZnOdbcShmThreadEvent_" + process
+// id + "_" + manager id + "_"), from its management channel's name; empty for a name of
+// another form.
+std::u16string ThreadChannelPrefix(const std::u16string& managementName);
 
 // One client thread's channel: the channel itself and the lifeline whose write end the serving
 // server thread holds. It owns everything it needs, so it may outlive its manager.

@@ -237,6 +237,11 @@ TEST(Channel, ChannelNamesTellProcessManagerAndThread)
     EXPECT_EQ(second.Server().Requests().at(0).second,
               Utf8ToWide("ZnOdbcShmThreadEvent_" + pid + "_" + Decimal(second.manager.ManagerId()) + "_" +
                          Decimal(::gettid())));
+    // The thread channels' common start, from the management channel's name.
+    EXPECT_EQ(ThreadChannelPrefix(first.manager.ManagementChannelName()),
+              Utf8ToWide("ZnOdbcShmThreadEvent_" + pid + "_" + firstId + "_"));
+    EXPECT_EQ(ThreadChannelPrefix(u"ThreadManagementChannel_"), u"");
+    EXPECT_EQ(ThreadChannelPrefix(u"Other_1_2"), u"");
 }
 
 TEST(Channel, ServerStartsWithTheFirstRequestAndObjectsComeLazily)

@@ -1,11 +1,32 @@
 // A client of the bridge server for the fault tests: it starts the server, opens a channel on
-// two threads, prints the server's process id and then waits to be killed.
+// two threads, makes one more channel that no server thread serves yet (as a client killed
+// while it asks for a server thread leaves it), prints the server's process id and then waits
+// to be killed.
+#include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+// The manager id in the name of this process's management channel.
+std::uint32_t ManagerId()
+{
+    const std::string prefix = "ThreadManagementChannel_" + std::to_string(::getpid()) + "_";
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with(prefix))
+            return static_cast<std::uint32_t>(std::stoul(name.substr(prefix.size())));
+    }
+    return 0;
+}
+
+} // namespace
 
 int main()
 {
@@ -22,6 +43,8 @@ int main()
     other.join();
     if (second != SQL_SUCCESS)
         return 1;
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    [[maybe_unused]] auto* unserved = new ShmThreadChannel(ThreadChannelName(pid, ManagerId(), 1), 4096);
     std::printf("%d\n", static_cast<int>(started->Latest()));
     std::fflush(stdout);
     for (;;)

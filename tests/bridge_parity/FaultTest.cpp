@@ -225,7 +225,8 @@ TEST_F(BridgeFaults, AClientKilledOutrightLeavesNoServerAndNoChannelNames)
     });
     ASSERT_TRUE(ready);
     EXPECT_FALSE(ProcessEnded(server));
-    EXPECT_FALSE(ChannelNamesOf(client).empty());
+    // The management channel's three names and the unserved channel's four.
+    EXPECT_EQ(ChannelNamesOf(client).size(), 7u);
 
     ::kill(client, SIGKILL);
     int status = 0;

@@ -42,6 +42,8 @@ void Server::Run(Platform::WaitHandle lifeline)
         });
     }
     SharedMemoryBuffer::RemoveNames(m_managementName);
+    // A client killed while it asked for a server thread leaves that thread's channel.
+    SharedMemoryBuffer::RemoveNamesStartingWith(ThreadChannelPrefix(m_managementName));
 }
 
 void Server::ServeThread(std::unique_ptr<SharedMemoryBufferServer> channel)

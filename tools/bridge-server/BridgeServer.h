@@ -22,7 +22,8 @@ public:
            std::unique_ptr<OdbcEntryPoints> odbc, std::string loadError);
 
     // Serves until the management channel or the lifeline says the client has gone, then
-    // removes the names of the management channel, which a client that was killed leaves.
+    // removes the names of the management channel and of any thread channel not yet served,
+    // which a client that was killed leaves.
     void Run(Platform::WaitHandle lifeline);
 
 private:
