@@ -2,8 +2,10 @@
 #include "OdbcBridgeCommonLib/Process.h"
 #include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
+#include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
 #include "OdbcClientLib/OdbcApi.h"
 #include "tests/bridge_parity/BuiltServer.h"
+#include "tests/support/OdbcConfig.h"
 
 #include <gmock/gmock.h>
 
@@ -11,6 +13,7 @@
 
 using namespace Zentrova;
 using Dorvex::Test::BuiltServerFactory;
+using Dorvex::Test::OdbcConfig;
 using namespace Zentrova::Bridge;
 using ::testing::HasSubstr;
 using ServerException = SharedMemoryBufferClient::ServerException;
@@ -101,6 +104,67 @@ TEST_F(ServerRequests, MalformedRequestsAreAnsweredWithServerErrorsAndTheThreadG
                      Kind::GetInfoW, HandleItemLengthRequest{connection.handle, SQL_DBMS_NAME, -1})),
                  ServerException);
     EXPECT_EQ(AllocEnv().rc, SQL_SUCCESS);
+}
+
+// The return codes of the rows of a block.
+std::vector<std::int16_t> RowCodes(std::vector<std::uint8_t> block)
+{
+    std::vector<std::int16_t> codes;
+    BufferView view(block.data(), block.size());
+    while (view.Remaining() > 0) {
+        codes.push_back(view.Read<std::int16_t>());
+        const auto count = view.Read<std::uint32_t>();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            view.Read<std::uint16_t>();
+            view.Read<std::int32_t>();
+            view.Take(view.Read<std::uint32_t>());
+        }
+    }
+    return codes;
+}
+
+TEST_F(ServerRequests, ABlockEndsAfterARowWithACutValueWhileTheClientReadsSuchValues)
+{
+    OdbcConfig::Instance().AddSqliteDsn("RequestLite",
+                                        OdbcConfig::Instance().DataDirectory() / "requests.db");
+    const auto env = AllocEnv().handle;
+    const auto dbc = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{env}).handle;
+    ASSERT_TRUE(
+        SQL_SUCCEEDED((Ask<ReturnCodeResponse>(
+                           Kind::ConnectW, ConnectRequest{dbc, WideTextArgument(u"RequestLite", -3), {}, {}})
+                           .rc)));
+    const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc}).handle;
+    const auto fetch = [&] {
+        return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
+                                      [&](BufferView& view) { HandleRequest{stmt}.Write(view); }));
+    };
+    const auto run = [&](const std::u16string& sql) {
+        auto payload = channels.Send(static_cast<std::uint32_t>(Kind::ExecDirectW), [&](BufferView& view) {
+            ExecDirectRequestHead<WideUnits>{stmt, WideTextArgument(sql.c_str(), -3)}.Write(view);
+            WriteBoundBuffers(view, {});
+        });
+        EXPECT_EQ(payload.at(0), SQL_SUCCESS);
+    };
+    // Room for one character and the terminator: "x" fits, "long" is cut.
+    EXPECT_EQ((Ask<ReturnCodeResponse>(
+                   Kind::BindCol, BindColRequest{stmt, 1, SQL_C_WCHAR, BindingInfo::Make(1, 4, SQL_C_WCHAR)})
+                   .rc),
+              SQL_SUCCESS);
+    const std::u16string rows =
+        u"select 'x' union all select 'long' union all select 'x' union all "
+        u"select 'long' union all select 'x' union all select 'long' union all select 'x'";
+    run(rows);
+    EXPECT_EQ(fetch(), (std::vector<std::int16_t>{0, 1}));
+    const auto part = Ask<GetDataResponse>(Kind::GetData, GetDataRequest{stmt, 1, SQL_C_CHAR, 100});
+    EXPECT_EQ(part.rc, SQL_SUCCESS);
+    EXPECT_EQ(part.data, (std::vector<std::uint8_t>{'l', 'o', 'n', 'g', 0}));
+    EXPECT_EQ(fetch(), (std::vector<std::int16_t>{0, 1}));
+    // Fetching on without reading the cut value: the rest comes in one block.
+    EXPECT_EQ(fetch(), (std::vector<std::int16_t>{0, 1, 0, SQL_NO_DATA}));
+    // A new result ends its blocks early again.
+    Ask<ReturnCodeResponse>(Kind::FreeStmt, HandleNumberRequest{stmt, SQL_CLOSE});
+    run(rows);
+    EXPECT_EQ(fetch(), (std::vector<std::int16_t>{0, 1}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "OdbcClientLib/OdbcApi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,17 @@ struct StatementState
     std::mutex mutex;
     std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> columns;
     std::map<std::uint16_t, std::unique_ptr<ServerBuffer>> parameters;
+    // A block of rows ends after a row with a cut value, so that the client can read the rest of
+    // the value; once the client fetches on past such a row without reading, the blocks of the
+    // result no longer end early.
+    std::atomic<bool> endBlockAtCutRow{true};
+    std::atomic<bool> blockEndedAtCutRow{false};
+
+    void NewResult()
+    {
+        endBlockAtCutRow = true;
+        blockEndedAtCutRow = false;
+    }
 };
 
 // One handle the server gave out.

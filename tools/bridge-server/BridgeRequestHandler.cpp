@@ -288,6 +288,23 @@ std::uint64_t BytesWritten(std::int16_t cType, std::uint64_t length, SQLLEN indi
     return std::min(length, static_cast<std::uint64_t>(indicator) + terminator);
 }
 
+// Whether a bound column of the row just fetched holds less than its whole value: the client's
+// buffer has no room for all of it and its terminator.
+bool HasCutValue(const StatementState& state)
+{
+    for (const auto& [number, buffer] : state.columns) {
+        if (buffer->indicator == SQL_NO_TOTAL)
+            return true;
+        if (buffer->indicator < 0)
+            continue;
+        const auto length = static_cast<std::uint64_t>(std::max(buffer->clientLength, 0));
+        if (BytesWritten(buffer->cType, std::numeric_limits<std::uint64_t>::max(), buffer->indicator) >
+            length)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void RequestHandler::Answer(SharedMemoryBufferServer& channel)
@@ -499,6 +516,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
+        if (static_cast<Kind>(kind) == Kind::MoreResults)
+            stmt->statement->NewResult();
         return ReplyCode(channel, static_cast<Kind>(kind) == Kind::Cancel
                                       ? m_odbc.SQLCancel(stmt->handle)
                                       : m_odbc.SQLMoreResults(stmt->handle));
@@ -508,6 +527,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
+        stmt->statement->NewResult();
         auto& t = r.texts;
         return ReplyCode(channel, m_odbc.SQLColumnsA(stmt->handle, NarrowIn(t[0]), ShortLength(t[0]),
                                                      NarrowIn(t[1]), ShortLength(t[1]), NarrowIn(t[2]),
@@ -519,6 +539,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
+        stmt->statement->NewResult();
         auto& t = r.texts;
         const auto call = static_cast<Kind>(kind) == Kind::ColumnsW ? m_odbc.SQLColumnsW : m_odbc.SQLTablesW;
         return ReplyCode(channel,
@@ -697,6 +718,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             return invalid();
         auto& state = *stmt->statement;
         std::lock_guard lock(state.mutex);
+        state.NewResult();
         std::vector<BoundBufferBinding> bindings;
         for (auto& [number, buffer] : state.parameters) {
             bindings.resize(std::max<std::size_t>(bindings.size(), number + 1u));
@@ -773,6 +795,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             });
         auto& state = *stmt->statement;
         std::lock_guard lock(state.mutex);
+        if (state.blockEndedAtCutRow.exchange(false))
+            state.endBlockAtCutRow = false;
         std::vector<BoundBufferEntry> entries;
         std::uint64_t rowSize = 2 + 4;
         for (auto& [number, buffer] : state.columns) {
@@ -798,10 +822,12 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
                 for (auto& [number, buffer] : state.columns)
                     (entry++)->indicator = buffer->indicator;
                 WriteBoundBuffers(view, entries);
-                // A row with a cut value ends the block: the driver stays on it, so the rest of
-                // the value can still be read.
-                if (rc == SQL_SUCCESS_WITH_INFO)
+                // The driver stays on the row that ends the block, so the rest of a cut value
+                // can still be read.
+                if (state.endBlockAtCutRow && HasCutValue(state)) {
+                    state.blockEndedAtCutRow = true;
                     return;
+                }
             }
         });
     }
@@ -810,6 +836,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
         if (!stmt)
             return Reply(channel, Invalid<GetDataResponse>());
+        stmt->statement->blockEndedAtCutRow = false;
         const auto length = std::min<std::int64_t>(r.bufferLength, GetDataRoom(channel.Size()));
         std::vector<std::uint8_t> buffer(Room(length));
         SQLLEN indicator = 0;
