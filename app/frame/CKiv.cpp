@@ -207,7 +207,9 @@ bool CKiv::InitInstance()
         else
             PostAppExit();
     }
-    m_mainFrame->show();
+    // A batch run paints nothing: its windows are never shown.
+    if (!m_settings.batchMode)
+        m_mainFrame->show();
     return true;
 }
 

@@ -297,6 +297,8 @@ void CSplitFrame::InitImageLists()
 bool CSplitFrame::StartBatch()
 {
     m_bAppendToFile = true;
+    // A batch window is never shown: its output view need not follow the list.
+    m_list.SetListener(nullptr);
     Zentrova::ConnectionSettings& settings = m_services.Settings();
     if (Zentrova::StartBatchRun(*m_run, m_services.OutputSettings(), settings))
         return true;
@@ -655,6 +657,9 @@ void CSplitFrame::SetCommandString(const std::u16string& text)
 
 void CSplitFrame::ShowRunningDialog(const std::u16string& text)
 {
+    // Nobody sees a batch run's dialog.
+    if (m_run->Settings().batch)
+        return;
     if (!m_runningDlg) {
         m_runningDlg = new CRunningDlg(m_services.DialogOwner());
         connect(m_runningDlg, &CRunningDlg::AbortQuery, this, &CSplitFrame::OnAbortQuery);

@@ -20,7 +20,8 @@ StatementCursor::Next StatementCursor::Start(std::u16string text, const DbmsKind
 {
     m_flags = flags;
     m_built.clear();
-    m_strScript = PrepareScript(std::move(text), constructMode);
+    m_strPrepared = PrepareScript(std::move(text), constructMode);
+    m_nScriptStart = 0;
     const Next next = CutNextStatement(1);
     if (next == Next::End || next == Next::MissingTerminator)
         m_nNextIndex = -1;
@@ -32,7 +33,8 @@ bool StatementCursor::StartStatements(std::vector<std::u16string> statements, co
     m_flags = flags;
     m_built = std::move(statements);
     m_nBuiltNext = 0;
-    m_strScript.clear();
+    m_strPrepared.clear();
+    m_nScriptStart = 0;
     m_nNextIndex = -1;
     if (m_built.empty())
         return false;
@@ -64,12 +66,11 @@ StatementCursor::Next StatementCursor::TakeNextStatement()
         m_nStatementNumber = previousNumber + 1;
         return Next::Statement;
     }
-    if (m_nNextIndex < 0 || static_cast<std::size_t>(m_nNextIndex) >= m_strScript.size()) {
+    if (m_nNextIndex < 0 || static_cast<std::size_t>(m_nNextIndex) >= Script().size()) {
         m_nNextIndex = -1;
         return Next::End;
     }
-    m_strScript.erase(0, static_cast<std::size_t>(m_nNextIndex));
-    TrimSqlSpaceLeft(m_strScript);
+    DropScriptHead(static_cast<std::size_t>(m_nNextIndex));
     const Next next = CutNextStatement(previousNumber + 1);
     if (next != Next::Statement) {
         m_nStatementNumber = -1;
@@ -79,21 +80,29 @@ StatementCursor::Next StatementCursor::TakeNextStatement()
     return next;
 }
 
+void StatementCursor::DropScriptHead(std::size_t count)
+{
+    std::size_t start = std::min(m_nScriptStart + count, m_strPrepared.size());
+    while (start < m_strPrepared.size() && IsSqlSpace(m_strPrepared[start]))
+        ++start;
+    m_nScriptStart = start;
+}
+
 StatementCursor::Next StatementCursor::CutNextStatement(int number)
 {
     for (;;) {
-        const int terminator = FindStatementTerminator(m_strScript);
+        const std::u16string_view script = Script();
+        const int terminator = FindStatementTerminator(script);
         if (terminator < 0)
-            return m_strScript.empty() ? Next::End : Next::MissingTerminator;
+            return script.empty() ? Next::End : Next::MissingTerminator;
         const auto length = static_cast<std::size_t>(terminator);
-        if (IsBlank(std::u16string_view(m_strScript).substr(0, length))) {
+        if (IsBlank(script.substr(0, length))) {
             // An empty statement between two ";" is not sent.
-            m_strScript.erase(0, length + 1);
-            TrimSqlSpaceLeft(m_strScript);
+            DropScriptHead(length + 1);
             continue;
         }
         m_nNextIndex = terminator + 1;
-        m_strStatement = CutStatement(m_strScript, terminator, m_flags, number == 1);
+        m_strStatement = CutStatement(script, terminator, m_flags, number == 1);
         m_nStatementNumber = number;
         // The execution call takes the statement as a NUL-terminated text.
         return m_strStatement.find(u'\0') == std::u16string::npos ? Next::Statement : Next::HoldsNul;

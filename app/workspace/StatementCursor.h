@@ -46,7 +46,7 @@ public:
     explicit StatementCursor(IMessageSink& sink) noexcept : m_preprocessor(sink) {}
 
     // Starts a run over text (the selection, the editor's text or a command's text):
-    // m_strScript = PrepareScript(text, constructMode) and its first statement cut with the
+    // Script() = PrepareScript(text, constructMode) and its first statement cut with the
     // product's rule for a run's first statement. Statement (or HoldsNul): the statement is
     // in m_strStatement, m_nNextIndex is one past its ";" and m_nStatementNumber is 1. End,
     // MissingTerminator: the script holds no statement (only empty ones, or no ";" outside
@@ -59,7 +59,7 @@ public:
     // closing ";" applies. False when there are none.
     bool StartStatements(std::vector<std::u16string> statements, const DbmsKindFlags& flags);
 
-    // After a statement's results: drops the statement from m_strScript and cuts the next
+    // After a statement's results: drops the statement from Script() and cuts the next
     // one. Statement (or HoldsNul): it is in m_strStatement, m_nNextIndex is one past its ";"
     // and m_nStatementNumber has gone up by one (HoldsNul: -1). End, MissingTerminator:
     // m_nStatementNumber is -1 and m_nNextIndex -1.
@@ -86,19 +86,30 @@ public:
         return m_preprocessor.PreprocessSql(std::move(text));
     }
 
+    // What is left of the run's prepared text.
+    std::u16string_view Script() const noexcept
+    {
+        return std::u16string_view(m_strPrepared).substr(m_nScriptStart);
+    }
+
     // Run state shared with the run road.
-    std::u16string m_strScript;    // what is left of the run's prepared text
-    int m_nNextIndex = -1;         // in m_strScript, one past the current statement's ";"; -1 none
+    int m_nNextIndex = -1;         // in Script(), one past the current statement's ";"; -1 none
     std::u16string m_strStatement; // the current statement, exactly as handed to execution
     int m_nStatementNumber = 0;    // 1 for a run's first statement; -1 once none follows
 
 private:
     void TakeBuilt(bool firstStatement);
-    // Cuts the first statement of m_strScript that is not empty, as the run's statement
+    // Drops count characters and the white space after them from the head of Script().
+    void DropScriptHead(std::size_t count);
+    // Cuts the first statement of Script() that is not empty, as the run's statement
     // number; drops the empty ones before it.
     Next CutNextStatement(int number);
 
     SqlPreprocessor m_preprocessor;
+    // The run's prepared text; Script() starts at m_nScriptStart, so that handing out a
+    // statement does not move the rest of the text.
+    std::u16string m_strPrepared;
+    std::size_t m_nScriptStart = 0;
     std::vector<std::u16string> m_built; // the statements of StartStatements
     std::size_t m_nBuiltNext = 0;
     DbmsKindFlags m_flags;

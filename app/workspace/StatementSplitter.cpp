@@ -17,16 +17,23 @@ bool SentWithoutTerminator(const DbmsKindFlags& flags, bool firstStatement)
 
 int FindStatementTerminator(std::u16string_view script)
 {
+    // The quotes before a ";" are counted once, from where the last count ended; the text
+    // after a ";" is searched only when the ";" stands inside a literal.
     std::size_t from = 0;
+    std::size_t counted = 0;
+    std::size_t quotes = 0;
     for (;;) {
         const std::size_t semicolon = script.find(u';', from);
         if (semicolon == std::u16string_view::npos)
             return -1;
-        const std::size_t nextQuote = script.find(u'\'', semicolon);
-        if (nextQuote == std::u16string_view::npos || semicolon == 0)
+        quotes += static_cast<std::size_t>(std::count(script.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                      script.begin() + static_cast<std::ptrdiff_t>(semicolon),
+                                                      u'\''));
+        counted = semicolon;
+        if (quotes % 2 == 0)
             return static_cast<int>(semicolon);
-        const auto quotesBefore = std::count(script.begin(), script.begin() + semicolon, u'\'');
-        if (quotesBefore % 2 == 0)
+        const std::size_t nextQuote = script.find(u'\'', semicolon);
+        if (nextQuote == std::u16string_view::npos)
             return static_cast<int>(semicolon);
         from = nextQuote;
     }

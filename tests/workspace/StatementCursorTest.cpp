@@ -228,11 +228,11 @@ TEST(StatementCursor, RunStateFollowsTheScript)
     RecordingMessageSink sink;
     StatementCursor cursor(sink);
     ASSERT_EQ(cursor.Start(u"select 1;  select 2", MySql()), StatementCursor::Next::Statement);
-    EXPECT_EQ(cursor.m_strScript, u"select 1;  select 2;");
+    EXPECT_EQ(cursor.Script(), u"select 1;  select 2;");
     EXPECT_EQ(cursor.m_nNextIndex, 9);
 
     ASSERT_EQ(cursor.TakeNextStatement(), StatementCursor::Next::Statement);
-    EXPECT_EQ(cursor.m_strScript, u"select 2;");
+    EXPECT_EQ(cursor.Script(), u"select 2;");
     EXPECT_EQ(cursor.m_nNextIndex, 9);
     EXPECT_EQ(cursor.m_nStatementNumber, 2);
 
@@ -287,6 +287,8 @@ TEST(StatementSplitter, FindsTheTerminatorOutsideSingleQuotes)
         {u"select 'a;b' 'c;", 15}, // unterminated literal, the last ; still ends it
         {u"select \"a;b\";", 9},   // double quotes are not looked at
         {u"'a;b;c'", -1},          // every ; inside the literal
+        {u"'a;b' 'c;d';x'", 11},   // two literals passed, quotes counted on
+        {u"x';';'", 4},            // one quote before: the search goes on from the next one
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.script.begin(), c.script.end()));

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Next next = cursor.Start(text, flags, constructMode);
     // Every statement handed out stands in the script and holds more than white space; the
     // run ends after at most one statement per character of the script.
-    const std::size_t limit = cursor.m_strScript.size() + 1;
+    const std::size_t limit = cursor.Script().size() + 1;
     for (std::size_t count = 0; next == Next::Statement; ++count) {
         Check(count < limit);
         const auto& statement = cursor.m_strStatement;
