@@ -170,6 +170,9 @@ TEST_F(BridgeFaults, AServerKilledDuringARequestFailsItAndTheServerIsStartedAgai
         runner.join();
         EXPECT_EQ(sleeping, SQL_ERROR);
         EXPECT_THAT(FirstDiagnostic(bridge, session.stmt), HasSubstr("Send canceled by handle "));
+        // The database does not notice the ended client while it sleeps.
+        watcher.Query("select pg_terminate_backend(pid) from pg_stat_activity where query like "
+                      "'%fault_sleep%' and pid <> pg_backend_pid()");
 
         // This thread's channel went with its server thread; the request after that finds the
         // server gone and starts a new one, and fails as well. Neither waits.
