@@ -39,6 +39,13 @@ bool Eventually(const std::function<bool()>& condition)
     return true;
 }
 
+// Kills one process; never a process group or every process, whatever the id.
+void KillProcess(pid_t pid)
+{
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, SIGKILL), 0);
+}
+
 // Gone or a zombie: nothing of it runs any more.
 bool ProcessEnded(pid_t pid)
 {
@@ -159,6 +166,7 @@ TEST_F(BridgeFaults, AServerKilledDuringARequestFailsItAndTheServerIsStartedAgai
     {
         Session session(bridge, dsn, u"postgres");
         const pid_t first = started->Latest();
+        ASSERT_GT(first, 0);
         SQLRETURN sleeping = SQL_SUCCESS;
         std::thread runner([&] { sleeping = session.Exec(u"select pg_sleep(60) as fault_sleep"); });
         const bool running = Eventually([&] {
@@ -166,7 +174,7 @@ TEST_F(BridgeFaults, AServerKilledDuringARequestFailsItAndTheServerIsStartedAgai
                                  "query like '%fault_sleep%' and pid <> pg_backend_pid()")[0][0] == "1";
         });
         EXPECT_TRUE(running);
-        ::kill(first, SIGKILL);
+        KillProcess(first);
         runner.join();
         EXPECT_EQ(sleeping, SQL_ERROR);
         EXPECT_THAT(FirstDiagnostic(bridge, session.stmt), HasSubstr("Send canceled by handle "));
@@ -195,7 +203,7 @@ TEST_F(BridgeFaults, HandlesOfAnEndedServerAreNeverTakenForTheNewServers)
 {
     auto old = std::make_unique<Session>(bridge, u"FaultLite", u"");
     const pid_t first = started->Latest();
-    ::kill(first, SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(KillProcess(first));
     ASSERT_TRUE(Eventually([&] { return ProcessEnded(first); }));
     // The first request finds its server thread gone, the second starts a new server.
     for (int request = 0; request < 2; ++request) {
@@ -231,7 +239,7 @@ TEST_F(BridgeFaults, AClientKilledOutrightLeavesNoServerAndNoChannelNames)
     // The management channel's three names and the unserved channel's four.
     EXPECT_EQ(ChannelNamesOf(client).size(), 7u);
 
-    ::kill(client, SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(KillProcess(client));
     int status = 0;
     ASSERT_EQ(::waitpid(client, &status, 0), client);
     EXPECT_TRUE(Eventually([&] { return ProcessEnded(server); }));
@@ -242,6 +250,7 @@ TEST_F(BridgeFaults, AClientThreadThatEndsFreesItsServerThread)
 {
     Session session(bridge, u"FaultLite", u"");
     const pid_t server = started->Latest();
+    ASSERT_GT(server, 0);
     const auto threads = TaskCount(server);
     std::thread([&] { EXPECT_EQ(session.Query(u"select 1"), 1); }).join();
     EXPECT_TRUE(Eventually([&] { return TaskCount(server) == threads; })) << TaskCount(server);
@@ -251,6 +260,7 @@ TEST_F(BridgeFaults, TwoHundredRunsFromSuccessiveThreadsLeaveThreadsAndMappingsB
 {
     Session session(bridge, u"FaultLite", u"");
     const pid_t server = started->Latest();
+    ASSERT_GT(server, 0);
     const auto threads = TaskCount(server);
     const auto mappings = MappingCount(server);
     const auto ownMappings = MappingCount(::getpid());
