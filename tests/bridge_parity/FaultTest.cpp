@@ -68,13 +68,23 @@ std::size_t TaskCount(pid_t pid)
     return count;
 }
 
-std::size_t MappingCount(pid_t pid)
+// The lines of the process's memory map, and those that map a thread channel.
+struct Mappings
+{
+    std::size_t all = 0;
+    std::size_t channels = 0;
+};
+
+Mappings MappingsOf(pid_t pid)
 {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::size_t count = 0;
-    for (std::string line; std::getline(maps, line);)
-        ++count;
-    return count;
+    Mappings mappings;
+    for (std::string line; std::getline(maps, line);) {
+        ++mappings.all;
+        if (line.find("ZnOdbcShmThreadEvent_") != std::string::npos)
+            ++mappings.channels;
+    }
+    return mappings;
 }
 
 // The channel names in the shared-memory directory that belong to the client process.
@@ -262,8 +272,8 @@ TEST_F(BridgeFaults, TwoHundredRunsFromSuccessiveThreadsLeaveThreadsAndMappingsB
     const pid_t server = started->Latest();
     ASSERT_GT(server, 0);
     const auto threads = TaskCount(server);
-    const auto mappings = MappingCount(server);
-    const auto ownMappings = MappingCount(::getpid());
+    const auto mappings = MappingsOf(server);
+    const auto ownMappings = MappingsOf(::getpid());
     int failures = 0;
     for (int run = 0; run < 200; ++run) {
         std::thread([&] {
@@ -274,8 +284,13 @@ TEST_F(BridgeFaults, TwoHundredRunsFromSuccessiveThreadsLeaveThreadsAndMappingsB
     EXPECT_EQ(failures, 0);
     // Each run's server thread ends after its client thread; a few may still be on their way out.
     EXPECT_TRUE(Eventually([&] { return TaskCount(server) <= threads + 2; })) << TaskCount(server);
-    EXPECT_TRUE(Eventually([&] { return MappingCount(server) <= mappings + 10; })) << MappingCount(server);
-    EXPECT_LE(MappingCount(::getpid()), ownMappings + 10);
+    // No channel stays mapped on either side. Thread stacks and allocator arenas of the ended
+    // threads are kept for reuse up to the C library's own limits, far below one per run.
+    EXPECT_TRUE(Eventually([&] { return MappingsOf(server).channels <= mappings.channels + 2; }))
+        << MappingsOf(server).channels;
+    EXPECT_LT(MappingsOf(server).all, mappings.all + 150);
+    EXPECT_EQ(MappingsOf(::getpid()).channels, ownMappings.channels);
+    EXPECT_LT(MappingsOf(::getpid()).all, ownMappings.all + 150);
     EXPECT_EQ(started->Pids().size(), 1u);
 }
 
