@@ -14,6 +14,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libicu-dev zlib1g-dev
   xvfb xauth
+  valgrind bc
 )
 
 missing=()

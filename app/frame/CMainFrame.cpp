@@ -375,7 +375,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_settings.WriteLayout(kCommandBarsLayout, saveState());
+    // A frame never shown (a batch run's) leaves the stored layout as the user left it.
+    if (isVisible())
+        m_settings.WriteLayout(kCommandBarsLayout, saveState());
     event->accept();
     emit Closed();
 }

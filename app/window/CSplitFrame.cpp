@@ -604,6 +604,9 @@ Zentrova::BrowserProduct CSplitFrame::Product() const
 
 void CSplitFrame::SavePaneLayout()
 {
+    // A batch window is never shown: the stored layout is the user's, not its own.
+    if (m_run->Settings().batch)
+        return;
     m_services.WriteLayout(kPaneLayout, saveState());
 }
 

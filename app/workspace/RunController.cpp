@@ -227,6 +227,18 @@ bool RunController::BindCallParameters()
 
 void RunController::StartWorker()
 {
+    // Batch mode: the window's thread waits for short statements itself rather than each
+    // ending in a turn of its event loop; the loop gets a turn at least every kBatchTurn, and
+    // a statement that runs longer ends through it, as in a window.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_settings.batch && !m_bAwaiting)
+        m_turnEnd = now + kBatchTurn;
+    const bool await = m_settings.batch && now < m_turnEnd;
+    {
+        std::lock_guard lock(m_exec->callMutex);
+        m_exec->windowWaits = await;
+        m_exec->hasResult = false;
+    }
     auto done = m_life.Wrap([this](SQLRETURN result) { OnQueryDone(result); });
     auto execute = [exec = m_exec, text = m_cursor.m_strStatement,
                     done](const WorkerJobContext& job) mutable {
@@ -238,6 +250,12 @@ void RunController::StartWorker()
         {
             std::lock_guard lock(exec->callMutex);
             exec->executing = false;
+            if (exec->windowWaits) {
+                exec->result = result;
+                exec->hasResult = true;
+                exec->ended.notify_all();
+                return;
+            }
         }
         job.PostToWindow([done, result] { done(result); });
     };
@@ -253,7 +271,38 @@ void RunController::StartWorker()
         m_host.CloseRunningDialog();
         FreeStatement();
         EndRun();
+        return;
     }
+    if (!await)
+        return;
+    m_bAwaitNext = true;
+    if (!m_bAwaiting)
+        AwaitStatements();
+}
+
+void RunController::AwaitStatements()
+{
+    m_bAwaiting = true;
+    // Each statement's processing submits the next, which is waited for in turn here rather
+    // than in a call nested in the last one.
+    SQLRETURN result = SQL_SUCCESS;
+    while (std::exchange(m_bAwaitNext, false) && AwaitExecution(result))
+        OnQueryDone(result);
+    m_bAwaiting = false;
+}
+
+bool RunController::AwaitExecution(SQLRETURN& result)
+{
+    Execution& exec = *m_exec;
+    std::unique_lock lock(exec.callMutex);
+    const bool ended = exec.ended.wait_until(lock, m_turnEnd, [&exec] { return exec.hasResult; });
+    // From now on the job posts its result (when it has not handed it over already).
+    exec.windowWaits = false;
+    if (!ended)
+        return false;
+    exec.hasResult = false;
+    result = exec.result;
+    return true;
 }
 
 void RunController::OnAbortQuery()

@@ -12,6 +12,8 @@
 #include "app/workspace/WindowWorker.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -133,12 +135,28 @@ private:
         // statement, which some drivers answer by closing its cursor.
         std::mutex callMutex;
         bool executing = false;
+        // Batch mode: while the window's thread waits for the call itself (AwaitExecution),
+        // the job leaves its result here instead of posting it; guarded by callMutex.
+        std::condition_variable ended;
+        bool windowWaits = false;
+        bool hasResult = false;
+        SQLRETURN result = SQL_SUCCESS;
     };
+
+    // Batch mode: how long the window's thread runs statements one after another before its
+    // event loop (and with it a request to stop) gets a turn.
+    static constexpr std::chrono::milliseconds kBatchTurn{20};
 
     // RunController.cpp: the start of a run and execution.
     void ExecuteStatement();
     bool BindCallParameters();
     void StartWorker();
+    // Batch mode: runs the statements submitted for waiting one after another, until one
+    // outlasts the turn or none follows.
+    void AwaitStatements();
+    // Waits for the submitted statement's call until the turn ends; false when it did not
+    // end in time (its result is then posted as in a window).
+    bool AwaitExecution(SQLRETURN& result);
     void OnQueryDone(SQLRETURN result);
     void ShowNotExecuted(const std::u16string& text);
     // In batch mode: logs the current statement as failed for the reason and ends the run
@@ -211,6 +229,11 @@ private:
 
     // The statement's job on the worker while it executes; 0 when none.
     WindowWorker::JobId m_job = 0;
+    // Batch mode: AwaitStatements runs; the statement just submitted is waited for; the end
+    // of the event loop's current wait for a turn.
+    bool m_bAwaiting = false;
+    bool m_bAwaitNext = false;
+    std::chrono::steady_clock::time_point m_turnEnd;
     // Posted calls of this controller are dropped once it is shut down.
     LifeToken m_life;
 };

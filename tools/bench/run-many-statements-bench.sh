@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times scripts of many small statements through `dorvex -b` and `iusql -b` on SQLite:
-# single-row inserts and `select 1;`, at 1,000 and 10,000 statements, in seconds.
+# single-row inserts and `select 1;`, at 1,000 and 10,000 statements, in seconds, with
+# dorvex's time as a multiple of iusql's and, for each program, how its time grew from the
+# first count to the last (10.00 is linear from 1,000 to 10,000).
 # Usage: tools/bench/run-many-statements-bench.sh [build-dir] [counts...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -35,6 +37,7 @@ seconds() { # command...: the wall time in seconds
   echo "$end - $start" | bc
 }
 
+declare -A dorvexTime iusqlTime
 for n in "${counts[@]}"; do
   seq 1 "$n" | awk '{ printf "insert into t values (%d, '\''name %d'\'');\n", $1, $1 }' >"$work/inserts.sql"
   yes 'select 1;' | head -n "$n" >"$work/selects.sql" || true
@@ -45,6 +48,18 @@ for n in "${counts[@]}"; do
     rm -f "$work/bench.db"
     echo "create table t (id integer, name varchar(20));" | iusql BenchLite -b >/dev/null
     i=$(seconds sh -c "iusql BenchLite -b <'$work/$kind.sql'")
+    dorvexTime[$kind,$n]=$d
+    iusqlTime[$kind,$n]=$i
     printf '%6d %-8s dorvex %7.2f s   iusql %7.2f s   ratio %5.2f\n' "$n" "$kind" "$d" "$i" "$(echo "$d / $i" | bc -l)"
   done
 done
+
+first=${counts[0]}
+last=${counts[${#counts[@]} - 1]}
+if [ "$first" != "$last" ]; then
+  for kind in inserts selects; do
+    printf 'growth %d -> %d %-8s dorvex %6.2f x   iusql %6.2f x\n' "$first" "$last" "$kind" \
+      "$(echo "${dorvexTime[$kind,$last]} / ${dorvexTime[$kind,$first]}" | bc -l)" \
+      "$(echo "${iusqlTime[$kind,$last]} / ${iusqlTime[$kind,$first]}" | bc -l)"
+  done
+fi

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Counts the instructions (valgrind's callgrind, all threads) of a one-row batch run
+# (`dorvex -b` exporting a one-row, 6-column SQLite table to a file) and of a plain SQLFetch
+# loop over the same table, and prints the threads the batch run had at its end.
+# Usage: tools/bench/run-startup-bench.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+dorvex=$(realpath "$build/app/dorvex")
+bench=$(realpath -m "$build/tools/bench/runroad_bench")
+[ -x "$dorvex" ] || cmake --build "$build" --target dorvex
+[ -x "$bench" ] || cmake --build "$build" --target runroad_bench
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/sys" "$work/config"
+cat >"$work/sys/odbcinst.ini" <<INI
+[SQLite3]
+Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
+INI
+: >"$work/sys/odbc.ini"
+cat >"$work/odbc.ini" <<INI
+[BenchLite]
+Driver=SQLite3
+Database=$work/bench.db
+INI
+export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini" XDG_CONFIG_HOME="$work/config"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+"$bench" create BenchLite 1 >/dev/null
+
+instructions() { # name command...: the instructions of every thread, in millions
+  local name=$1
+  shift
+  valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file="$work/$name.out" "$@" \
+    >/dev/null 2>"$work/$name.err" || echo "  ($name: exit $?)" >&2
+  cat "$work/$name".out* | awk '/^summary:/ { total += $2 } END { printf "%.1f", total / 1e6 }'
+}
+
+d=$(instructions dorvex "$dorvex" -o BenchLite -i 64 -b -s "select * from big;" -f "$work/out.lst")
+f=$(instructions fetch "$bench" fetch BenchLite)
+# callgrind writes one profile per thread.
+threads=$(find "$work" -name 'dorvex.out-*' | wc -l)
+printf 'one-row batch run: dorvex -b %.1f M instructions, %d threads; plain SQLFetch loop %.1f M\n' \
+  "$d" "$threads" "$f"
