@@ -44,34 +44,15 @@ BufferView& BufferView::operator=(BufferView&& other) noexcept
     return *this;
 }
 
-void BufferView::WriteBytes(const void* source, std::uint64_t count)
+void BufferView::ThrowOverflow(std::uint64_t count) const
 {
-    if (m_remaining < count)
-        throw BufferViewOverflowException(count, m_remaining);
-    if (count == 0)
-        return;
-    std::memcpy(m_cursor, source, count);
-    m_cursor += count;
-    m_remaining -= count;
+    throw BufferViewOverflowException(count, m_remaining);
 }
 
-void BufferView::ReadBytes(void* destination, std::uint64_t count)
+void BufferView::ThrowShortRead()
 {
-    if (count == 0)
-        return;
-    Precondition(m_remaining >= count, kReadWithinView);
-    std::memcpy(destination, m_cursor, count);
-    m_cursor += count;
-    m_remaining -= count;
-}
-
-std::span<std::uint8_t> BufferView::Take(std::uint64_t count)
-{
-    Precondition(m_remaining >= count, kReadWithinView);
-    std::span<std::uint8_t> taken(m_cursor, count);
-    m_cursor += count;
-    m_remaining -= count;
-    return taken;
+    Precondition(false, kReadWithinView);
+    throw std::logic_error(PreconditionText(kReadWithinView));
 }
 
 void BufferView::LimitTo(std::uint64_t count)

@@ -41,8 +41,26 @@ public:
     std::uint8_t* Cursor() const { return m_cursor; }
     std::uint64_t Remaining() const { return m_remaining; }
 
-    void WriteBytes(const void* source, std::uint64_t count);
-    void ReadBytes(void* destination, std::uint64_t count);
+    void WriteBytes(const void* source, std::uint64_t count)
+    {
+        if (m_remaining < count)
+            ThrowOverflow(count);
+        if (count == 0)
+            return;
+        std::memcpy(m_cursor, source, count);
+        m_cursor += count;
+        m_remaining -= count;
+    }
+    void ReadBytes(void* destination, std::uint64_t count)
+    {
+        if (count == 0)
+            return;
+        if (m_remaining < count)
+            ThrowShortRead();
+        std::memcpy(destination, m_cursor, count);
+        m_cursor += count;
+        m_remaining -= count;
+    }
 
     template <std::integral T> void Write(T value) { WriteBytes(&value, sizeof value); }
     template <std::integral T> T Read()
@@ -53,13 +71,24 @@ public:
     }
 
     // The next count bytes; the cursor moves past them.
-    std::span<std::uint8_t> Take(std::uint64_t count);
+    std::span<std::uint8_t> Take(std::uint64_t count)
+    {
+        if (m_remaining < count)
+            ThrowShortRead();
+        std::span<std::uint8_t> taken(m_cursor, count);
+        m_cursor += count;
+        m_remaining -= count;
+        return taken;
+    }
     // Ends the view count bytes after the cursor.
     void LimitTo(std::uint64_t count);
     // The remaining bytes; the view is left at its end.
     std::vector<std::uint8_t> ReadRest();
 
 private:
+    [[noreturn]] void ThrowOverflow(std::uint64_t count) const;
+    [[noreturn]] static void ThrowShortRead();
+
     std::uint8_t* m_base = nullptr;
     std::uint8_t* m_cursor = nullptr;
     std::uint64_t m_remaining = 0;

@@ -41,6 +41,8 @@ public:
     void SetFurtherHandles(std::span<const Platform::WaitHandle> handles);
 
     Wake WaitForRequest();
+    // Whether WaitForRequest would return at once: a request, a cancel or a hang-up is there.
+    bool WakePending() const { return Platform::AnyReady(m_waitList); }
     // The payload of the request in the view, starting with its kind.
     BufferView RequestPayload() const;
 

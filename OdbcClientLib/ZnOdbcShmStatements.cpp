@@ -221,8 +221,14 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
     }
     BufferView& view = state->readView;
     const SQLRETURN code = view.Read<std::int16_t>();
+    const bool indicatorOnly =
+        std::any_of(state->columns.begin(), state->columns.end(),
+                    [](const auto& binding) { return !binding.buffer && binding.indicator; });
     std::uint8_t noBytes = 0;
-    ReadBoundBuffers(view, Readable(state->columns, &noBytes));
+    if (indicatorOnly)
+        ReadBoundBuffers(view, Readable(state->columns, &noBytes));
+    else
+        ReadBoundBuffers(view, state->columns);
     if (!SqlSucceeded(code))
         Precondition(view.Remaining() == 0, kBlockEndsAfterLastRow);
     state->atServerRow = SqlSucceeded(code) && view.Remaining() == 0;

@@ -29,9 +29,23 @@ std::size_t WaitForAny(std::span<const WaitHandle> handles)
 
 bool IsReady(WaitHandle handle)
 {
-    pollfd poll = {handle, POLLIN, 0};
+    return AnyReady({&handle, 1});
+}
+
+bool AnyReady(std::span<const WaitHandle> handles)
+{
+    constexpr std::size_t kFew = 8;
+    pollfd few[kFew];
+    std::vector<pollfd> many;
+    pollfd* polls = few;
+    if (handles.size() > kFew) {
+        many.resize(handles.size());
+        polls = many.data();
+    }
+    for (std::size_t i = 0; i < handles.size(); ++i)
+        polls[i] = {handles[i], POLLIN, 0};
     for (;;) {
-        const int count = ::poll(&poll, 1, 0);
+        const int count = ::poll(polls, handles.size(), 0);
         if (count >= 0)
             return count > 0;
         if (errno != EINTR)

@@ -15,5 +15,7 @@ std::size_t WaitForAny(std::span<const WaitHandle> handles);
 
 // Whether the descriptor is ready now, without blocking.
 bool IsReady(WaitHandle handle);
+// Whether any of the descriptors is ready now, without blocking.
+bool AnyReady(std::span<const WaitHandle> handles);
 
 } // namespace Zentrova::Platform

@@ -5,6 +5,30 @@
 
 namespace Zentrova::BridgeServer {
 
+void ReadAheadRows::Clear(bool keepBuffer)
+{
+    size = 0;
+    more = false;
+    endsAtCutRow = false;
+    failure.clear();
+    if (!keepBuffer) {
+        buffer.reset();
+        capacity = 0;
+    }
+}
+
+StatementLock::StatementLock(StatementState& state)
+{
+    ++state.waiting;
+    try {
+        m_lock = std::unique_lock(state.mutex);
+    } catch (...) {
+        --state.waiting;
+        throw;
+    }
+    --state.waiting;
+}
+
 std::optional<std::int32_t> HandleTable::Add(SQLSMALLINT type, SQLHANDLE handle, std::int32_t parent)
 {
     std::lock_guard lock(m_mutex);

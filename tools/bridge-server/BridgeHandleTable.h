@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Zentrova::BridgeServer {
@@ -23,8 +24,29 @@ struct ServerBuffer
     SQLLEN indicator = 0;
 };
 
-// What the server keeps for a statement: its bound columns and parameters. The mutex guards
-// them; a cancel does not take it.
+// Rows of a statement's result fetched ahead, while the client still reads the block before
+// them, in the row block's wire form.
+struct ReadAheadRows
+{
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::uint64_t capacity = 0;
+    std::uint64_t size = 0;
+    // The result goes on after them.
+    bool more = false;
+    // They end with a row with a cut value, on which the driver stays.
+    bool endsAtCutRow = false;
+    // The statement's epoch when they were fetched: rows of an older epoch are dropped.
+    std::uint64_t epoch = 0;
+    // Why fetching ahead failed; the client's next block request is answered with it.
+    std::string failure;
+
+    bool Held() const { return size != 0 || !failure.empty(); }
+    // Drops the rows; the buffer goes too when the result has ended.
+    void Clear(bool keepBuffer);
+};
+
+// What the server keeps for a statement: its bound columns and parameters and the rows fetched
+// ahead. The mutex guards them; a cancel does not take it.
 struct StatementState
 {
     std::mutex mutex;
@@ -35,12 +57,29 @@ struct StatementState
     // result no longer end early.
     std::atomic<bool> endBlockAtCutRow{true};
     std::atomic<bool> blockEndedAtCutRow{false};
+    ReadAheadRows readAhead;
+    // Raised by every request that leaves the current result; a cancel raises it without the lock.
+    std::atomic<std::uint64_t> epoch{0};
+    // Requests waiting for the mutex: fetching ahead gives way to them.
+    std::atomic<int> waiting{0};
 
     void NewResult()
     {
         endBlockAtCutRow = true;
         blockEndedAtCutRow = false;
     }
+};
+
+// Holds a statement's mutex; while it waits for it, fetching ahead on the statement stops.
+class StatementLock
+{
+public:
+    explicit StatementLock(StatementState& state);
+    StatementLock(const StatementLock&) = delete;
+    StatementLock& operator=(const StatementLock&) = delete;
+
+private:
+    std::unique_lock<std::mutex> m_lock;
 };
 
 // One handle the server gave out.

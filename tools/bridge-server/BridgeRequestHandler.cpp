@@ -3,11 +3,13 @@
 #include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
 #include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
+#include "tools/bridge-server/RowBlockWriter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace Zentrova::BridgeServer {
 namespace {
@@ -276,35 +278,6 @@ SQLULEN IntegerArgument(const VariantValue& value, bool integerOption, const std
     return static_cast<SQLULEN>(value.integer);
 }
 
-// The bytes the driver wrote for a value of the C type into a buffer of the length: a text
-// with its terminator, the whole buffer when the driver cannot tell the total.
-std::uint64_t BytesWritten(std::int16_t cType, std::uint64_t length, SQLLEN indicator)
-{
-    if (indicator == SQL_NO_TOTAL)
-        return length;
-    if (indicator < 0)
-        return 0;
-    const auto terminator = cType == SQL_C_WCHAR ? 2u : cType == SQL_C_CHAR ? 1u : 0u;
-    return std::min(length, static_cast<std::uint64_t>(indicator) + terminator);
-}
-
-// Whether a bound column of the row just fetched holds less than its whole value: the client's
-// buffer has no room for all of it and its terminator.
-bool HasCutValue(const StatementState& state)
-{
-    for (const auto& [number, buffer] : state.columns) {
-        if (buffer->indicator == SQL_NO_TOTAL)
-            return true;
-        if (buffer->indicator < 0)
-            continue;
-        const auto length = static_cast<std::uint64_t>(std::max(buffer->clientLength, 0));
-        if (BytesWritten(buffer->cType, std::numeric_limits<std::uint64_t>::max(), buffer->indicator) >
-            length)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void RequestHandler::Answer(SharedMemoryBufferServer& channel)
@@ -316,6 +289,95 @@ void RequestHandler::Answer(SharedMemoryBufferServer& channel)
     } catch (const std::exception& e) {
         channel.RespondError(e.what());
     }
+    if (m_readAheadFor)
+        ReadAhead(*std::exchange(m_readAheadFor, std::nullopt), channel);
+}
+
+void RequestHandler::LeaveResult(StatementState& state)
+{
+    ++state.epoch;
+    state.readAhead.Clear(false);
+    state.NewResult();
+}
+
+void RequestHandler::AnswerFetchBlock(std::int32_t number, SharedMemoryBufferServer& channel)
+{
+    const auto stmt = m_handles.Find(number, SQL_HANDLE_STMT);
+    if (!stmt)
+        return channel.Respond(0, [](BufferView& view) {
+            view.Write(static_cast<std::int16_t>(SQL_INVALID_HANDLE));
+            view.Write(std::uint32_t{0});
+        });
+    auto& state = *stmt->statement;
+    StatementLock lock(state);
+    if (state.blockEndedAtCutRow.exchange(false))
+        state.endBlockAtCutRow = false;
+    auto& ahead = state.readAhead;
+    if (ahead.Held() && ahead.epoch != state.epoch)
+        ahead.Clear(true);
+    if (!ahead.failure.empty()) {
+        const auto failure = std::move(ahead.failure);
+        ahead.Clear(false);
+        throw std::runtime_error(failure);
+    }
+    RowBlockWriter writer(m_odbc, stmt->handle, state);
+    auto end = RowBlockWriter::End::Full;
+    channel.Respond(0, [&](BufferView& view) {
+        bool fetch = true;
+        if (ahead.size != 0) {
+            view.WriteBytes(ahead.buffer.get(), ahead.size);
+            fetch = ahead.more;
+            end = ahead.endsAtCutRow ? RowBlockWriter::End::CutRow
+                  : fetch            ? RowBlockWriter::End::Full
+                                     : RowBlockWriter::End::Last;
+            ahead.Clear(true);
+        } else if (view.Remaining() < writer.RowSize()) {
+            throw std::runtime_error("a row of " + std::to_string(writer.RowSize()) +
+                                     " bytes does not fit the channel");
+        }
+        if (fetch)
+            end = writer.Fill(view, [] { return false; });
+    });
+    if (end == RowBlockWriter::End::Full) {
+        // The client reads this block while the server fetches the next one.
+        m_readAheadFor = ReadAheadTarget{number, stmt->statement, state.epoch};
+        return;
+    }
+    ahead.Clear(false);
+    if (end == RowBlockWriter::End::CutRow)
+        state.blockEndedAtCutRow = true;
+}
+
+void RequestHandler::ReadAhead(const ReadAheadTarget& target, SharedMemoryBufferServer& channel)
+{
+    auto& state = *target.state;
+    StatementLock lock(state);
+    const auto epoch = target.epoch;
+    // The statement may have been freed, or have left the result, meanwhile.
+    const auto stmt = m_handles.Find(target.number, SQL_HANDLE_STMT);
+    if (!stmt || stmt->statement != target.state || state.epoch != epoch || channel.WakePending())
+        return;
+    auto& ahead = state.readAhead;
+    ahead.Clear(true);
+    // The rows must fit a response frame in the channel.
+    const std::uint64_t capacity = channel.Size() - 8;
+    if (ahead.capacity != capacity) {
+        ahead.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        ahead.capacity = capacity;
+    }
+    ahead.epoch = epoch;
+    BufferView view(ahead.buffer.get(), capacity);
+    try {
+        RowBlockWriter writer(m_odbc, stmt->handle, state);
+        const auto end = writer.Fill(
+            view, [&] { return state.waiting > 0 || state.epoch != epoch || channel.WakePending(); });
+        ahead.more = end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Stopped;
+        ahead.endsAtCutRow = end == RowBlockWriter::End::CutRow;
+    } catch (const std::exception& e) {
+        // The rows fetched so far go with the failure, as they would with a block request.
+        ahead.failure = e.what();
+    }
+    ahead.size = view.Cursor() - view.Base();
 }
 
 void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMemoryBufferServer& channel)
@@ -461,7 +523,9 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.handle, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
-        std::lock_guard lock(stmt->statement->mutex);
+        StatementLock lock(*stmt->statement);
+        if (r.number == SQL_CLOSE)
+            LeaveResult(*stmt->statement);
         const auto rc = m_odbc.SQLFreeStmt(stmt->handle, r.number);
         if (SQL_SUCCEEDED(rc)) {
             if (r.number == SQL_DROP)
@@ -496,7 +560,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         buffer->cType = r.cType;
         buffer->clientLength = r.binding.bufferLength;
         buffer->data.resize(Room(r.binding.bufferLength));
-        std::lock_guard lock(stmt->statement->mutex);
+        StatementLock lock(*stmt->statement);
         const auto rc = m_odbc.SQLBindCol(stmt->handle, r.column, r.cType, buffer->data.data(),
                                           r.binding.bufferLength, &buffer->indicator);
         if (SQL_SUCCEEDED(rc))
@@ -516,18 +580,22 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
-        if (static_cast<Kind>(kind) == Kind::MoreResults)
-            stmt->statement->NewResult();
-        return ReplyCode(channel, static_cast<Kind>(kind) == Kind::Cancel
-                                      ? m_odbc.SQLCancel(stmt->handle)
-                                      : m_odbc.SQLMoreResults(stmt->handle));
+        // A cancel must reach a statement whose mutex an execution holds.
+        if (static_cast<Kind>(kind) == Kind::Cancel) {
+            ++stmt->statement->epoch;
+            return ReplyCode(channel, m_odbc.SQLCancel(stmt->handle));
+        }
+        StatementLock lock(*stmt->statement);
+        LeaveResult(*stmt->statement);
+        return ReplyCode(channel, m_odbc.SQLMoreResults(stmt->handle));
     }
     case Kind::ColumnsA: {
         auto r = CatalogRequest<NarrowUnits>::Read(request);
         const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
-        stmt->statement->NewResult();
+        StatementLock lock(*stmt->statement);
+        LeaveResult(*stmt->statement);
         auto& t = r.texts;
         return ReplyCode(channel, m_odbc.SQLColumnsA(stmt->handle, NarrowIn(t[0]), ShortLength(t[0]),
                                                      NarrowIn(t[1]), ShortLength(t[1]), NarrowIn(t[2]),
@@ -539,7 +607,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
-        stmt->statement->NewResult();
+        StatementLock lock(*stmt->statement);
+        LeaveResult(*stmt->statement);
         auto& t = r.texts;
         const auto call = static_cast<Kind>(kind) == Kind::ColumnsW ? m_odbc.SQLColumnsW : m_odbc.SQLTablesW;
         return ReplyCode(channel,
@@ -570,6 +639,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
         if (!stmt)
             return invalid();
+        StatementLock lock(*stmt->statement);
+        LeaveResult(*stmt->statement);
         return ReplyCode(channel,
                          m_odbc.SQLPrepareW(stmt->handle, WideIn(r.text), r.text.empty() ? 0 : SQL_NTS));
     }
@@ -717,8 +788,8 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         if (!stmt)
             return invalid();
         auto& state = *stmt->statement;
-        std::lock_guard lock(state.mutex);
-        state.NewResult();
+        StatementLock lock(state);
+        LeaveResult(state);
         std::vector<BoundBufferBinding> bindings;
         for (auto& [number, buffer] : state.parameters) {
             bindings.resize(std::max<std::size_t>(bindings.size(), number + 1u));
@@ -752,7 +823,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         buffer->cType = r.cType;
         buffer->clientLength = r.binding.bufferLength;
         buffer->data.resize(Room(r.binding.bufferLength));
-        std::lock_guard lock(stmt->statement->mutex);
+        StatementLock lock(*stmt->statement);
         const auto rc = m_odbc.SQLBindParameter(stmt->handle, r.parameter, r.ioType, r.cType, r.sqlType,
                                                 r.columnSize, r.decimalDigits, buffer->data.data(),
                                                 r.binding.bufferLength, &buffer->indicator);
@@ -786,56 +857,17 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         }
         return Reply(channel, response);
     }
-    case Kind::FetchBlock: {
-        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
-        if (!stmt)
-            return channel.Respond(0, [](BufferView& view) {
-                view.Write(static_cast<std::int16_t>(SQL_INVALID_HANDLE));
-                view.Write(std::uint32_t{0});
-            });
-        auto& state = *stmt->statement;
-        std::lock_guard lock(state.mutex);
-        if (state.blockEndedAtCutRow.exchange(false))
-            state.endBlockAtCutRow = false;
-        std::vector<BoundBufferEntry> entries;
-        std::uint64_t rowSize = 2 + 4;
-        for (auto& [number, buffer] : state.columns) {
-            const auto length = static_cast<std::uint64_t>(std::max(buffer->clientLength, 0));
-            entries.push_back({number, buffer->cType, buffer->data.data(), length, 0});
-            rowSize += 10 + length;
-        }
-        return channel.Respond(0, [&](BufferView& view) {
-            for (bool first = true;; first = false) {
-                if (view.Remaining() < rowSize) {
-                    if (first)
-                        throw std::runtime_error("a row of " + std::to_string(rowSize) +
-                                                 " bytes does not fit the channel");
-                    return;
-                }
-                const auto rc = m_odbc.SQLFetch(stmt->handle);
-                view.Write(static_cast<std::int16_t>(rc));
-                if (!SQL_SUCCEEDED(rc)) {
-                    view.Write(std::uint32_t{0});
-                    return;
-                }
-                auto entry = entries.begin();
-                for (auto& [number, buffer] : state.columns)
-                    (entry++)->indicator = buffer->indicator;
-                WriteBoundBuffers(view, entries);
-                // The driver stays on the row that ends the block, so the rest of a cut value
-                // can still be read.
-                if (state.endBlockAtCutRow && HasCutValue(state)) {
-                    state.blockEndedAtCutRow = true;
-                    return;
-                }
-            }
-        });
-    }
+    case Kind::FetchBlock:
+        return AnswerFetchBlock(HandleRequest::Read(request).handle, channel);
     case Kind::GetData: {
         const auto r = GetDataRequest::Read(request);
         const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
         if (!stmt)
             return Reply(channel, Invalid<GetDataResponse>());
+        StatementLock lock(*stmt->statement);
+        const auto& ahead = stmt->statement->readAhead;
+        if (ahead.Held() && ahead.epoch == stmt->statement->epoch)
+            throw std::runtime_error("SQLGetData: the server has fetched rows after the row read last");
         stmt->statement->blockEndedAtCutRow = false;
         const auto length = std::min<std::int64_t>(r.bufferLength, GetDataRoom(channel.Size()));
         std::vector<std::uint8_t> buffer(Room(length));
