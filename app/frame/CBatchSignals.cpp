@@ -1,10 +1,9 @@
 #include "app/frame/CBatchSignals.h"
 
-#include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -39,10 +38,14 @@ CBatchSignals::CBatchSignals(QObject* parent) : QObject(parent)
     int fds[2] = {-1, -1};
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    if (::pipe2(m_stopFds, O_CLOEXEC) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
     m_readFd = fds[0];
     g_writeFd = fds[1];
-    m_notifier = std::make_unique<QSocketNotifier>(m_readFd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &CBatchSignals::ReadSignals);
+    m_watcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
     for (int signalNumber : kCaught)
         SetHandler(signalNumber, OnSignal);
 }
@@ -53,18 +56,34 @@ CBatchSignals::~CBatchSignals()
         return;
     for (int signalNumber : kCaught)
         SetHandler(signalNumber, SIG_DFL);
-    m_notifier.reset();
+    m_watcher.request_stop();
+    const unsigned char stop = 0;
+    [[maybe_unused]] const auto written = ::write(m_stopFds[1], &stop, 1);
+    m_watcher.join();
+    ::close(m_stopFds[0]);
+    ::close(m_stopFds[1]);
     ::close(g_writeFd);
     g_writeFd = -1;
     ::close(m_readFd);
 }
 
-void CBatchSignals::ReadSignals()
+void CBatchSignals::Watch(std::stop_token stop)
 {
-    unsigned char numbers[16];
-    ssize_t count;
-    while ((count = ::read(m_readFd, numbers, sizeof(numbers))) > 0) {
-        for (ssize_t i = 0; i < count; ++i)
-            emit Received(numbers[i]);
+    while (!stop.stop_requested()) {
+        pollfd fds[2] = {{m_readFd, POLLIN, 0}, {m_stopFds[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        unsigned char numbers[16];
+        ssize_t count;
+        while ((count = ::read(m_readFd, numbers, sizeof(numbers))) > 0) {
+            for (ssize_t i = 0; i < count; ++i) {
+                // Queued before the interrupt, so that the Qt thread sees the stop request
+                // before the result of the statement it stops.
+                const int signalNumber = numbers[i];
+                QMetaObject::invokeMethod(
+                    this, [this, signalNumber] { emit Received(signalNumber); }, Qt::QueuedConnection);
+                m_interrupt->Interrupt();
+            }
+        }
     }
 }

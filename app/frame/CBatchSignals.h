@@ -1,15 +1,19 @@
 #pragma once
 
+#include "app/workspace/BatchInterrupt.h"
+
 #include <QObject>
 
 #include <memory>
-
-class QSocketNotifier;
+#include <stop_token>
+#include <thread>
 
 // Batch mode's termination signals: SIGTERM, SIGINT and SIGHUP are caught and reported on the
 // Qt thread as Received, so that the run can end in order; SIGPIPE is ignored, so that a
 // write to a closed pipe fails as a write. The handler only writes the signal's number to a
-// pipe. One object at a time; the default actions come back when it goes.
+// pipe, which a thread of its own watches: it queues Received, then interrupts the statement
+// the Qt thread may be executing (Interrupt). One object at a time; the default actions come
+// back when it goes.
 class CBatchSignals : public QObject
 {
     Q_OBJECT
@@ -18,12 +22,17 @@ public:
     explicit CBatchSignals(QObject* parent = nullptr);
     ~CBatchSignals() override;
 
+    const std::shared_ptr<Zentrova::BatchInterrupt>& Interrupt() const noexcept { return m_interrupt; }
+
 signals:
     void Received(int signalNumber);
 
 private:
-    void ReadSignals();
+    void Watch(std::stop_token stop);
 
     int m_readFd = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    // Written when the watcher is to end.
+    int m_stopFds[2] = {-1, -1};
+    std::shared_ptr<Zentrova::BatchInterrupt> m_interrupt = std::make_shared<Zentrova::BatchInterrupt>();
+    std::jthread m_watcher;
 };

@@ -253,6 +253,8 @@ CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
     auto window = std::make_unique<CSplitFrame>(*m_windowServices);
     if (!window->Create())
         return nullptr;
+    if (m_signals && m_settings.batchMode)
+        window->Run().SetBatchInterrupt(m_signals->Interrupt());
     if (!scriptPath.isEmpty()) {
         const std::filesystem::path path = PathOf(scriptPath.toStdU16String());
         const auto utf16 = Zentrova::Platform::FileLooksLikeUtf16(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OdbcClientLib/OdbcApi.h"
+#include "app/workspace/BatchInterrupt.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputDestination.h"
 #include "app/workspace/OutputFormat.h"
@@ -59,6 +60,11 @@ public:
     ~RunController();
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
+
+    // Batch mode: the statements of a run execute on the window's thread itself, and the
+    // interrupt stops one under way when a termination signal comes (the signal's stop request
+    // follows through the event loop, StopBatch). Without one they execute on the worker.
+    void SetBatchInterrupt(std::shared_ptr<BatchInterrupt> interrupt) { m_interrupt = std::move(interrupt); }
 
     // The window's connection; null handles mean no connection.
     void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags);
@@ -151,8 +157,13 @@ private:
     void ExecuteStatement();
     bool BindCallParameters();
     void StartWorker();
-    // Batch mode: runs the statements submitted for waiting one after another, until one
-    // outlasts the turn or none follows.
+    // Hands the statement to the worker; await: AwaitStatements waits for its end.
+    void SubmitStatement(bool await);
+    // Executes the statement on the window's thread; false when it was not run here or a
+    // stop request came meanwhile (its processing then goes through the event loop).
+    bool ExecuteHere(SQLRETURN& result);
+    // Batch mode: runs the statements of a turn one after another, until one outlasts the
+    // turn, a stop request comes or none follows.
     void AwaitStatements();
     // Waits for the submitted statement's call until the turn ends; false when it did not
     // end in time (its result is then posted as in a window).
@@ -233,6 +244,8 @@ private:
     // of the event loop's current wait for a turn.
     bool m_bAwaiting = false;
     bool m_bAwaitNext = false;
+    bool m_bRunHere = false; // the next statement runs on this thread (ExecuteHere)
+    std::shared_ptr<BatchInterrupt> m_interrupt;
     std::chrono::steady_clock::time_point m_turnEnd;
     // Posted calls of this controller are dropped once it is shut down.
     LifeToken m_life;

@@ -133,6 +133,49 @@ TEST_F(RunRoadOutput, BatchFailureEndsWithCodeNineAndLog)
     EXPECT_EQ(ReadBytes(dir / "out.lst"), "1\r\n2\r\n");
 }
 
+TEST_F(RunRoadOutput, BatchOnTheWindowThreadEndsAsOnTheWorker)
+{
+    // With a batch interrupt the statements run on the window's thread; once it is interrupted
+    // they go to the worker. The file, the log and the exit code are the same every way.
+    const std::u16string scripts[] = {
+        u"select a, b from t; select c from t where a = 2; select 1;",
+        u"select a from t; select * from nowhere; select 'never';",
+    };
+    enum class Road
+    {
+        Worker,
+        WindowThread,
+        Interrupted,
+    };
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(WideToUtf8(script));
+        std::string file, log;
+        int code = 0;
+        for (const Road way : {Road::Worker, Road::WindowThread, Road::Interrupted}) {
+            SCOPED_TRACE(static_cast<int>(way));
+            SetUp();
+            StartBatch(false, false, false);
+            if (way != Road::Worker) {
+                auto interrupt = std::make_shared<BatchInterrupt>();
+                if (way == Road::Interrupted)
+                    interrupt->Interrupt();
+                road->run->SetBatchInterrupt(interrupt);
+            }
+            road->RunScript(script);
+            EXPECT_EQ(road->host.exitPosts, 1);
+            if (way == Road::Worker) {
+                file = ReadBytes(dir / "out.lst");
+                log = ReadBytes(dir / "run.log");
+                code = road->host.exitCode;
+                continue;
+            }
+            EXPECT_EQ(ReadBytes(dir / "out.lst"), file);
+            EXPECT_EQ(ReadBytes(dir / "run.log"), log);
+            EXPECT_EQ(road->host.exitCode, code);
+        }
+    }
+}
+
 TEST_F(RunRoadOutput, BatchEndsForScriptsThatCannotRun)
 {
     struct Case
