@@ -2,11 +2,13 @@
 
 #include "app/workspace/Resource.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -26,12 +28,61 @@ QPixmap Render(const Draw& draw, QSize size)
     return pixmap;
 }
 
-QIcon MakeIcon(const Draw& draw)
+QIcon DrawIcon(const Draw& draw)
 {
     QIcon icon;
     icon.addPixmap(Render(draw, {16, 16}));
     icon.addPixmap(Render(draw, {28, 24}));
     return icon;
+}
+
+// Draws its icon when it is first asked for a picture, so that a window that is never shown
+// (a batch run's) draws none; every answer is the drawn icon's own.
+class DrawnIconEngine : public QIconEngine
+{
+public:
+    explicit DrawnIconEngine(Draw draw) : m_draw(std::move(draw)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, 1.0, mode, state);
+    }
+    // The size is in device pixels already.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return Icon().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("DrawnIconEngine"); }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!m_icon)
+            m_icon = DrawIcon(m_draw);
+        return *m_icon;
+    }
+
+    Draw m_draw;
+    std::optional<QIcon> m_icon;
+};
+
+QIcon MakeIcon(const Draw& draw)
+{
+    return QIcon(new DrawnIconEngine(draw));
 }
 
 const QColor kInk(40, 40, 40);
