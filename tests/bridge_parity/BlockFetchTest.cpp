@@ -58,6 +58,7 @@ public:
     }
 
     IZnOdbcBackEnd* operator->() { return m_backEnd.get(); }
+    std::vector<std::string>& Log() { return m_log; }
 
     void Execute(std::u16string sql)
     {
@@ -66,7 +67,6 @@ public:
         Note("Exec", m_backEnd->ExecDirectW(stmt, Sql(sql), SQL_NTS));
         m_backEnd->FreeStmt(stmt, SQL_DROP);
     }
-    const std::vector<std::string>& Log() const { return m_log; }
     void Note(const std::string& what, SQLRETURN rc) { m_log.push_back(what + " " + std::to_string(rc)); }
 
     // A new statement that runs the query and binds its two columns.
@@ -226,6 +226,34 @@ TEST_P(BlockFetch, RowsReachTheCallerAsTheyDoDirectly)
     GetParam().calls(bridge);
     EXPECT_THAT(direct.Log(), ::testing::Contains("Row 1 6000000 3000000 aa"));
     EXPECT_EQ(bridge.Log(), direct.Log());
+}
+
+TEST_F(BlockFetch, AValueOfTheLastRowOfABlockIsNeverReadFromALaterRow)
+{
+    Road bridge(
+        std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32, std::make_unique<BuiltServerFactory>()),
+        true);
+    auto& s = bridge.Query(kAll);
+    // Two rows fill the first block; the server may fetch the next ones meanwhile.
+    bridge.Fetch(s, 2);
+    bridge.Pause();
+    char part[8] = {};
+    SQLLEN indicator = 0;
+    const auto rc = bridge->GetData(s.handle, 2, SQL_C_CHAR, part, sizeof part, &indicator);
+    if (rc == SQL_ERROR) {
+        SQLWCHAR state[6] = {}, message[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        bridge->GetDiagRecW(SQL_HANDLE_STMT, s.handle, 1, state, &native, message, 512, &length);
+        EXPECT_THAT(WideToUtf8(reinterpret_cast<const char16_t*>(message)),
+                    ::testing::HasSubstr("the server has fetched rows after the row read last"));
+    } else {
+        EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);
+        EXPECT_STREQ(part, "bbbbbbb");
+    }
+    bridge.Log().clear();
+    bridge.Fetch(s, 1);
+    EXPECT_THAT(bridge.Log(), ::testing::ElementsAre("Row 3 6000000 3000000 cc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockFetch, ::testing::ValuesIn(kCases), [](const auto& test) {
