@@ -88,6 +88,20 @@ int Create(const std::string& dsn, long rows)
     return 0;
 }
 
+// Three text columns of 200 ASCII characters each.
+int CreateWide(const std::string& dsn, long rows)
+{
+    Connection connection(dsn);
+    connection.Execute(u"drop table if exists big");
+    connection.Execute(u"create table big (a text, b text, c text)");
+    connection.Execute(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < " +
+                       Utf8ToWide(std::to_string(rows)) +
+                       u"), w(t) as (select substr(replace(printf('%048d', 0), '0', 'word'), 1, 190)) "
+                       u"insert into big select t || printf('%010d', x), t || printf('%010d', x * 3), "
+                       u"t || printf('%010d', x * 7) from c, w");
+    return 0;
+}
+
 int Road(const std::string& dsn, const std::string& out)
 {
     Connection connection(dsn);
@@ -178,6 +192,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "create")
         return Create(args[1], std::stol(args[2]));
+    if (args.size() == 3 && args[0] == "create-wide")
+        return CreateWide(args[1], std::stol(args[2]));
     if (args.size() == 3 && args[0] == "road")
         return Road(args[1], args[2]);
     if (args.size() == 2 && args[0] == "fetch")
@@ -186,6 +202,6 @@ int main(int argc, char** argv)
         return Iusql(args[1], args[2], args[3]);
     std::fprintf(
         stderr,
-        "usage: runroad_bench create DSN ROWS | road DSN OUT | fetch DSN | iusql DSN QUERYFILE OUT\n");
+        "usage: runroad_bench create DSN ROWS | create-wide DSN ROWS | road DSN OUT | fetch DSN | iusql DSN QUERYFILE OUT\n");
     return 2;
 }

@@ -1,0 +1,132 @@
+// A plain ODBC export, the yardstick of the batch export: SQLExecDirect on a thread, every
+// column bound as wide text, an SQLFetch loop writing each row as one comma-delimited UTF-8
+// line (trailing white space removed, NULL as nothing, "\n" written as "\r\n"), the bytes
+// dorvex -b writes with its defaults. Links the driver manager directly.
+// Usage: plain_export DSN SQL OUT
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr SQLLEN kDisplayLimit = 50000;
+
+bool Succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+bool IsWhiteSpace(SQLWCHAR c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+}
+
+// UTF-16 to UTF-8, one code unit at a time; a lone surrogate becomes U+FFFD.
+void AppendUtf8(std::string& out, const SQLWCHAR* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t cp = text[i];
+        if (cp == u'\n') {
+            out += "\r\n";
+            continue;
+        }
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+            cp = 0xFFFD;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+}
+
+struct Column
+{
+    std::vector<SQLWCHAR> text;
+    SQLLEN indicator = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: plain_export DSN SQL OUT\n");
+        return 2;
+    }
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    if (!Succeeded(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(argv[1]), SQL_NTS, nullptr, 0, nullptr, 0))) {
+        std::fprintf(stderr, "cannot connect to %s\n", argv[1]);
+        return 1;
+    }
+    std::FILE* out = std::fopen(argv[3], "wb");
+    if (!out) {
+        std::fprintf(stderr, "cannot open %s\n", argv[3]);
+        return 1;
+    }
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLRETURN executed = SQL_ERROR;
+    std::thread([&] { executed = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(argv[2]), SQL_NTS); }).join();
+    if (!Succeeded(executed)) {
+        std::fprintf(stderr, "failed: %s\n", argv[2]);
+        return 1;
+    }
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(stmt, &count);
+    std::vector<Column> columns(static_cast<std::size_t>(count));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+        SQLLEN display = 0;
+        SQLColAttribute(stmt, c, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
+        display = std::min(display > 0 ? display : kDisplayLimit, kDisplayLimit);
+        auto& column = columns[c - 1];
+        column.text.assign(static_cast<std::size_t>(display) * 2 + 1, 0);
+        SQLBindCol(stmt, c, SQL_C_WCHAR, column.text.data(), static_cast<SQLLEN>(column.text.size() * 2),
+                   &column.indicator);
+    }
+    std::string line;
+    bool ok = true;
+    while (ok && Succeeded(SQLFetch(stmt))) {
+        line.clear();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                line += ',';
+            const auto& column = columns[i];
+            if (column.indicator <= 0)
+                continue;
+            std::size_t length = std::min(static_cast<std::size_t>(column.indicator) / 2, column.text.size() - 1);
+            while (length > 0 && IsWhiteSpace(column.text[length - 1]))
+                --length;
+            AppendUtf8(line, column.text.data(), length);
+        }
+        line += "\r\n";
+        ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    ok = std::fclose(out) == 0 && ok;
+    return ok ? 0 : 1;
+}
