@@ -1,55 +1,27 @@
 #include "platform/TextFile.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "platform/NarrowEncoding.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Zentrova::Platform {
 namespace {
 
 constexpr std::size_t kReadChunk = 8192;
 
-// UTF-8 in text mode: "\n" becomes "\r\n". Unpaired surrogates cannot be written as UTF-8;
-// they become U+FFFD rather than losing the whole write. The buffer only grows; returns the
-// number of bytes written into it.
-std::size_t EncodeNarrow(std::u16string_view text, std::string& buffer)
-{
-    // At most three bytes per code unit: "\r\n" for "\n", three for the BMP, four per pair.
-    if (buffer.size() < text.size() * 3)
-        buffer.resize(text.size() * 3);
-    char* out = buffer.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp < 0x80) {
-            if (cp == u'\n')
-                *out++ = '\r';
-            *out++ = static_cast<char>(cp);
-            continue;
-        }
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
-            cp = 0xFFFD;
-        if (cp < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        } else if (cp < 0x10000) {
-            *out++ = static_cast<char>(0xE0 | (cp >> 12));
-            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xF0 | (cp >> 18));
-            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        }
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return static_cast<std::size_t>(out - buffer.data());
-}
+// The write buffer starts small and doubles up to its full size (more for a longer text).
+constexpr std::size_t kFirstWriteBuffer = 4096;
+constexpr std::size_t kWriteBuffer = std::size_t{256} << 10;
 
 std::u16string DecodeNarrowText(std::string bytes)
 {
@@ -77,11 +49,36 @@ std::u16string DecodeUtf16(const std::string& bytes)
 
 } // namespace
 
-TextFile::~TextFile() = default;
+TextFile::~TextFile()
+{
+    WriteBuffered();
+}
+
+TextFile::TextFile(TextFile&& other) noexcept
+    : m_file(std::move(other.m_file)), m_buffer(std::move(other.m_buffer)),
+      m_capacity(std::exchange(other.m_capacity, 0)), m_buffered(std::exchange(other.m_buffered, 0)),
+      m_encoding(other.m_encoding), m_failed(other.m_failed)
+{}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept
+{
+    if (this != &other) {
+        WriteBuffered();
+        m_file = std::move(other.m_file);
+        m_buffer = std::move(other.m_buffer);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_buffered = std::exchange(other.m_buffered, 0);
+        m_encoding = other.m_encoding;
+        m_failed = other.m_failed;
+    }
+    return *this;
+}
 
 bool TextFile::Open(const std::filesystem::path& path, Access access, Encoding encoding, mode_t createMode)
 {
+    WriteBuffered();
     m_file.reset();
+    m_buffered = 0;
     m_failed = false;
     m_encoding = encoding;
     if (access == Access::Read) {
@@ -97,6 +94,8 @@ bool TextFile::Open(const std::filesystem::path& path, Access access, Encoding e
         ::close(fd);
         return false;
     }
+    // The file is written from the buffer of its own only.
+    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
     return true;
 }
 
@@ -158,30 +157,60 @@ std::u16string TextFile::ReadRest()
     return m_encoding == Encoding::Utf16 ? DecodeUtf16(bytes) : DecodeNarrowText(std::move(bytes));
 }
 
+void TextFile::Reserve(std::size_t bytes)
+{
+    if (m_buffered + bytes <= m_capacity)
+        return;
+    if (m_capacity >= kWriteBuffer)
+        WriteBuffered();
+    if (m_buffered + bytes <= m_capacity)
+        return;
+    const std::size_t capacity =
+        std::max(m_buffered + bytes, std::min(std::max(m_capacity * 2, kFirstWriteBuffer), kWriteBuffer));
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_buffered > 0)
+        std::memcpy(grown.get(), m_buffer.get(), m_buffered);
+    m_buffer = std::move(grown);
+    m_capacity = capacity;
+}
+
 bool TextFile::Write(std::u16string_view text)
 {
     if (!IsOpen())
         return false;
-    std::size_t length = 0;
-    if (m_encoding == Encoding::Utf16) {
-        if (m_encoded.size() < text.size() * 2)
-            m_encoded.resize(text.size() * 2);
-        for (char16_t unit : text) {
-            m_encoded[length++] = static_cast<char>(unit & 0xFF);
-            m_encoded[length++] = static_cast<char>(unit >> 8);
-        }
-    } else {
-        length = EncodeNarrow(text, m_encoded);
+    if (m_encoding == Encoding::Narrow) {
+        Reserve(MaxNarrowBytes(text.size()));
+        m_buffered += EncodeNarrow(text, m_buffer.get() + m_buffered);
+        return !m_failed;
     }
-    if (std::fwrite(m_encoded.data(), 1, length, m_file.get()) != length)
-        m_failed = true;
+    Reserve(text.size() * 2);
+    char* out = m_buffer.get() + m_buffered;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, text.data(), text.size() * 2);
+    } else {
+        for (const char16_t unit : text) {
+            *out++ = static_cast<char>(unit & 0xFF);
+            *out++ = static_cast<char>(unit >> 8);
+        }
+    }
+    m_buffered += text.size() * 2;
     return !m_failed;
+}
+
+void TextFile::WriteBuffered() noexcept
+{
+    if (m_buffered == 0 || !IsOpen())
+        return;
+    if (std::fwrite(m_buffer.get(), 1, m_buffered, m_file.get()) != m_buffered)
+        m_failed = true;
+    m_buffered = 0;
 }
 
 bool TextFile::Flush()
 {
     if (!IsOpen())
         return false;
+    WriteBuffered();
     if (std::fflush(m_file.get()) != 0)
         m_failed = true;
     return !m_failed;
@@ -191,6 +220,7 @@ bool TextFile::Close()
 {
     if (!IsOpen())
         return false;
+    WriteBuffered();
     const bool flushed = std::fflush(m_file.get()) == 0;
     const bool closed = std::fclose(m_file.release()) == 0;
     return flushed && closed && !m_failed;

@@ -14,6 +14,8 @@ namespace Zentrova::Platform {
 // - Narrow: text mode in the system code page (UTF-8). Writing turns "\n" into "\r\n";
 //   reading turns "\r\n" into "\n" and decodes leniently (malformed bytes become U+FFFD).
 // - Utf16: binary mode of little-endian UTF-16 code units, written and read unchanged.
+// Written text is encoded into a buffer of its own, which goes to the file in one write when
+// the next text does not fit, and on Flush and Close.
 class TextFile
 {
 public:
@@ -30,8 +32,9 @@ public:
     };
 
     TextFile() = default;
-    TextFile(TextFile&&) noexcept = default;
-    TextFile& operator=(TextFile&&) noexcept = default;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    // Writes what is buffered; a failure then is not reported (Close reports it).
     ~TextFile();
 
     // Opens the file; a file that is created gets the given permission bits (before umask).
@@ -47,7 +50,7 @@ public:
     // Reads the rest of the file; line ends as the mode leaves them.
     std::u16string ReadRest();
 
-    // Writes the text; false on a write failure.
+    // Writes the text; false on a write failure (of this or an earlier text).
     bool Write(std::u16string_view text);
 
     // Writes buffered text to the file; false on a write failure.
@@ -63,9 +66,15 @@ private:
     };
 
     int GetUnit();
+    // Makes room for that many more bytes in the buffer, writing it first when it is full.
+    void Reserve(std::size_t bytes);
+    // Hands the buffered bytes to the file.
+    void WriteBuffered() noexcept;
 
     std::unique_ptr<std::FILE, Closer> m_file;
-    std::string m_encoded; // reused by Write
+    std::unique_ptr<char[]> m_buffer; // encoded text not yet written
+    std::size_t m_capacity = 0;
+    std::size_t m_buffered = 0;
     Encoding m_encoding = Encoding::Narrow;
     bool m_failed = false;
 };

@@ -70,6 +70,15 @@ bool OutputDestination::WritePending()
     return !m_writeFailed;
 }
 
+bool OutputDestination::WriteLine(std::u16string_view line)
+{
+    if (!m_pendingText.empty())
+        WritePending();
+    if (!m_file.Write(line))
+        m_writeFailed = true;
+    return !m_writeFailed;
+}
+
 bool OutputDestination::Flush()
 {
     if (m_file.IsOpen() && !m_file.Flush())

@@ -45,6 +45,8 @@ public:
     std::u16string& PendingText() noexcept { return m_pendingText; }
     // Writes the pending text to the file and empties it; false on a write failure.
     bool WritePending();
+    // Writes the pending text, then the line; false on a write failure.
+    bool WriteLine(std::u16string_view line);
     bool Flush();
     // Whether any write to the file failed since it was opened.
     bool WriteFailed() const noexcept { return m_writeFailed; }

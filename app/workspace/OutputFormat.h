@@ -29,9 +29,33 @@ struct FetchedValue
 // any other text is itself (the view then refers to the argument).
 std::u16string_view TranslateEscape(std::u16string_view text) noexcept;
 
-// Appends one result line: prefix, the values (trailing white space removed, NULL or empty
-// values as nothing) joined by the delimiter, the postfix and the line end. In batch mode a
-// delimiter inside a value is replaced by the replacement characters when there are any.
+// Result lines in one format, with its escapes translated once for all the rows of a result.
+class ResultLine
+{
+public:
+    ResultLine() : ResultLine(OutputFormat{}, false) {}
+    ResultLine(const OutputFormat& format, bool batch);
+
+    // One result line: prefix, the values (trailing white space removed, NULL or empty values
+    // as nothing) joined by the delimiter, the postfix and the line end. In batch mode a
+    // delimiter inside a value is replaced by the replacement characters when there are any.
+    // The view holds until the next line is made.
+    std::u16string_view Line(const std::vector<FetchedValue>& values);
+    void Append(std::u16string& out, const std::vector<FetchedValue>& values) { out.append(Line(values)); }
+
+private:
+    std::u16string_view LineReplacing(const std::vector<FetchedValue>& values);
+
+    std::u16string m_prefix;
+    std::u16string m_delimiter = u",";
+    std::u16string m_end = u"\n"; // the postfix and the line end
+    std::u16string m_postfix;
+    std::u16string m_lineEnd = u"\n";
+    std::u16string m_replacement; // empty: the delimiter stays inside values
+    std::u16string m_line;        // reused for every line; only its head holds the line
+};
+
+// One result line in the format (ResultLine::Append).
 void AppendResultLine(std::u16string& out, const std::vector<FetchedValue>& values,
                       const OutputFormat& format, bool batch);
 

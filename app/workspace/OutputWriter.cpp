@@ -26,23 +26,6 @@ std::u16string_view FirstCharacters(std::u16string_view text, std::size_t charac
 
 } // namespace
 
-std::u16string_view BoundColumn::Value() const noexcept
-{
-    if (isWhole)
-        return whole;
-    // The indicator tells the length in bytes; a value longer than the buffer was cut.
-    const std::size_t capacity = text.size() - 1;
-    const std::size_t length = indicator > 0 ? std::min(static_cast<std::size_t>(indicator) / 2, capacity)
-                                             : std::char_traits<char16_t>::length(text.data());
-    return {text.data(), length};
-}
-
-bool BoundColumn::IsCut() const noexcept
-{
-    return indicator == SQL_NO_TOTAL ||
-           (indicator > 0 && static_cast<std::size_t>(indicator) / 2 > text.size() - 1);
-}
-
 void OutputWriter::AddRow(std::u16string text)
 {
     ++m_rowIndex;
@@ -68,7 +51,7 @@ void OutputWriter::AddPendingLine(std::u16string_view text)
     pending += kMessageLineEnd;
 }
 
-void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns, bool batch)
+void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns)
 {
     const auto mode = m_output.GetMode();
     if (mode != OutputDestination::Mode::FileOnly) {
@@ -85,14 +68,14 @@ void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns, bool 
     }
     if (mode == OutputDestination::Mode::ListOnly)
         return;
-    m_rowValues.clear();
-    for (const auto& buffer : columns)
-        m_rowValues.push_back({buffer.Value(), buffer.indicator});
-    AppendResultLine(m_output.PendingText(), m_rowValues, m_format, batch);
-    if (m_output.IsFileMode()) {
-        if (m_output.WritePending())
-            ++m_output.m_nRowsWritten;
-    }
+    m_rowValues.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        m_rowValues[i] = {columns[i].Value(), columns[i].indicator};
+    const auto line = m_line.Line(m_rowValues);
+    if (!m_output.IsFileMode())
+        m_output.PendingText() += line;
+    else if (m_output.WriteLine(line))
+        ++m_output.m_nRowsWritten;
 }
 
 } // namespace Zentrova

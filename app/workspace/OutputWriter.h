@@ -4,6 +4,7 @@
 #include "app/workspace/OutputFormat.h"
 #include "app/workspace/OutputListModel.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,22 @@ struct BoundColumn
     bool isWhole = false; // whole holds the value of the current row
 
     // The value of the current row as fetched: whole, or what the buffer holds of it.
-    std::u16string_view Value() const noexcept;
+    std::u16string_view Value() const noexcept
+    {
+        if (isWhole)
+            return whole;
+        // The indicator tells the length in bytes; a value longer than the buffer was cut.
+        const std::size_t capacity = text.size() - 1;
+        const std::size_t length = indicator > 0 ? std::min(static_cast<std::size_t>(indicator) / 2, capacity)
+                                                 : std::char_traits<char16_t>::length(text.data());
+        return {text.data(), length};
+    }
     // The fetch cut the value to the buffer (only in the buffer, not in whole).
-    bool IsCut() const noexcept;
+    bool IsCut() const noexcept
+    {
+        return indicator == SQL_NO_TOTAL ||
+               (indicator > 0 && static_cast<std::size_t>(indicator) / 2 > text.size() - 1);
+    }
 };
 
 // Writes what a run shows: rows of the output list, each new one after the last added, and
@@ -52,16 +66,19 @@ public:
     // Adds a message line to the pending text.
     void AddPendingLine(std::u16string_view text);
 
+    // Takes the output format for the rows of a result that follow.
+    void BeginResult(bool batch) { m_line = ResultLine(m_format, batch); }
     // The fetched row at RowIndex(): its cells in the list (the first 256 characters of
     // each; not in File Only) and, outside List Only, its line in the pending text with the
     // values as fetched; the file modes then write the line and count it.
-    void WriteResultRow(const std::vector<BoundColumn>& columns, bool batch);
+    void WriteResultRow(const std::vector<BoundColumn>& columns);
 
 private:
     OutputListModel& m_list;
     OutputDestination& m_output;
     const OutputFormat& m_format;
     int m_rowIndex = -1;
+    ResultLine m_line;
     std::vector<FetchedValue> m_rowValues; // reused for every row
 };
 

@@ -166,6 +166,7 @@ void RunController::DescribeAndBindColumns()
         count = kMaxColumns;
     }
     m_nColumnCount = count;
+    m_writer.BeginResult(m_settings.batch);
     m_columns.assign(static_cast<std::size_t>(count), {});
     m_bWholeValues = m_settings.batch || m_output.IsFileMode();
     for (int i = 1; i <= count; ++i) {
@@ -246,7 +247,7 @@ void RunController::FetchRows()
             }
             return;
         }
-        m_writer.WriteResultRow(m_columns, m_settings.batch);
+        m_writer.WriteResultRow(m_columns);
         if (m_settings.batch && m_output.WriteFailed()) {
             FreeStatement();
             EndRun();

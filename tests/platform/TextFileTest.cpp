@@ -44,6 +44,35 @@ TEST(TextFile, WrittenBytesInBothModes)
     }
 }
 
+TEST(TextFile, WritesAcrossItsBufferWhole)
+{
+    // Many short writes, then one longer than the whole buffer, in both modes.
+    TempDir dir;
+    for (const auto encoding : {TextFile::Encoding::Narrow, TextFile::Encoding::Utf16}) {
+        const bool narrow = encoding == TextFile::Encoding::Narrow;
+        SCOPED_TRACE(narrow ? "narrow" : "utf16");
+        const auto path = dir / "big";
+        TextFile file;
+        ASSERT_TRUE(file.Open(path, TextFile::Access::Write, encoding));
+        const std::u16string line = u"\u00e9,x\U0001F600\n";
+        const std::string lineBytes = narrow ? std::string("\xc3\xa9,x\xf0\x9f\x98\x80\r\n")
+                                             : std::string("\xe9\0,\0x\0\x3d\xd8\x00\xde\n\0", 12);
+        std::string expected;
+        for (int i = 0; i < 100000; ++i) {
+            ASSERT_TRUE(file.Write(line));
+            expected += lineBytes;
+        }
+        const std::u16string longText(400000, u'\u20ac');
+        ASSERT_TRUE(file.Write(longText));
+        for (std::size_t i = 0; i < longText.size(); ++i)
+            expected += narrow ? std::string("\xe2\x82\xac") : std::string("\xac\x20");
+        ASSERT_TRUE(file.Write(line));
+        expected += lineBytes;
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(ReadBytes(path), expected);
+    }
+}
+
 TEST(TextFile, AppendKeepsWhatWasThere)
 {
     TempDir dir;

@@ -51,6 +51,30 @@ TEST(OutputFormat, ResultLines)
     }
 }
 
+// One format makes the lines of many rows: each as a fresh one would, longer and shorter
+// lines in turn.
+TEST(OutputFormat, LinesOfSuccessiveRows)
+{
+    const FetchedValue null{u"", SQL_NULL_DATA};
+    const std::u16string longText(300, u'x');
+    const std::u16string longLines = longText + u"\n\r\n";
+    const std::vector<std::vector<FetchedValue>> rows = {
+        {Value(longText), Value(u"caf\u00e9  "), null},
+        {Value(u"1"), null, Value(u"\U0001F600")},
+        {Value(u"a,b"), Value(longLines), Value(u"")},
+        {},
+    };
+    const OutputFormat formats[] = {{}, {u"\\t", u"<", u">", u"\\r", u""}, {u",", u"", u"", u"", u";"}};
+    for (const auto& format : formats) {
+        ResultLine line(format, true);
+        for (const auto& row : rows) {
+            std::u16string fresh;
+            AppendResultLine(fresh, row, format, true);
+            EXPECT_EQ(line.Line(row), fresh);
+        }
+    }
+}
+
 TEST(OutputDestination, FileBytesInBothFormats)
 {
     TempDir dir;

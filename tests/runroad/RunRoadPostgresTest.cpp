@@ -69,4 +69,26 @@ TEST(RunRoadPostgres, LongTextReachesTheFileWhole)
     EXPECT_EQ(ReadBytes(dir / "out.lst"), std::string(10000, 'x') + "," + emoji + "\r\n");
 }
 
+// A result fetched through the driver's cursor, a block of rows at a time, reaches the file
+// whole and counted.
+TEST(RunRoadPostgres, ResultThroughACursorReachesTheFileWhole)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    TestConnection connection(Utf8ToWide(server->CursorDsn()), u"postgres");
+    ASSERT_TRUE(connection.Connected());
+    TempDir dir("runroad-pg");
+    RunRoad road(connection);
+    road.run->Settings().batch = true;
+    road.run->Settings().maxRows = 1000000;
+    ASSERT_TRUE(road.run->Output().OpenFile(dir / "out.lst", false, false));
+    road.run->Output().SetMode(OutputDestination::Mode::FileOnly);
+    road.RunScript(u"select x, 'r\u00e9 ' || x || '  ' from generate_series(1, 4321) x;");
+    EXPECT_EQ(road.host.exitCode, 0);
+    EXPECT_EQ(road.run->Output().m_nRowsWritten, 4321);
+    std::string expected;
+    for (int x = 1; x <= 4321; ++x)
+        expected += std::to_string(x) + ",r\xC3\xA9 " + std::to_string(x) + "\r\n";
+    EXPECT_EQ(ReadBytes(dir / "out.lst"), expected);
+}
+
 } // namespace

@@ -78,7 +78,7 @@ std::vector<std::string> PostgresServer::AsServerUser(std::vector<std::string> a
 }
 
 PostgresServer::PostgresServer(OdbcConfig& config, const std::string& dsn, const std::string& database)
-    : m_dsn(dsn), m_database(database)
+    : m_dsn(dsn), m_cursorDsn(dsn + "Cursor"), m_database(database)
 {
     const auto dir = m_dir.Path();
     const auto log = dir / "setup.log";
@@ -97,8 +97,14 @@ PostgresServer::PostgresServer(OdbcConfig& config, const std::string& dsn, const
     m_started = true;
     Check(RunCommand(AsServerUser({Bin("createdb"), "-h", dir.string(), "-U", "postgres", database}), log),
           "createdb", log);
-    config.AddDsn(dsn, kPostgresDriver,
-                  {{"Servername", dir.string()}, {"Database", database}, {"Username", "postgres"}});
+    const OdbcConfig::Attributes attributes{
+        {"Servername", dir.string()}, {"Database", database}, {"Username", "postgres"}};
+    config.AddDsn(dsn, kPostgresDriver, attributes);
+    // Without a cursor the driver holds a whole result in memory; with one it cannot tell the
+    // row count of a select.
+    auto cursor = attributes;
+    cursor.emplace_back("UseDeclareFetch", "1");
+    config.AddDsn(m_cursorDsn, kPostgresDriver, cursor);
 }
 
 PostgresServer::~PostgresServer()

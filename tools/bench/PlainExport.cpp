@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,35 +25,35 @@ bool IsWhiteSpace(SQLWCHAR c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
 }
 
-// UTF-16 to UTF-8, one code unit at a time; a lone surrogate becomes U+FFFD.
-void AppendUtf8(std::string& out, const SQLWCHAR* text, std::size_t length)
+// UTF-16 to UTF-8, one code unit at a time; a lone surrogate becomes U+FFFD. out has room
+// for three bytes per unit; returns the end of what was written.
+char* EncodeUtf8(const SQLWCHAR* text, std::size_t length, char* out)
 {
     for (std::size_t i = 0; i < length; ++i) {
         char32_t cp = text[i];
-        if (cp == u'\n') {
-            out += "\r\n";
+        if (cp < 0x80) {
+            if (cp == u'\n')
+                *out++ = '\r';
+            *out++ = static_cast<char>(cp);
             continue;
         }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
         else if (cp >= 0xD800 && cp <= 0xDFFF)
             cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+        if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
         } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *out++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         }
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 struct Column
@@ -81,8 +80,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot connect to %s\n", argv[1]);
         return 1;
     }
-    std::FILE* out = std::fopen(argv[3], "wb");
-    if (!out) {
+    std::FILE* file = std::fopen(argv[3], "wb");
+    if (!file) {
         std::fprintf(stderr, "cannot open %s\n", argv[3]);
         return 1;
     }
@@ -105,28 +104,35 @@ int main(int argc, char** argv)
         SQLBindCol(stmt, c, SQL_C_WCHAR, column.text.data(), static_cast<SQLLEN>(column.text.size() * 2),
                    &column.indicator);
     }
-    std::string line;
+    // A line has room for every column's buffer encoded, a delimiter after each and "\r\n".
+    std::size_t room = 2;
+    for (const auto& column : columns)
+        room += column.text.size() * 3 + 1;
+    std::vector<char> line(room);
     bool ok = true;
     while (ok && Succeeded(SQLFetch(stmt))) {
-        line.clear();
+        char* out = line.data();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0)
-                line += ',';
+                *out++ = ',';
             const auto& column = columns[i];
             if (column.indicator <= 0)
                 continue;
-            std::size_t length = std::min(static_cast<std::size_t>(column.indicator) / 2, column.text.size() - 1);
+            std::size_t length =
+                std::min(static_cast<std::size_t>(column.indicator) / 2, column.text.size() - 1);
             while (length > 0 && IsWhiteSpace(column.text[length - 1]))
                 --length;
-            AppendUtf8(line, column.text.data(), length);
+            out = EncodeUtf8(column.text.data(), length, out);
         }
-        line += "\r\n";
-        ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+        *out++ = '\r';
+        *out++ = '\n';
+        const auto size = static_cast<std::size_t>(out - line.data());
+        ok = std::fwrite(line.data(), 1, size, file) == size;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
-    ok = std::fclose(out) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
     return ok ? 0 : 1;
 }

@@ -200,8 +200,7 @@ int main(int argc, char** argv)
         return Fetch(args[1]);
     if (args.size() == 4 && args[0] == "iusql")
         return Iusql(args[1], args[2], args[3]);
-    std::fprintf(
-        stderr,
-        "usage: runroad_bench create DSN ROWS | create-wide DSN ROWS | road DSN OUT | fetch DSN | iusql DSN QUERYFILE OUT\n");
+    std::fprintf(stderr, "usage: runroad_bench create DSN ROWS | create-wide DSN ROWS | road DSN OUT | fetch "
+                         "DSN | iusql DSN QUERYFILE OUT\n");
     return 2;
 }
