@@ -178,6 +178,8 @@ bool TextFile::Write(std::u16string_view text)
 {
     if (!IsOpen())
         return false;
+    if (text.empty())
+        return !m_failed;
     if (m_encoding == Encoding::Narrow) {
         Reserve(MaxNarrowBytes(text.size()));
         m_buffered += EncodeNarrow(text, m_buffer.get() + m_buffered);

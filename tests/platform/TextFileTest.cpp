@@ -37,6 +37,8 @@ TEST(TextFile, WrittenBytesInBothModes)
         {"narrow utf8", TextFile::Encoding::Narrow, u"\u00e9\U0001F600", "\xc3\xa9\xf0\x9f\x98\x80"},
         {"narrow lone surrogate", TextFile::Encoding::Narrow, std::u16string{u'x', 0xD800}, "x\xef\xbf\xbd"},
         {"utf16 unchanged", TextFile::Encoding::Utf16, u"a\n\u0416", std::string("a\0\n\0\x16\x04", 6)},
+        {"narrow nothing", TextFile::Encoding::Narrow, u"", ""},
+        {"utf16 nothing", TextFile::Encoding::Utf16, u"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,9 @@
 #   3 columns of 200 characters;
 # - wall time of the 1,000,000-row export: dorvex -b, iusql -b and isql -b in turn, medians
 #   of RUNS rounds and the ratios of the medians.
-# The outputs of dorvex and the plain loop are compared byte for byte.
-# Usage: tools/bench/run-export-bench.sh [build-dir] [RUNS]
+# The outputs of dorvex and the plain loop are compared byte for byte. With BEFORE=path of
+# another dorvex (an earlier build), that one is measured in the same run too.
+# Usage: [BEFORE=dorvex] tools/bench/run-export-bench.sh [build-dir] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
@@ -44,22 +45,32 @@ instructions() {
 }
 
 run_dorvex() { "$dorvex" -o "$1" -i 64 -b -s "$query;" -f "$2"; }
+run_before() { "$BEFORE" -o "$1" -i 64 -b -s "$query;" -f "$2"; }
 
 # per_row KIND LABEL
 per_row() {
   local kind=$1 label=$2 small=20000 large=120000
   make_db "S$kind" "$kind" $small
   make_db "L$kind" "$kind" $large
-  local ds dl ps pl
-  ds=$(instructions "$dorvex" -o "S$kind" -i 64 -b -s "$query;" -f "$work/d.lst")
-  dl=$(instructions "$dorvex" -o "L$kind" -i 64 -b -s "$query;" -f "$work/d.lst")
+  local ps pl
   ps=$(instructions "$plain" "S$kind" "$query" "$work/p.lst")
   pl=$(instructions "$plain" "L$kind" "$query" "$work/p.lst")
-  cmp -s "$work/d.lst" "$work/p.lst" || echo "!! $label: dorvex and the plain loop wrote different bytes"
-  awk -v label="$label" -v ds="$ds" -v dl="$dl" -v ps="$ps" -v pl="$pl" -v rows=$((large - small)) 'BEGIN {
-    d = (dl - ds) / rows; p = (pl - ps) / rows
-    printf "%-28s instructions/row: dorvex -b %8.0f  plain loop %8.0f  ratio %.3f\n", label, d, p, d / p
-  }'
+  local name program ds dl
+  for name in dorvex before; do
+    program=$dorvex
+    if [ $name = before ]; then
+      [ -n "${BEFORE:-}" ] || continue
+      program=$BEFORE
+    fi
+    ds=$(instructions "$program" -o "S$kind" -i 64 -b -s "$query;" -f "$work/d.lst")
+    dl=$(instructions "$program" -o "L$kind" -i 64 -b -s "$query;" -f "$work/d.lst")
+    cmp -s "$work/d.lst" "$work/p.lst" || echo "!! $label: $name and the plain loop wrote different bytes"
+    awk -v label="$label" -v name="$name" -v ds="$ds" -v dl="$dl" -v ps="$ps" -v pl="$pl" \
+      -v rows=$((large - small)) 'BEGIN {
+      d = (dl - ds) / rows; p = (pl - ps) / rows
+      printf "%-28s instructions/row: %-6s -b %8.0f  plain loop %8.0f  ratio %.3f\n", label, name, d, p, d / p
+    }'
+  done
 }
 
 echo "== instructions per row (callgrind, 120,000 - 20,000 rows)"
@@ -82,13 +93,20 @@ for round in $(seq 0 "$runs"); do
   d=$(seconds run_dorvex Million "$work/million.lst")
   i=$(seconds sh_tool iusql)
   s=$(seconds sh_tool isql)
-  [ "$round" -eq 0 ] || echo "$d $i $s" >>"$work/times" # the first round warms the caches
+  b=0
+  [ -z "${BEFORE:-}" ] || b=$(seconds run_before Million "$work/million.lst")
+  [ "$round" -eq 0 ] || echo "$d $i $s $b" >>"$work/times" # the first round warms the caches
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 dm=$(cut -d' ' -f1 "$work/times" | median)
 im=$(cut -d' ' -f2 "$work/times" | median)
 sm=$(cut -d' ' -f3 "$work/times" | median)
+bm=$(cut -d' ' -f4 "$work/times" | median)
 awk -v d="$dm" -v i="$im" -v s="$sm" 'BEGIN {
   printf "dorvex -b %.2f s   iusql %.2f s   isql %.2f s   dorvex/iusql %.3f   dorvex/isql %.3f\n",
     d / 1e6, i / 1e6, s / 1e6, d / i, d / s
+}'
+[ -z "${BEFORE:-}" ] || awk -v b="$bm" -v i="$im" -v s="$sm" 'BEGIN {
+  printf "before -b %.2f s                                 before/iusql %.3f   before/isql %.3f\n",
+    b / 1e6, b / i, b / s
 }'
