@@ -1,6 +1,7 @@
 #include "app/workspace/OutputFormat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Zentrova {
 namespace {
@@ -15,6 +16,28 @@ inline std::u16string_view TrimEnd(std::u16string_view text)
     while (!text.empty() && IsWhiteSpace(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// Copies the text to out and returns the end; short text in blocks of four, two and one units,
+// cheaper than a call for the short values most columns hold.
+char16_t* CopyUnits(std::u16string_view text, char16_t* out) noexcept
+{
+    if (text.size() > 32) {
+        std::memcpy(out, text.data(), text.size() * 2);
+        return out + text.size();
+    }
+    const char16_t* in = text.data();
+    std::size_t left = text.size();
+    for (; left >= 4; left -= 4, in += 4, out += 4)
+        std::memcpy(out, in, 8);
+    if (left & 2) {
+        std::memcpy(out, in, 4);
+        in += 2;
+        out += 2;
+    }
+    if (left & 1)
+        *out++ = *in;
+    return out;
 }
 
 } // namespace
@@ -53,8 +76,7 @@ std::u16string_view ResultLine::Line(const std::vector<FetchedValue>& values)
     char16_t* const start = m_line.data();
     char16_t* out = start;
     const auto put = [&out](std::u16string_view text) {
-        std::char_traits<char16_t>::copy(out, text.data(), text.size());
-        out += text.size();
+        out = CopyUnits(text, out);
     };
     put(m_prefix);
     const bool oneUnit = m_delimiter.size() == 1;
