@@ -22,7 +22,7 @@ using namespace Zentrova;
 namespace {
 
 constexpr int kRows = 12;
-// Values of this many characters let only two rows into one response of the bridge.
+// Values of this many characters fill a block of rows of the bridge each.
 constexpr int kValueCharacters = 3000000;
 constexpr SQLLEN kTextBuffer = 2 * kValueCharacters + 2;
 
@@ -234,7 +234,7 @@ TEST_F(BlockFetch, AValueOfTheLastRowOfABlockIsNeverReadFromALaterRow)
         std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32, std::make_unique<BuiltServerFactory>()),
         true);
     auto& s = bridge.Query(kAll);
-    // Two rows fill the first block; the server may fetch the next ones meanwhile.
+    // The second row ends a block; the server may fetch the next ones meanwhile.
     bridge.Fetch(s, 2);
     bridge.Pause();
     char part[8] = {};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Exports a 6-column SQLite table of 1,000,000 rows through `dorvex -b` with architecture 64
 # (the direct road) and 32 (through the bridge server), in turn in the same run, and prints
-# for each run the rows per second and the peak memory of the client and of the server, then
+# for each run the rows per second and the peak memory and processor seconds (user + system) of
+# the client and of the server, then
 # the medians and the bridge's time as a multiple of the direct road's. The two output files
 # must be byte-identical.
 # Usage: tools/bench/run-bridge-bench.sh [build-dir] [runs] [rows]
@@ -43,7 +44,7 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 ln "$(realpath "$build/app/dorvex")" "$work/bin/dorvex" 2>/dev/null || cp "$build/app/dorvex" "$work/bin/dorvex"
 cat >"$work/bin/ZnOdbcShmServer32.exe" <<SH
 #!/bin/bash
-/usr/bin/time -f %M -o "$work/server-peak" "$server" "\$@" &
+/usr/bin/time -f '%M %U %S' -o "$work/server-peak" "$server" "\$@" &
 wait
 SH
 chmod +x "$work/bin/ZnOdbcShmServer32.exe"
@@ -51,33 +52,37 @@ chmod +x "$work/bin/ZnOdbcShmServer32.exe"
 "$build/tools/bench/runroad_bench" create BenchLite "$rows" >/dev/null
 echo "select * from big;" >"$work/query.sql"
 
-# run ARCH: one export; prints "seconds client-peak-KiB server-peak-KiB"
+# run ARCH: one export; prints "seconds client-peak-KiB client-cpu-seconds server-peak-KiB
+# server-cpu-seconds"
 run() {
   local arch=$1 out="$work/out$1.lst"
   rm -f "$work/server-peak" "$out"
-  /usr/bin/time -f '%e %M' -o "$work/client" \
+  /usr/bin/time -f '%e %M %U %S' -o "$work/client" \
     "$work/bin/dorvex" -o BenchLite -i "$arch" -b -c "$work/query.sql" -f "$out" -l "$work/log$arch" ||
     { echo "dorvex -i $arch failed: $(cat "$work/log$arch" 2>/dev/null)" >&2; exit 1; }
-  local serverPeak=0
+  local server="0 0 0"
   if [ "$arch" = 32 ]; then
     for _ in $(seq 100); do [ -s "$work/server-peak" ] && break; sleep 0.1; done
-    serverPeak=$(tail -n 1 "$work/server-peak")
+    server=$(tail -n 1 "$work/server-peak")
   fi
-  echo "$(cat "$work/client") $serverPeak"
+  awk -v s="$server" '{ split(s, v, " "); print $1, $2, $3 + $4, v[1], v[2] + v[3] }' "$work/client"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "rows $rows, $runs runs each, in turn; server $server"
-printf '%-4s %-6s %8s %12s %16s %16s\n' run road seconds rows/s "client peak MiB" "server peak MiB"
+printf '%-4s %-6s %8s %10s %16s %11s %16s %11s\n' run road seconds rows/s "client peak MiB" "client cpu" \
+  "server peak MiB" "server cpu"
 : >"$work/direct" && : >"$work/bridge" && : >"$work/ratio"
 for i in $(seq "$runs"); do
-  read -r ds dc _ <<<"$(run 64)"
-  read -r bs bc bp <<<"$(run 32)"
+  read -r ds dc dcpu _ <<<"$(run 64)"
+  read -r bs bc bcpu bp bpcpu <<<"$(run 32)"
   cmp -s "$work/out64.lst" "$work/out32.lst" || { echo "the outputs of -i 64 and -i 32 differ" >&2; exit 1; }
-  awk -v i="$i" -v r="$rows" -v ds="$ds" -v dc="$dc" -v bs="$bs" -v bc="$bc" -v bp="$bp" 'BEGIN {
-    printf "%-4d %-6s %8.2f %12.0f %16.1f %16s\n", i, "direct", ds, r / ds, dc / 1024, "-"
-    printf "%-4d %-6s %8.2f %12.0f %16.1f %16.1f\n", i, "bridge", bs, r / bs, bc / 1024, bp / 1024 }'
+  awk -v i="$i" -v r="$rows" -v ds="$ds" -v dc="$dc" -v dcpu="$dcpu" -v bs="$bs" -v bc="$bc" -v bcpu="$bcpu" \
+    -v bp="$bp" -v bpcpu="$bpcpu" 'BEGIN {
+    printf "%-4d %-6s %8.2f %10.0f %16.1f %11.2f %16s %11s\n", i, "direct", ds, r / ds, dc / 1024, dcpu, "-", "-"
+    printf "%-4d %-6s %8.2f %10.0f %16.1f %11.2f %16.1f %11.2f\n", i, "bridge", bs, r / bs, bc / 1024, bcpu,
+      bp / 1024, bpcpu }'
   echo "$ds" >>"$work/direct"
   echo "$bs" >>"$work/bridge"
   awk -v a="$bs" -v b="$ds" 'BEGIN { print a / b }' >>"$work/ratio"

@@ -289,8 +289,14 @@ void RequestHandler::Answer(SharedMemoryBufferServer& channel)
     } catch (const std::exception& e) {
         channel.RespondError(e.what());
     }
-    if (m_readAheadFor)
-        ReadAhead(*std::exchange(m_readAheadFor, std::nullopt), channel);
+    if (m_readAheadFor) {
+        try {
+            ReadAhead(*std::exchange(m_readAheadFor, std::nullopt), channel);
+        } catch (const std::exception&) {
+            // Nothing was fetched ahead: a failure while fetching is kept for the next block
+            // request, so what ends up here (no memory for the rows, a lock) comes before it.
+        }
+    }
 }
 
 void RequestHandler::LeaveResult(StatementState& state)
@@ -323,20 +329,19 @@ void RequestHandler::AnswerFetchBlock(std::int32_t number, SharedMemoryBufferSer
     RowBlockWriter writer(m_odbc, stmt->handle, state);
     auto end = RowBlockWriter::End::Full;
     channel.Respond(0, [&](BufferView& view) {
-        bool fetch = true;
+        // Rows fetched ahead go out at once, however few: the next ones are fetched meanwhile.
         if (ahead.size != 0) {
             view.WriteBytes(ahead.buffer.get(), ahead.size);
-            fetch = ahead.more;
             end = ahead.endsAtCutRow ? RowBlockWriter::End::CutRow
-                  : fetch            ? RowBlockWriter::End::Full
+                  : ahead.more       ? RowBlockWriter::End::Full
                                      : RowBlockWriter::End::Last;
             ahead.Clear(true);
-        } else if (view.Remaining() < writer.RowSize()) {
+            return;
+        }
+        if (view.Remaining() < writer.RowSize())
             throw std::runtime_error("a row of " + std::to_string(writer.RowSize()) +
                                      " bytes does not fit the channel");
-        }
-        if (fetch)
-            end = writer.Fill(view, [] { return false; });
+        end = writer.Fill(view, [] { return false; });
     });
     if (end == RowBlockWriter::End::Full) {
         // The client reads this block while the server fetches the next one.

@@ -20,6 +20,10 @@ std::uint64_t BytesWritten(std::int16_t cType, std::uint64_t length, SQLLEN indi
 class RowBlockWriter
 {
 public:
+    // The bytes of rows a block holds, about: small blocks let the client start early and
+    // write one block while the server fetches the next.
+    static constexpr std::uint64_t kBlockBytes = 1 << 20;
+
     enum class End
     {
         Full,    // no room for another row; the result goes on
@@ -34,12 +38,14 @@ public:
     // The most bytes one row takes.
     std::uint64_t RowSize() const { return m_rowSize; }
 
-    // Fetches rows into the view while a row of RowSize bytes fits. Every few rows, before the
-    // next fetch, it asks stop() whether to end early.
+    // Fetches rows into the view while a row of RowSize bytes fits and fewer than kBlockBytes
+    // have been written. Every few rows, before the next fetch, it asks stop() whether to end early.
     template <typename Stop> End Fill(BufferView& view, Stop&& stop)
     {
+        const auto* start = view.Cursor();
         for (unsigned rows = 0;; ++rows) {
-            if (view.Remaining() < m_rowSize)
+            if (view.Remaining() < m_rowSize ||
+                static_cast<std::uint64_t>(view.Cursor() - start) >= kBlockBytes)
                 return End::Full;
             if (rows % kRowsBetweenStopChecks == kRowsBetweenStopChecks - 1 && stop())
                 return End::Stopped;
