@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+static_assert(sizeof(SQLLEN) == 8 && sizeof(SQLHANDLE) == 8, "the client library uses the 64-bit ODBC model");
+
 namespace Zentrova {
 
 // What the dispatcher reaches a driver manager through. Each ODBC operation behaves as the

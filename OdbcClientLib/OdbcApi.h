@@ -13,9 +13,12 @@
 #include <cstdint>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be a 16-bit code unit");
-static_assert(sizeof(SQLLEN) == 8 && sizeof(SQLULEN) == 8, "64-bit ODBC model expected");
+// unixODBC's model on both architectures: SQLLEN and handles are pointer-sized (8 bytes in the
+// 64-bit program, 4 in the 32-bit bridge server).
+static_assert(sizeof(SQLLEN) == sizeof(void*) && sizeof(SQLULEN) == sizeof(void*),
+              "pointer-sized SQLLEN expected");
 static_assert(sizeof(SQLINTEGER) == 4 && sizeof(SQLSMALLINT) == 2, "ODBC standard widths expected");
-static_assert(sizeof(SQLHANDLE) == sizeof(std::uint64_t), "pointer-sized handles expected");
+static_assert(sizeof(SQLHANDLE) == sizeof(void*), "pointer-sized handles expected");
 
 namespace Zentrova {
 

@@ -15,6 +15,11 @@ packages=(
   libicu-dev zlib1g-dev
   xvfb xauth
   valgrind bc
+  # The 32-bit bridge server: built with -m32, loads the i386 driver manager and drivers. There is
+  # no i386 MariaDB driver beside the amd64 one (odbc-mariadb is not Multi-Arch: same).
+  g++-multilib
+  libodbc2:i386 unixodbc-dev:i386
+  libsqliteodbc:i386 odbc-postgresql:i386
 )
 
 missing=()
@@ -34,5 +39,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -3,8 +3,15 @@
 # source "DorvexDemo", and opens Dorvex connected to it. Without a display it runs the sample
 # script on the demo database in batch mode instead and prints where the output file is.
 # Extra arguments go to dorvex. DORVEX_BUILD_DIR names another build directory (default: build).
+# DORVEX_ARCH=32 opens the demo data source as 32-bit, through the 32-bit bridge server and the
+# i386 SQLite driver (default: 64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+arch=${DORVEX_ARCH:-64}
+if [ "$arch" != 32 ] && [ "$arch" != 64 ]; then
+  echo "DORVEX_ARCH must be 32 or 64, not '$arch'" >&2
+  exit 3
+fi
 
 bash scripts/install-deps.sh
 build=${DORVEX_BUILD_DIR:-build}
@@ -12,13 +19,14 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target dorvex
 dorvex="$build/app/dorvex"
 
-# A private ODBC configuration with the SQLite demo data source.
+# A private ODBC configuration with the SQLite demo data source. The driver is named relatively,
+# so the driver manager of either architecture loads its own build of it.
 demo="${XDG_DATA_HOME:-$HOME/.local/share}/dorvex-demo"
 mkdir -p "$demo/user"
 cat >"$demo/odbcinst.ini" <<INI
 [SQLite3]
 Description=SQLite3 ODBC Driver
-Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
+Driver=libsqlite3odbc.so
 INI
 : >"$demo/odbc.ini"
 cat >"$demo/user/odbc.ini" <<INI
@@ -66,12 +74,12 @@ SQL
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # -a: the first window connects at once, without the logon dialog, and runs the sample script.
-  exec "$dorvex" -o DorvexDemo -i 64 -a -c "$demo/sample.sql" "$@"
+  exec "$dorvex" -o DorvexDemo -i "$arch" -a -c "$demo/sample.sql" "$@"
 fi
 
 output="$demo/sample-output.lst"
 status=0
-"$dorvex" -o DorvexDemo -i 64 -b -c "$demo/sample.sql" -f "$output" -l "$demo/sample.log" "$@" || status=$?
-echo "No display: ran $demo/sample.sql on DorvexDemo in batch mode (exit code $status)."
+"$dorvex" -o DorvexDemo -i "$arch" -b -c "$demo/sample.sql" -f "$output" -l "$demo/sample.log" "$@" || status=$?
+echo "No display: ran $demo/sample.sql on DorvexDemo ($arch-bit) in batch mode (exit code $status)."
 echo "Output file: $output"
 exit "$status"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OdbcBridgeCommonLib/Process.h"
+#include "tests/support/BridgeServer.h"
 
 #include <filesystem>
 #include <memory>
@@ -35,7 +36,7 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-// Starts the server under test whatever the architecture asked for.
+// Starts the server under test (BridgeServerUnderTest) whatever the architecture asked for.
 class BuiltServerFactory : public Zentrova::IShmServerFactory
 {
 public:
@@ -46,7 +47,7 @@ public:
     bool IsAvailable(Zentrova::Architecture) const override { return true; }
     std::unique_ptr<Zentrova::IShmServer> Create(Zentrova::Architecture, const std::u16string& name) override
     {
-        auto process = std::make_unique<Zentrova::Process>(std::filesystem::path(DORVEX_BRIDGE_SERVER), name);
+        auto process = std::make_unique<Zentrova::Process>(BridgeServerUnderTest(DORVEX_BRIDGE_SERVER), name);
         if (m_started)
             m_started->Add(process->ProcessId());
         return process;

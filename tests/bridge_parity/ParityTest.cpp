@@ -3,6 +3,7 @@
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
+#include "tests/support/BridgeServer.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 
@@ -20,6 +21,9 @@ using namespace Dorvex::Test;
 using namespace Zentrova;
 
 namespace {
+
+// The server under test: the built 64-bit one, or the one DORVEX_BRIDGE_SERVER names.
+const std::filesystem::path g_server = BridgeServerUnderTest(DORVEX_BRIDGE_SERVER);
 
 std::unique_ptr<IZnOdbcBackEnd> Direct()
 {
@@ -235,7 +239,17 @@ protected:
         OdbcConfig& config = OdbcConfig::Instance();
         config.AddSqliteDsn("ParityLite", config.DataDirectory() / "parity.db");
     }
+    void SetUp() override
+    {
+        if (!DriverInstalledFor(g_server, "libsqlite3odbc.so"))
+            GTEST_SKIP() << "no SQLite ODBC driver for the architecture of " << g_server;
+    }
 };
+
+// In a PostgreSQL test: skip it when the server under test has no PostgreSQL driver.
+#define REQUIRE_POSTGRES_DRIVER()                                                                            \
+    if (!DriverInstalledFor(g_server, "psqlodbcw.so"))                                                       \
+    GTEST_SKIP() << "no PostgreSQL ODBC driver for the architecture of " << g_server
 
 void SqliteScenario(Road& road)
 {
@@ -385,6 +399,7 @@ void PostgresScenario(Road& road)
 
 TEST_F(BridgeParity, LongAndNonBmpValuesAreReadWholeAlikeOnPostgres)
 {
+    REQUIRE_POSTGRES_DRIVER();
     DORVEX_REQUIRE_POSTGRES(server);
     ExpectLongValuesAlike(
         Utf8ToWide(server->Dsn()), u"postgres",
@@ -394,6 +409,7 @@ TEST_F(BridgeParity, LongAndNonBmpValuesAreReadWholeAlikeOnPostgres)
 
 TEST_F(BridgeParity, PostgresGivesTheSameResultsDirectAndThroughTheServer)
 {
+    REQUIRE_POSTGRES_DRIVER();
     DORVEX_REQUIRE_POSTGRES(server);
     g_postgresDsn = Utf8ToWide(server->Dsn());
     ExpectSameOnBothRoads(PostgresScenario);

@@ -5,6 +5,7 @@
 #include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
 #include "OdbcClientLib/OdbcApi.h"
 #include "tests/bridge_parity/BuiltServer.h"
+#include "tests/support/BridgeServer.h"
 #include "tests/support/OdbcConfig.h"
 
 #include <gmock/gmock.h>
@@ -12,8 +13,7 @@
 #include <string>
 
 using namespace Zentrova;
-using Dorvex::Test::BuiltServerFactory;
-using Dorvex::Test::OdbcConfig;
+using namespace Dorvex::Test;
 using namespace Zentrova::Bridge;
 using ::testing::HasSubstr;
 using ServerException = SharedMemoryBufferClient::ServerException;
@@ -37,6 +37,7 @@ protected:
         return NewHandleResponse::Read(view);
     }
 
+    const std::filesystem::path m_server = BridgeServerUnderTest(DORVEX_BRIDGE_SERVER);
     ShmChannelManager channels{Architecture::Bits32, std::make_unique<BuiltServerFactory>()};
 };
 
@@ -165,6 +166,43 @@ TEST_F(ServerRequests, ABlockEndsAfterARowWithACutValueWhileTheClientReadsSuchVa
     Ask<ReturnCodeResponse>(Kind::FreeStmt, HandleNumberRequest{stmt, SQL_CLOSE});
     run(rows);
     EXPECT_EQ(fetch(), (std::vector<std::int16_t>{0, 1}));
+}
+
+// A column size the server's SQLULEN cannot hold is refused, not cut (the 32-bit server); the
+// 64-bit server hands it to the driver manager.
+TEST_F(ServerRequests, ColumnSizeBeyondTheServersSqlULenIsRefused)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    config.AddSqliteDsn("ServerRequestLite", config.DataDirectory() / "server-request.db");
+    if (!DriverInstalledFor(m_server, "libsqlite3odbc.so"))
+        GTEST_SKIP() << "no SQLite ODBC driver for the architecture of " << m_server;
+    const auto env = AllocEnv();
+    const auto dbc = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{env.handle});
+    ASSERT_EQ(
+        (Ask<ReturnCodeResponse>(
+             Kind::ConnectW, ConnectRequest{dbc.handle, WideTextArgument(u"ServerRequestLite", -3), {}, {}})
+             .rc),
+        SQL_SUCCESS);
+    const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc.handle});
+    ASSERT_EQ(stmt.rc, SQL_SUCCESS);
+    const BindParameterRequest bind{stmt.handle,
+                                    1,
+                                    SQL_PARAM_INPUT,
+                                    SQL_C_CHAR,
+                                    SQL_VARCHAR,
+                                    1ull << 32,
+                                    0,
+                                    BindingInfo::Make(1, 16, SQL_C_CHAR)};
+    if (IsElf32(m_server)) {
+        try {
+            Ask<ReturnCodeResponse>(Kind::BindParameter, bind);
+            ADD_FAILURE() << "no server error";
+        } catch (const ServerException& e) {
+            EXPECT_THAT(e.what(), HasSubstr("4294967296 is out of range"));
+        }
+    } else {
+        EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::BindParameter, bind).rc), SQL_SUCCESS);
+    }
 }
 
 } // namespace

@@ -12,6 +12,11 @@ std::filesystem::path OdbcDriverDirectory()
     return "/usr/lib/x86_64-linux-gnu/odbc";
 }
 
+std::filesystem::path OdbcDriverDirectory32()
+{
+    return "/usr/lib/i386-linux-gnu/odbc";
+}
+
 namespace {
 
 // unixODBC caches what it read of the ini files; a DSN written later must be seen at once.
@@ -40,17 +45,18 @@ OdbcConfig::OdbcConfig()
     const auto sys = m_dir / "sys";
     std::filesystem::create_directories(sys);
     std::filesystem::create_directories(DataDirectory());
-    const auto drivers = OdbcDriverDirectory();
+    // Relative names, as Debian's own entries: each driver manager looks in the driver directory
+    // of its own architecture, so the 32-bit bridge server loads the i386 drivers.
     std::ostringstream inst;
     inst << "[" << kSqliteDriver << "]\n"
          << "Description=SQLite3 ODBC Driver\n"
-         << "Driver=" << (drivers / "libsqlite3odbc.so").string() << "\n\n"
+         << "Driver=libsqlite3odbc.so\n\n"
          << "[" << kPostgresDriver << "]\n"
          << "Description=PostgreSQL ODBC driver (Unicode version)\n"
-         << "Driver=" << (drivers / "psqlodbcw.so").string() << "\n\n"
+         << "Driver=psqlodbcw.so\n\n"
          << "[" << kMariaDbDriver << "]\n"
          << "Description=MariaDB Connector/ODBC\n"
-         << "Driver=" << (drivers / "libmaodbc.so").string() << "\n";
+         << "Driver=libmaodbc.so\n";
     WriteBytes(sys / "odbcinst.ini", inst.str());
     WriteBytes(sys / "odbc.ini", "");
     WriteOdbcIni();

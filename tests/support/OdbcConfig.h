@@ -58,7 +58,8 @@ private:
     std::vector<Dsn> m_dsns;
 };
 
-// Where Debian puts the ODBC drivers.
+// Where Debian puts the ODBC drivers, and the i386 ones that the 32-bit bridge server loads.
 std::filesystem::path OdbcDriverDirectory();
+std::filesystem::path OdbcDriverDirectory32();
 
 } // namespace Dorvex::Test

@@ -1,5 +1,6 @@
 #include "tools/bridge-server/BridgeRequestHandler.h"
 
+#include "OdbcBridgeCommonLib/NarrowCast.h"
 #include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
 #include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
@@ -15,8 +16,6 @@ namespace Zentrova::BridgeServer {
 namespace {
 
 using namespace Zentrova::Bridge;
-
-static_assert(sizeof(SQLLEN) == sizeof(std::int64_t), "the server keeps indicators as SQLLEN");
 
 // Room the server gives a buffer beyond the client's length: drivers write fixed-size values
 // whatever the length says.
@@ -795,13 +794,18 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         auto& state = *stmt->statement;
         StatementLock lock(state);
         LeaveResult(state);
-        std::vector<BoundBufferBinding> bindings;
+        // The list carries wire-width indicators; SQLLEN is narrower in the 32-bit server.
+        const std::size_t slots = state.parameters.empty() ? 0 : state.parameters.rbegin()->first + 1u;
+        std::vector<BoundBufferBinding> bindings(slots);
+        std::vector<std::int64_t> indicators(slots);
         for (auto& [number, buffer] : state.parameters) {
-            bindings.resize(std::max<std::size_t>(bindings.size(), number + 1u));
-            bindings[number] = {buffer->data.data(), reinterpret_cast<std::int64_t*>(&buffer->indicator),
-                                buffer->cType, static_cast<std::uint64_t>(std::max(buffer->clientLength, 0))};
+            indicators[number] = buffer->indicator;
+            bindings[number] = {buffer->data.data(), &indicators[number], buffer->cType,
+                                static_cast<std::uint64_t>(std::max(buffer->clientLength, 0))};
         }
         ReadBoundBuffers(request, bindings);
+        for (auto& [number, buffer] : state.parameters)
+            buffer->indicator = NarrowCast<SQLLEN>(indicators[number]);
         const auto rc = wide ? m_odbc.SQLExecDirectW(stmt->handle, WideIn(wideHead.text),
                                                      wideHead.text.empty() ? 0 : SQL_NTS)
                              : m_odbc.SQLExecDirectA(stmt->handle, NarrowIn(narrow.text),
@@ -829,9 +833,9 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         buffer->clientLength = r.binding.bufferLength;
         buffer->data.resize(Room(r.binding.bufferLength));
         StatementLock lock(*stmt->statement);
-        const auto rc = m_odbc.SQLBindParameter(stmt->handle, r.parameter, r.ioType, r.cType, r.sqlType,
-                                                r.columnSize, r.decimalDigits, buffer->data.data(),
-                                                r.binding.bufferLength, &buffer->indicator);
+        const auto rc = m_odbc.SQLBindParameter(
+            stmt->handle, r.parameter, r.ioType, r.cType, r.sqlType, NarrowCast<SQLULEN>(r.columnSize),
+            r.decimalDigits, buffer->data.data(), r.binding.bufferLength, &buffer->indicator);
         if (SQL_SUCCEEDED(rc))
             stmt->statement->parameters[r.parameter] = std::move(buffer);
         return ReplyCode(channel, rc);

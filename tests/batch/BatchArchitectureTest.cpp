@@ -1,0 +1,139 @@
+// The same batch runs of the real executable with architecture 32, which goes through the
+// 32-bit bridge server and the i386 drivers, and with architecture 64, which calls the driver
+// manager in process: the output bytes, the logs and the exit codes are the same.
+#include "tests/batch/DorvexProcess.h"
+#include "tests/support/BridgeServer.h"
+#include "tests/support/DbServers.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+constexpr const char* kDsn = "BatchBits";
+
+std::filesystem::path Server32()
+{
+    return std::filesystem::path(DORVEX_EXECUTABLE).parent_path() / "ZnOdbcShmServer32.exe";
+}
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string output;
+    std::string log;
+};
+
+struct Case
+{
+    const char* name;
+    std::string script;
+    std::vector<std::string> options;
+    int exitCode;
+};
+
+class BatchArchitectures : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        OdbcConfig& config = OdbcConfig::Instance();
+        const auto database = config.DataDirectory() / "batchbits.db";
+        std::filesystem::remove(database);
+        config.AddSqliteDsn(kDsn, database);
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        odbc.Execute("create table kinds (id integer primary key, name varchar(20), amount numeric(10,2), "
+                     "ratio real, born date, note text)");
+        odbc.Execute("insert into kinds values (1, 'Ann', 12.5, 0.25, '2024-02-29', null), "
+                     "(2, 'caf\xc3\xa9', -3, 1e20, null, 'a;b'), (3, null, null, null, '1999-12-31', '')");
+    }
+
+    void SetUp() override
+    {
+        if (!DORVEX_HAVE_SERVER_32)
+            GTEST_SKIP() << "the build has no ZnOdbcShmServer32.exe (see the CMake warning)";
+        ASSERT_TRUE(IsElf32(Server32())) << Server32();
+    }
+
+    Outcome Run(const std::string& dsn, const std::string& architecture, const Case& c)
+    {
+        const auto output = m_dir / ("out" + architecture + ".lst");
+        const auto log = m_dir / ("run" + architecture + ".log");
+        std::vector<std::string> arguments{
+            "-o", dsn, "-i", architecture, "-b", "-s", c.script, "-f", output.string(), "-l", log.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const DorvexRun run = RunDorvex(arguments, m_dir / "config");
+        EXPECT_NE(run.exitCode, -1) << run.errors;
+        return {run.exitCode, ReadBytes(output), ReadBytes(log)};
+    }
+
+    void ExpectAlike(const std::string& dsn, const std::vector<Case>& cases)
+    {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Outcome direct = Run(dsn, "64", c);
+            const Outcome bridged = Run(dsn, "32", c);
+            EXPECT_EQ(direct.exitCode, c.exitCode);
+            EXPECT_EQ(bridged.exitCode, direct.exitCode);
+            EXPECT_FALSE(direct.output.empty());
+            EXPECT_FALSE(direct.log.empty());
+            EXPECT_EQ(bridged.output, direct.output);
+            EXPECT_EQ(bridged.log, direct.log);
+        }
+    }
+
+    TempDir m_dir{"dorvex-batchbits"};
+};
+
+TEST_F(BatchArchitectures, SqliteRunsGiveTheSameBytesThroughTheBridge)
+{
+    if (!std::filesystem::exists(OdbcDriverDirectory32() / "libsqlite3odbc.so"))
+        GTEST_SKIP() << "the i386 SQLite ODBC driver (libsqliteodbc:i386) is not installed";
+    const std::string all = "select id, name, amount, ratio, born, note from kinds order by id;";
+    const std::vector<Case> cases = {
+        {"values of each kind", all, {}, 0},
+        {"UTF-16 with byte-order mark, delimiter and row frame",
+         all,
+         {"-z", "-ZB", "-d", ";", "-r", ",", "-v", "[", "-w", "]"},
+         0},
+        {"row limit", all, {"-m", "2"}, 2},
+        {"rows across several blocks",
+         "with recursive c(n) as (select 1 union all select n + 1 from c where n < 5000) "
+         "select n, printf('row %05d', n), n * 0.5 from c;",
+         {},
+         0},
+        {"changes and several results",
+         "create temp table t (a integer); insert into t values (1), (2); select count(*) from t; "
+         "update t set a = a + 1; select a from t order by a; drop table t;",
+         {},
+         0},
+        {"failed statement", "select 1; select * from no_such_table; select 2;", {}, 9},
+    };
+    ExpectAlike(kDsn, cases);
+}
+
+TEST_F(BatchArchitectures, PostgresRunsGiveTheSameBytesThroughTheBridge)
+{
+    if (!std::filesystem::exists(OdbcDriverDirectory32() / "psqlodbcw.so"))
+        GTEST_SKIP() << "the i386 PostgreSQL ODBC driver (odbc-postgresql:i386) is not installed";
+    DORVEX_REQUIRE_POSTGRES(server);
+    server->Execute("create table if not exists bits (id integer primary key, txt varchar(40), "
+                    "amount numeric(12,3), at timestamp)");
+    server->Execute("delete from bits; insert into bits values (1, "
+                    "'\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac', 1234.5, "
+                    "'2024-05-06 07:08:09'), (2, null, -0.001, null)");
+    const std::string all = "select id, txt, amount, at from bits order by id;";
+    const std::vector<Case> cases = {
+        {"values of each kind", all, {}, 0},
+        {"UTF-16 output", all, {"-z"}, 0},
+        {"failed statement", "select 1; select * from no_such_table;", {}, 9},
+    };
+    ExpectAlike(server->Dsn(), cases);
+}
+
+} // namespace
