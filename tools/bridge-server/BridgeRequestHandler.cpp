@@ -363,16 +363,19 @@ void RequestHandler::ReadAhead(const ReadAheadTarget& target, SharedMemoryBuffer
         return;
     auto& ahead = state.readAhead;
     ahead.Clear(true);
-    // The rows must fit a response frame in the channel.
-    const std::uint64_t capacity = channel.Size() - 8;
+    RowBlockWriter writer(m_odbc, stmt->handle, state);
+    // A block and one more row at most, within a response frame in the channel.
+    const std::uint64_t capacity =
+        std::min<std::uint64_t>(channel.Size() - 8, RowBlockWriter::kBlockBytes + writer.RowSize());
     if (ahead.capacity != capacity) {
+        ahead.buffer.reset();
+        ahead.capacity = 0;
         ahead.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
         ahead.capacity = capacity;
     }
     ahead.epoch = epoch;
     BufferView view(ahead.buffer.get(), capacity);
     try {
-        RowBlockWriter writer(m_odbc, stmt->handle, state);
         const auto end = writer.Fill(
             view, [&] { return state.waiting > 0 || state.epoch != epoch || channel.WakePending(); });
         ahead.more = end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Stopped;
