@@ -5,6 +5,8 @@ COutputItemModel::COutputItemModel(Zentrova::OutputListModel& list, QObject* par
       m_nShownColumns(list.ColumnCount())
 {
     m_list.SetListener(this);
+    m_flushTimer.setSingleShot(true);
+    connect(&m_flushTimer, &QTimer::timeout, this, &COutputItemModel::FlushRows);
 }
 
 COutputItemModel::~COutputItemModel()
@@ -26,7 +28,11 @@ QVariant COutputItemModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return QString::fromStdU16String(m_list.Cell(index.row(), index.column()));
+    const auto cell = m_list.CellView(index.row(), index.column());
+    if (cell.isWide)
+        return QString(reinterpret_cast<const QChar*>(cell.wide.data()),
+                       static_cast<qsizetype>(cell.wide.size()));
+    return QString::fromLatin1(cell.narrow.data(), static_cast<qsizetype>(cell.narrow.size()));
 }
 
 QVariant COutputItemModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -38,10 +44,12 @@ QVariant COutputItemModel::headerData(int section, Qt::Orientation orientation, 
 
 void COutputItemModel::FlushRows()
 {
-    m_bFlushPosted = false;
+    m_bFlushPending = false;
+    m_flushTimer.stop();
     const int total = m_list.RowCount();
     if (total <= m_nShownRows)
         return;
+    m_sinceFlush.start();
     beginInsertRows({}, m_nShownRows, total - 1);
     m_nShownRows = total;
     endInsertRows();
@@ -49,6 +57,8 @@ void COutputItemModel::FlushRows()
 
 void COutputItemModel::Reset()
 {
+    m_bFlushPending = false;
+    m_flushTimer.stop();
     beginResetModel();
     m_nShownRows = m_list.RowCount();
     m_nShownColumns = m_list.ColumnCount();
@@ -72,11 +82,15 @@ void COutputItemModel::OnRowsReset()
 void COutputItemModel::OnRowInserted(int row)
 {
     if (row == m_list.RowCount() - 1 && row >= m_nShownRows) {
-        // Appended: shown with the next block.
-        if (!m_bFlushPosted) {
-            m_bFlushPosted = true;
+        // Appended: shown with the next block, at most kFlushesPerSecond times a second.
+        if (m_bFlushPending)
+            return;
+        m_bFlushPending = true;
+        const qint64 wait = m_sinceFlush.isValid() ? 1000 / kFlushesPerSecond - m_sinceFlush.elapsed() : 0;
+        if (wait > 0)
+            m_flushTimer.start(static_cast<int>(wait));
+        else
             QMetaObject::invokeMethod(this, &COutputItemModel::FlushRows, Qt::QueuedConnection);
-        }
         return;
     }
     if (m_list.RowCount() - 1 != m_nShownRows) {

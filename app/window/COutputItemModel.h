@@ -3,10 +3,12 @@
 #include "app/workspace/OutputListModel.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QTimer>
 
 // The output list as a Qt item model: follows a window's OutputListModel. Rows appended one by
-// one are shown in blocks: the view learns of them once per turn of the event loop, so a long
-// fetch costs one insertion per block.
+// one are shown in blocks: the view learns of them at a later turn of the event loop, at most
+// ten times a second, so a long fetch costs few insertions and repaints.
 class COutputItemModel : public QAbstractTableModel, private Zentrova::IOutputListListener
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static constexpr int kFlushesPerSecond = 10;
 
     // Shows the rows appended since the last block.
     void FlushRows();
@@ -39,5 +43,9 @@ private:
     Zentrova::OutputListModel& m_list;
     int m_nShownRows = 0;
     int m_nShownColumns = 0;
-    bool m_bFlushPosted = false;
+    // Appended rows wait for a flush: posted, or on the timer when the last was less than a
+    // tenth of a second ago.
+    bool m_bFlushPending = false;
+    QTimer m_flushTimer;
+    QElapsedTimer m_sinceFlush;
 };

@@ -703,6 +703,7 @@ void CSplitFrame::SetBusy(bool busy)
 
 void CSplitFrame::RefreshViews()
 {
+    m_listModel->FlushRows();
     m_outputPane->View()->viewport()->update();
 }
 

@@ -107,6 +107,7 @@ public:
     // The window's worker thread for blocking calls.
     Zentrova::WindowWorker& Worker() noexcept { return *m_worker; }
     const Zentrova::OutputListModel& List() const noexcept { return m_list; }
+    Zentrova::OutputListModel& List() noexcept { return m_list; }
     const Zentrova::WorkspaceConnection& Connection() const noexcept { return *m_connection; }
     COutputPane& OutputPane() const noexcept { return *m_outputPane; }
     COutputViewHost& OutputViewHost() const noexcept { return *m_outputViewHost; }

@@ -1,20 +1,18 @@
 #include "app/workspace/OutputListModel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Zentrova {
-namespace {
 
-const std::u16string kEmpty;
-
-} // namespace
-
-const std::u16string& OutputListModel::Cell(int row, int column) const
+std::vector<std::u16string> OutputListModel::Row(int row) const
 {
-    if (row < 0 || row >= RowCount() || column < 0)
-        return kEmpty;
-    const auto& cells = m_rows[static_cast<std::size_t>(row)];
-    return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : kEmpty;
+    if (row < 0 || row >= RowCount())
+        throw std::out_of_range("OutputListModel::Row");
+    std::vector<std::u16string> cells;
+    for (int c = 0, count = m_rows.CellCount(row); c < count; ++c)
+        cells.push_back(m_rows.Cell(row, c).ToString());
+    return cells;
 }
 
 void OutputListModel::InsertColumn(int position, std::u16string heading, int width)
@@ -37,14 +35,14 @@ void OutputListModel::SizeColumnToHeading(int column)
 
 void OutputListModel::RemoveAllRows()
 {
-    m_rows.clear();
+    m_rows.Clear();
     if (m_listener)
         m_listener->OnRowsReset();
 }
 
 void OutputListModel::Clear()
 {
-    m_rows.clear();
+    m_rows.Clear();
     m_columns.clear();
     if (m_listener) {
         m_listener->OnRowsReset();
@@ -52,26 +50,20 @@ void OutputListModel::Clear()
     }
 }
 
-int OutputListModel::InsertRow(int index, std::u16string text)
+int OutputListModel::InsertRow(int index, std::u16string_view text)
 {
     const int at = std::clamp(index, 0, RowCount());
-    std::vector<std::u16string> cells;
-    cells.reserve(std::max<std::size_t>(1, m_columns.size()));
-    cells.push_back(std::move(text));
-    m_rows.insert(m_rows.begin() + at, std::move(cells));
+    m_rows.InsertRow(at, text);
     if (m_listener)
         m_listener->OnRowInserted(at);
     return at;
 }
 
-void OutputListModel::SetCell(int row, int column, std::u16string text)
+void OutputListModel::SetCell(int row, int column, std::u16string_view text)
 {
     if (row < 0 || row >= RowCount() || column < 0 || (column > 0 && column >= ColumnCount()))
         return;
-    auto& cells = m_rows[static_cast<std::size_t>(row)];
-    if (cells.size() <= static_cast<std::size_t>(column))
-        cells.resize(static_cast<std::size_t>(column) + 1);
-    cells[static_cast<std::size_t>(column)] = std::move(text);
+    m_rows.SetCell(row, column, text);
     if (m_listener)
         m_listener->OnCellChanged(row, column);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/workspace/OutputRowStore.h"
+
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zentrova {
@@ -19,7 +22,8 @@ public:
 
 // The result list of a connection window: columns with heading and width, and rows of cells.
 // Behaves as a report-style list control: a row can be inserted before any column exists
-// (its text is the first cell), and a cell beyond the existing columns is dropped.
+// (its text is the first cell), and a cell beyond the existing columns is dropped. The rows
+// are kept compactly within a memory budget (see OutputRowStore).
 class OutputListModel
 {
 public:
@@ -33,11 +37,14 @@ public:
     void SetListener(IOutputListListener* listener) noexcept { m_listener = listener; }
 
     int ColumnCount() const noexcept { return static_cast<int>(m_columns.size()); }
-    int RowCount() const noexcept { return static_cast<int>(m_rows.size()); }
+    int RowCount() const noexcept { return m_rows.RowCount(); }
     const Column& ColumnAt(int column) const { return m_columns.at(static_cast<std::size_t>(column)); }
     // The cell's text; empty when the row has no such cell.
-    const std::u16string& Cell(int row, int column) const;
-    const std::vector<std::u16string>& Row(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
+    std::u16string Cell(int row, int column) const { return m_rows.Cell(row, column).ToString(); }
+    // The cell's text as stored, valid until the list changes or another cell is read.
+    OutputRowStore::CellText CellView(int row, int column) const { return m_rows.Cell(row, column); }
+    // The cells the row holds; throws std::out_of_range for a row that does not exist.
+    std::vector<std::u16string> Row(int row) const;
 
     // Inserts a column at the position (clamped to the end). Cells stay where they are, as the
     // item text of a list control stays its first cell when a first column is inserted.
@@ -49,13 +56,17 @@ public:
 
     // Inserts a row whose first cell is the text at the index (clamped to 0..RowCount());
     // returns the index it got.
-    int InsertRow(int index, std::u16string text);
+    int InsertRow(int index, std::u16string_view text);
     // Sets a cell of an existing row; a column beyond the existing ones is dropped.
-    void SetCell(int row, int column, std::u16string text);
+    void SetCell(int row, int column, std::u16string_view text);
+
+    // The rows' storage: its memory budget, temporary file and failures.
+    OutputRowStore& Rows() noexcept { return m_rows; }
+    const OutputRowStore& Rows() const noexcept { return m_rows; }
 
 private:
     std::vector<Column> m_columns;
-    std::vector<std::vector<std::u16string>> m_rows;
+    OutputRowStore m_rows;
     IOutputListListener* m_listener = nullptr;
 };
 

@@ -49,8 +49,7 @@ std::u16string CsvText(const OutputListModel& list, int columns, std::u16string_
     AppendCsvLine(out, columns, delimiter,
                   [&](int c) -> const std::u16string& { return list.ColumnAt(c).heading; });
     for (int row = 0; row < list.RowCount(); ++row)
-        AppendCsvLine(out, columns, delimiter,
-                      [&](int c) -> const std::u16string& { return list.Cell(row, c); });
+        AppendCsvLine(out, columns, delimiter, [&](int c) { return list.Cell(row, c); });
     return out;
 }
 
@@ -60,7 +59,7 @@ std::u16string RowCopyText(const OutputListModel& list, int row)
     for (int c = 0; c < list.ColumnCount(); ++c) {
         if (c > 0)
             text.append(kCopySeparator);
-        text += list.Cell(row, c);
+        list.CellView(row, c).AppendTo(text);
     }
     return text;
 }

@@ -57,13 +57,13 @@ void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns)
     if (mode != OutputDestination::Mode::FileOnly) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const auto& buffer = columns[i];
-            std::u16string cell;
+            std::u16string_view cell;
             if (buffer.indicator > 0 || buffer.indicator == SQL_NO_TOTAL)
-                cell.assign(FirstCharacters(buffer.Value(), kListCellChars));
+                cell = FirstCharacters(buffer.Value(), kListCellChars);
             if (i == 0)
-                m_list.InsertRow(m_rowIndex, std::move(cell));
+                m_list.InsertRow(m_rowIndex, cell);
             else
-                m_list.SetCell(m_rowIndex, static_cast<int>(i), std::move(cell));
+                m_list.SetCell(m_rowIndex, static_cast<int>(i), cell);
         }
     }
     if (mode == OutputDestination::Mode::ListOnly)

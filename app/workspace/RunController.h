@@ -197,6 +197,8 @@ private:
     bool HandleRowLimit();
     // Ends the statement's fetch with the row "Aborted by User".
     void AbortFetch();
+    // Ends the fetch when the output list cannot move its rows to its temporary file.
+    void StopAtListFailure();
     void EndOfResult();
     void EndOfStatement();
     void NextStatement();

@@ -248,6 +248,10 @@ void RunController::FetchRows()
             return;
         }
         m_writer.WriteResultRow(m_columns);
+        if (!m_settings.batch && !m_list.Rows().SpillError().empty()) {
+            StopAtListFailure();
+            return;
+        }
         if (m_settings.batch && m_output.WriteFailed()) {
             FreeStatement();
             EndRun();
@@ -313,6 +317,17 @@ bool RunController::HandleRowLimit()
 void RunController::AbortFetch()
 {
     m_list.InsertRow(m_writer.RowIndex(), u"Aborted by User");
+    m_list.SizeColumnToHeading(0);
+    m_host.RefreshViews();
+    SQLFreeStmt(Statement(), SQL_CLOSE);
+    FreeStatement();
+    EndRun();
+}
+
+void RunController::StopAtListFailure()
+{
+    // The list keeps its rows in memory from now on: the fetch ends rather than outgrow it.
+    m_list.InsertRow(m_writer.NextRowIndex(), u"Output list stopped: " + m_list.Rows().SpillError());
     m_list.SizeColumnToHeading(0);
     m_host.RefreshViews();
     SQLFreeStmt(Statement(), SQL_CLOSE);

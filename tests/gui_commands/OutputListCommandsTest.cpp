@@ -256,6 +256,56 @@ const std::vector<Product> kProducts = {
      u"CALL SYSPROC.ADMIN_CMD( 'force application (812)');"},
 };
 
+// A result whose early rows moved to the list's temporary file still shows, copies and
+// exports them.
+TEST_F(OutputListCommands, SpilledRowsShowCopyAndExport)
+{
+    CSplitFrame& window = Open();
+    TempDir dir("dorvex-spill");
+    window.List().Rows().SetSpillDirectory(dir.Path());
+    window.List().Rows().SetBudget(1);
+    window.Run().Settings().maxRows = 10000;
+    COutputViewHost& host = window.OutputViewHost();
+    host.exportPath = [&] {
+        return dir / "dorvex.csv";
+    };
+    host.openUrl = [](const QUrl&) {
+        return true;
+    };
+
+    constexpr int kRows = 5000;
+    RunScript(window, u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+                      u"select x, 'n\u00e9 ' || x as name from c;");
+    ASSERT_EQ(window.List().RowCount(), kRows + 1);
+    EXPECT_GT(window.List().Rows().SpilledBlocks(), 0);
+    EXPECT_EQ(window.List().Rows().SpillError(), u"");
+
+    std::u16string all = window.List().Cell(0, 0) + u", , \r\n";
+    std::string csv =
+        Zentrova::WideToUtf8(window.List().ColumnAt(0).heading + u"," + window.List().ColumnAt(1).heading +
+                             u"\r\n" + window.List().Cell(0, 0) + u",\r\n");
+    for (int r = 1; r <= kRows; ++r) {
+        const std::u16string n = Zentrova::Utf8ToWide(std::to_string(r));
+        all += n + u", n\u00e9 " + n + u", \r\n";
+        csv += Zentrova::WideToUtf8(n + u",n\u00e9 " + n + u"\r\n");
+    }
+    // Shown: the view reads the first rows back.
+    QAbstractItemModel& model = *View(window).model();
+    ASSERT_EQ(model.rowCount(), kRows + 1);
+    View(window).scrollToTop();
+    EXPECT_EQ(model.index(1, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("n\u00e9 2"));
+    EXPECT_EQ(model.index(kRows, 1).data().toString(), QStringLiteral("n\u00e9 5000"));
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    RightClick(window, RowPoint(window, 1), ID_COPY_SELECTED_ROW);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("1, n\u00e9 1, "));
+    View(window).OnCopyAllRows();
+    EXPECT_EQ(clipboard->text().toStdU16String(), all);
+    View(window).OnExcelIt();
+    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"), csv);
+}
+
 TEST_F(OutputListCommands, SessionCommandsPerProduct)
 {
     for (const auto& product : kProducts) {
