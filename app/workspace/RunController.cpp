@@ -5,7 +5,9 @@
 #include "app/workspace/OdbcDiagnostics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
+#include <thread>
 
 namespace Zentrova {
 namespace {
@@ -156,6 +158,7 @@ void RunController::ShowNotExecuted(const std::u16string& text)
 
 void RunController::ExecuteStatement()
 {
+    WaitForFreedStatement();
     FreeStatement();
     if (m_hDbc == SQL_NULL_HDBC) {
         // A window whose connect failed keeps no connection.
@@ -394,14 +397,60 @@ void RunController::OnQueryDone(SQLRETURN result)
     ProcessResults();
 }
 
-void RunController::FreeStatement()
+void RunController::FreeStatement(bool close)
 {
+    if (m_bLongFetch && !m_settings.batch && m_exec->statement) {
+        // The driver may take long to drop a large result: the worker does it, after the jobs
+        // before it, and the window's thread leaves the connection alone until it has.
+        auto statement = std::make_shared<StatementHandle>(std::move(m_exec->statement));
+        const auto generation = ++m_nFreeGeneration;
+        auto freed = m_life.Wrap([this, generation] { OnStatementFreed(generation); });
+        m_freeJob = m_worker.Submit(
+            [statement, close, freed, columns = std::move(m_columns)](const WorkerJobContext& job) {
+                if (close)
+                    SQLFreeStmt(statement->Get(), SQL_CLOSE);
+                statement->Reset();
+                job.PostToWindow(freed);
+            });
+        // (When the worker has stopped, the job was dropped and the statement freed with it.)
+        m_bLongFetch = false;
+        m_columns.clear();
+        return;
+    }
+    m_bLongFetch = false;
+    if (close && m_exec->statement)
+        SQLFreeStmt(Statement(), SQL_CLOSE);
     m_exec->statement.Reset();
     m_columns.clear();
 }
 
+void RunController::OnStatementFreed(std::uint64_t generation)
+{
+    if (generation != m_nFreeGeneration || m_freeJob == 0)
+        return;
+    m_freeJob = 0;
+    if (std::exchange(m_bEndAfterFree, false))
+        EndRun();
+}
+
+void RunController::WaitForFreedStatement()
+{
+    if (m_freeJob == 0)
+        return;
+    const auto end = std::chrono::steady_clock::now() + WindowWorker::kStopBound;
+    while (!m_worker.IsDone(m_freeJob) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_freeJob = 0;
+}
+
 void RunController::EndRun()
 {
+    if (m_freeJob != 0) {
+        // The connection is the run's until the worker has freed its statement.
+        m_bFetching = false;
+        m_bEndAfterFree = true;
+        return;
+    }
     m_host.SetBusy(false);
     m_bCancelled = false;
     m_bFetching = false;
@@ -433,7 +482,10 @@ void RunController::Shutdown()
     if (m_job != 0 && !m_worker.StopJob(m_job))
         m_exec = std::make_shared<Execution>();
     m_job = 0;
+    WaitForFreedStatement();
+    m_bEndAfterFree = false;
     m_life.Renew();
+    m_bLongFetch = false;
     FreeStatement();
     m_bRunning = false;
     m_bFetching = false;

@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -179,7 +180,12 @@ private:
     void EndBatch(int exitCode);
     // Ends a run that StopBatch asked to stop.
     void EndStoppedBatch();
-    void FreeStatement();
+    // Frees the statement (closing its cursor first when asked). After a long fetch, outside
+    // batch mode, the worker frees it and the run ends once it has.
+    void FreeStatement(bool close = false);
+    void OnStatementFreed(std::uint64_t generation);
+    // Waits (bounded) until the worker has freed the last statement.
+    void WaitForFreedStatement();
     SQLHSTMT Statement() const noexcept { return m_exec->statement.Get(); }
     std::vector<std::u16string> StatementDiagnostics(const char16_t* separator, bool all) const;
 
@@ -249,6 +255,12 @@ private:
     bool m_bRunHere = false; // the next statement runs on this thread (ExecuteHere)
     std::shared_ptr<BatchInterrupt> m_interrupt;
     std::chrono::steady_clock::time_point m_turnEnd;
+    // The fetch went on over more than one block of rows.
+    bool m_bLongFetch = false;
+    // The worker's job freeing the last statement; 0 when none. EndRun waits for it.
+    WindowWorker::JobId m_freeJob = 0;
+    std::uint64_t m_nFreeGeneration = 0;
+    bool m_bEndAfterFree = false;
     // Posted calls of this controller are dropped once it is shut down.
     LifeToken m_life;
 };

@@ -262,6 +262,7 @@ void RunController::FetchRows()
     }
     // Give the window's event loop a turn between blocks of rows (in batch mode, for a request
     // to stop).
+    m_bLongFetch = true;
     m_worker.Post(m_life.Wrap([this] {
         if (m_bFetching)
             FetchRows();
@@ -288,8 +289,7 @@ bool RunController::HandleRowLimit()
     case RowLimitStep::kAutoQuit:
         m_list.InsertRow(m_writer.RowIndex(), u"Aborted after Max rows");
         m_host.RefreshViews();
-        SQLFreeStmt(Statement(), SQL_CLOSE);
-        FreeStatement();
+        FreeStatement(true);
         EndRun();
         if (m_settings.batch) {
             if (m_output.Flush())
@@ -319,8 +319,7 @@ void RunController::AbortFetch()
     m_list.InsertRow(m_writer.RowIndex(), u"Aborted by User");
     m_list.SizeColumnToHeading(0);
     m_host.RefreshViews();
-    SQLFreeStmt(Statement(), SQL_CLOSE);
-    FreeStatement();
+    FreeStatement(true);
     EndRun();
 }
 
@@ -330,8 +329,7 @@ void RunController::StopAtListFailure()
     m_list.InsertRow(m_writer.NextRowIndex(), u"Output list stopped: " + m_list.Rows().SpillError());
     m_list.SizeColumnToHeading(0);
     m_host.RefreshViews();
-    SQLFreeStmt(Statement(), SQL_CLOSE);
-    FreeStatement();
+    FreeStatement(true);
     EndRun();
 }
 

@@ -1,8 +1,10 @@
-// Fills a connection window's output list from a 100,000-row result and writes the same result
-// to a file through the dorvex executable in batch mode, and prints the times, their ratio and
-// the longest time the window's event loop waited for a turn while the list filled.
+// Fills a connection window's output list from a result of the 6-column table (1,000,000 rows
+// by default) and writes the same result to a file through the dorvex executable in batch mode,
+// and prints the times, their ratio, the longest time the window's event loop waited for a
+// turn while the list filled, the list's bytes per row and the process's memory.
 //
 //   ninja -C build output_list_bench && build/tests/bench/output_list_bench [rows]
+//   build/tests/bench/output_list_bench --ten-million   (10,000,000 rows; takes minutes)
 #include "app/frame/CKiv.h"
 #include "app/frame/CMainFrame.h"
 #include "app/window/CSplitFrame.h"
@@ -20,8 +22,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -39,6 +44,29 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
+double MiB(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double ProcessBytes(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name, 0) == 0 && line[std::strlen(name)] == ':')
+            return std::stod(line.substr(std::strlen(name) + 1)) * 1024.0;
+    }
+    return 0;
+}
+
+// Resets the peak resident size, so that VmHWM tells the peak from now on.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void CreateTable(int rows)
 {
     RawOdbc odbc;
@@ -52,8 +80,14 @@ void CreateTable(int rows)
                  "'a note of some length for row ' || x from c");
 }
 
+struct BatchResult
+{
+    double seconds = -1;
+    double peakBytes = 0;
+};
+
 // Batch mode into a file, through the program itself.
-double BatchSeconds(const std::filesystem::path& output)
+BatchResult BatchRun(const std::filesystem::path& output)
 {
     const std::string query(kQuery.begin(), kQuery.end());
     std::vector<std::string> argv{DORVEX_EXECUTABLE, "-o", kDsn,  "-i", "64",           "-b", "-m",
@@ -64,12 +98,17 @@ double BatchSeconds(const std::filesystem::path& output)
     pointers.push_back(nullptr);
     const auto start = Clock::now();
     pid_t pid = -1;
+    BatchResult result;
     if (posix_spawn(&pid, argv.front().c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
-        return -1;
+        return result;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const double seconds = Seconds(Clock::now() - start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        result.seconds = seconds;
+    result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    return result;
 }
 
 struct ListResult
@@ -77,6 +116,13 @@ struct ListResult
     double seconds = -1;
     double longestWaitMs = 0;
     int rows = 0;
+    double storedBytes = 0; // the rows in memory and file
+    double memoryBytes = 0; // the rows in memory at the end
+    double budget = 0;
+    double processBefore = 0; // resident size as the run started
+    double processPeak = 0;   // peak resident size during the run
+    double longestAt = 0;     // when the longest wait ended, from the start
+    int longestRows = 0;      // the list's rows then
 };
 
 // The output list of a window of the program, filled by Run.
@@ -96,11 +142,23 @@ ListResult ListSeconds(int rows)
     qint64 longest = 0;
     QTimer ticker;
     ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    QElapsedTimer sinceStart;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 wait = sinceTick.restart();
+        if (wait > longest) {
+            longest = wait;
+            result.longestAt = static_cast<double>(sinceStart.elapsed()) / 1000.0;
+            result.longestRows = window.List().RowCount();
+        }
+    });
 
     window.Editor().SetWholeText(kQuery);
+    QApplication::processEvents();
+    result.processBefore = ProcessBytes("VmRSS");
+    ResetPeak();
     const auto start = Clock::now();
     sinceTick.start();
+    sinceStart.start();
     ticker.start();
     window.OnSqlRun();
     while (window.Run().IsRunning())
@@ -110,6 +168,11 @@ ListResult ListSeconds(int rows)
     ticker.stop();
     result.longestWaitMs = static_cast<double>(longest);
     result.rows = window.List().RowCount();
+    result.processPeak = ProcessBytes("VmHWM");
+    const auto& rowStore = window.List().Rows();
+    result.storedBytes = static_cast<double>(rowStore.StoredBytes());
+    result.memoryBytes = static_cast<double>(rowStore.MemoryBytes());
+    result.budget = static_cast<double>(rowStore.Budget());
     app.MainFrame().close();
     return result;
 }
@@ -118,7 +181,8 @@ ListResult ListSeconds(int rows)
 
 int main(int argc, char** argv)
 {
-    const int rows = argc > 1 ? std::stoi(argv[1]) : 100000;
+    const bool tenMillion = argc > 1 && std::strcmp(argv[1], "--ten-million") == 0;
+    const int rows = tenMillion ? 10000000 : argc > 1 ? std::stoi(argv[1]) : 1000000;
     OdbcConfig& config = OdbcConfig::Instance();
     TempDir dir("dorvex-bench");
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -129,13 +193,23 @@ int main(int argc, char** argv)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
 
-    const double batch = BatchSeconds(dir / "bench.lst");
+    const BatchResult batch = BatchRun(dir / "bench.lst");
     const ListResult list = ListSeconds(rows);
+    const double perRow = list.rows > 0 ? list.storedBytes / list.rows : 0;
     std::printf("rows: %d (list rows shown: %d)\n", rows, list.rows);
-    std::printf("batch mode into a file (dorvex -b, process included): %.3f s\n", batch);
+    std::printf("batch mode into a file (dorvex -b, process included): %.3f s\n", batch.seconds);
     std::printf("output list of a window:                              %.3f s\n", list.seconds);
-    std::printf("list / batch:                                         %.2f (goal: at most 3)\n",
-                batch > 0 ? list.seconds / batch : 0.0);
-    std::printf("longest wait of the event loop while the list filled: %.0f ms\n", list.longestWaitMs);
-    return batch > 0 && list.seconds > 0 ? 0 : 1;
+    std::printf("list / batch:                                         %.2f (goal: at most 1.3)\n",
+                batch.seconds > 0 ? list.seconds / batch.seconds : 0.0);
+    std::printf("longest wait of the event loop while the list filled: %.0f ms (goal: at most 50)\n",
+                list.longestWaitMs);
+    std::printf("  (it ended %.2f s after the start, with %d rows in the list)\n", list.longestAt,
+                list.longestRows);
+    std::printf("list's bytes per row (memory and file):               %.1f (goal: at most 150)\n", perRow);
+    std::printf("list's memory at the end / its budget:                %.1f / %.1f MiB\n",
+                MiB(list.memoryBytes), MiB(list.budget));
+    std::printf("window process: resident at the start %.1f MiB, peak during the run %.1f MiB (+%.1f)\n",
+                MiB(list.processBefore), MiB(list.processPeak), MiB(list.processPeak - list.processBefore));
+    std::printf("batch process peak (driver, program and its own list): %.1f MiB\n", MiB(batch.peakBytes));
+    return batch.seconds > 0 && list.seconds > 0 ? 0 : 1;
 }
