@@ -306,6 +306,27 @@ TEST_F(OutputListCommands, SpilledRowsShowCopyAndExport)
     EXPECT_EQ(ReadBytes(dir / "dorvex.csv"), csv);
 }
 
+// The list's temporary file cannot be created: the fetch ends with the rows so far and says why.
+TEST_F(OutputListCommands, AFailingTemporaryFileEndsTheFetch)
+{
+    CSplitFrame& window = Open();
+    TempDir dir("dorvex-spill");
+    window.List().Rows().SetSpillDirectory(dir / "missing");
+    window.List().Rows().SetBudget(1);
+    window.Run().Settings().maxRows = 10000;
+    RunScript(window, u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+                      u"select x from c;");
+    const auto rows = Rows(window);
+    ASSERT_GT(rows.size(), 2u);
+    ASSERT_LT(rows.size(), 5001u);
+    EXPECT_EQ(rows[1], u"1");
+    EXPECT_EQ(rows[rows.size() - 2], Zentrova::Utf8ToWide(std::to_string(rows.size() - 2)));
+    EXPECT_TRUE(rows.back().starts_with(u"Output list stopped: Cannot create a temporary file in " +
+                                        Zentrova::Utf8ToWide((dir / "missing").string())))
+        << Zentrova::WideToUtf8(rows.back());
+    EXPECT_FALSE(window.Run().IsRunning());
+}
+
 TEST_F(OutputListCommands, SessionCommandsPerProduct)
 {
     for (const auto& product : kProducts) {
