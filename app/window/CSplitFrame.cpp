@@ -703,7 +703,9 @@ void CSplitFrame::SetBusy(bool busy)
 
 void CSplitFrame::RefreshViews()
 {
-    m_listModel->FlushRows();
+    // The rows appended so far show now (a batch window's view does not follow the list).
+    if (!m_run->Settings().batch)
+        m_listModel->FlushRows();
     m_outputPane->View()->viewport()->update();
 }
 
