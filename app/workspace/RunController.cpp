@@ -401,7 +401,8 @@ void RunController::FreeStatement(bool close)
 {
     if (m_bLongFetch && !m_settings.batch && m_exec->statement) {
         // The driver may take long to drop a large result: the worker does it, after the jobs
-        // before it, and the window's thread leaves the connection alone until it has.
+        // before it, and the window's thread leaves the connection alone until it has. The
+        // bound buffers go with the statement.
         auto statement = std::make_shared<StatementHandle>(std::move(m_exec->statement));
         const auto generation = ++m_nFreeGeneration;
         auto freed = m_life.Wrap([this, generation] { OnStatementFreed(generation); });
