@@ -140,15 +140,15 @@ TEST_F(WindowCommands, OutputModeCommandsMoveTheCheckMarkAndTheRows)
 TEST_F(WindowCommands, ModeSwitchDuringALargeFetchLeavesTheScript)
 {
     CSplitFrame& window = Open();
-    window.Run().Settings().maxRows = 100000;
+    window.Run().Settings().maxRows = 300000;
     const QString script = QStringLiteral(
-        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 50000) select x from c;");
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 200000) select x from c;");
     window.Editor().setPlainText(QString());
     QTest::keyClicks(&window.Editor(), script);
     ASSERT_TRUE(window.Editor().document()->isUndoAvailable());
     window.OnSqlRun();
     // The fetch yields to the event loop between blocks of rows.
-    ASSERT_TRUE(WaitUntil([&] { return Rows(window).size() > 2000; }));
+    ASSERT_TRUE(WaitUntil([&] { return window.List().RowCount() > 2000; }));
     ASSERT_TRUE(window.Run().IsRunning());
     for (int id : {ID_OUT_LIST_ONLY, ID_OUT_EDIT_LIST, ID_OUT_FILE_LIST, ID_OUT_FILE_ONLY, ID_CLOSE_FILE})
         EXPECT_FALSE(Action(id)->isEnabled()) << id;
@@ -157,7 +157,7 @@ TEST_F(WindowCommands, ModeSwitchDuringALargeFetchLeavesTheScript)
     ASSERT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
     QApplication::processEvents();
 
-    EXPECT_EQ(Rows(window).size(), 50001u);
+    EXPECT_EQ(Rows(window).size(), 200001u);
     EXPECT_EQ(window.Editor().toPlainText(), script);
     EXPECT_TRUE(window.Editor().document()->isUndoAvailable());
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
