@@ -79,23 +79,35 @@ void CKivCommandBars::CreateToolBars(QMainWindow& frame)
 
     m_history = frame.addToolBar(QStringLiteral("History Bar"));
     m_history->setObjectName(QStringLiteral("History Bar"));
+    bool comboPlace = false;
     for (int id : kHistoryToolbar) {
-        if (id != ID_HISTORY_COMBO) {
-            m_history->addAction(Action(id));
+        if (id == ID_HISTORY_COMBO) {
+            comboPlace = true;
             continue;
         }
-        m_history->addWidget(new QLabel(QStringLiteral("History "), m_history));
-        m_combo = new QComboBox(m_history);
-        m_combo->setObjectName(QStringLiteral("History"));
-        m_combo->setEditable(true);
-        m_combo->setInsertPolicy(QComboBox::NoInsert);
-        m_combo->setFixedWidth(250);
-        m_combo->view()->setMinimumWidth(800);
-        m_combo->setToolTip(Action(id)->toolTip());
-        m_history->addWidget(m_combo);
+        QAction* action = Action(id);
+        m_history->addAction(action);
+        if (comboPlace && !m_afterCombo)
+            m_afterCombo = action;
     }
     for (QToolBar* bar : {m_standard, m_history})
         bar->setIconSize({16, 16});
+}
+
+void CKivCommandBars::AddHistoryCombo()
+{
+    if (m_combo)
+        return;
+    auto* label = new QLabel(QStringLiteral("History "), m_history);
+    m_history->insertWidget(m_afterCombo, label);
+    m_combo = new QComboBox(m_history);
+    m_combo->setObjectName(QStringLiteral("History"));
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setFixedWidth(250);
+    m_combo->view()->setMinimumWidth(800);
+    m_combo->setToolTip(Action(ID_HISTORY_COMBO)->toolTip());
+    m_history->insertWidget(m_afterCombo, m_combo);
 }
 
 void CKivCommandBars::CreateMenuBar(QMainWindow& frame)

@@ -25,7 +25,11 @@ public:
     const std::map<int, QAction*>& Actions() const noexcept { return m_actions; }
     QToolBar* StandardBar() const noexcept { return m_standard; }
     QToolBar* HistoryBar() const noexcept { return m_history; }
+    // Null until AddHistoryCombo.
     QComboBox* HistoryCombo() const noexcept { return m_combo; }
+    // Puts the "History" combo box into its toolbar, once; its edit box is the first text a
+    // window lays out, so a frame that is never shown goes without it.
+    void AddHistoryCombo();
 
 signals:
     void Command(int id);
@@ -42,4 +46,6 @@ private:
     QToolBar* m_standard = nullptr;
     QToolBar* m_history = nullptr;
     QComboBox* m_combo = nullptr;
+    // The history toolbar's action that follows the combo box; null when it comes last.
+    QAction* m_afterCombo = nullptr;
 };

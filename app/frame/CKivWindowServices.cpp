@@ -111,7 +111,7 @@ Zentrova::StatementHistory& CKivWindowServices::History()
 
 int CKivWindowServices::HistorySelection() const
 {
-    return m_mainFrame.HistoryCombo()->currentIndex();
+    return m_mainFrame.HistorySelection();
 }
 
 void CKivWindowServices::SelectHistory(int index)

@@ -81,19 +81,14 @@ CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
     setCentralWidget(m_mdiArea);
-    CreateStatusBar();
-    restoreState(m_settings.ReadLayout(kCommandBarsLayout));
     ApplyTheme(m_settings.ReadTheme());
     m_strProgramDirectory = ProgramDirectoryText();
     LoadFileFormat();
     LoadSettings();
 
     AddCommands();
-    m_historyView = std::make_unique<CHistoryComboView>(HistoryCombo());
-    m_history.SetView(m_historyView.get());
     connect(m_bars, &CKivCommandBars::Command, this, &CMainFrame::OnCommand);
     connect(m_bars, &CKivCommandBars::MenuAboutToShow, this, &CMainFrame::UpdateCommandStates);
-    connect(HistoryCombo(), &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     resize(1000, 700);
     UpdateCaption();
@@ -107,6 +102,32 @@ CMainFrame::~CMainFrame()
     disconnect(m_mdiArea, nullptr, this, nullptr);
     for (QMdiSubWindow* window : m_mdiArea->subWindowList())
         delete window;
+}
+
+void CMainFrame::setVisible(bool visible)
+{
+    if (visible)
+        CompleteWindow();
+    QMainWindow::setVisible(visible);
+}
+
+void CMainFrame::CompleteWindow()
+{
+    if (m_bComplete)
+        return;
+    m_bComplete = true;
+    m_bars->AddHistoryCombo();
+    QComboBox* combo = m_bars->HistoryCombo();
+    m_historyView = std::make_unique<CHistoryComboView>(combo);
+    // The entries recorded so far, as if the combo box had shown them from the start.
+    for (std::size_t index = 0; index < m_history.Count(); ++index)
+        m_historyView->OnHistoryInserted(index, m_history.Entry(index));
+    m_history.SetView(m_historyView.get());
+    connect(combo, &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
+    CreateStatusBar();
+    restoreState(m_settings.ReadLayout(kCommandBarsLayout));
+    UpdateStatusPanes();
+    UpdateCommandStates();
 }
 
 void CMainFrame::CreateStatusBar()
@@ -133,9 +154,22 @@ void CMainFrame::CreateStatusBar()
     connect(toggle, &QAction::toggled, bar, &QStatusBar::setVisible);
 }
 
-QComboBox* CMainFrame::HistoryCombo() const
+CKivCommandBars& CMainFrame::Bars()
 {
+    CompleteWindow();
+    return *m_bars;
+}
+
+QComboBox* CMainFrame::HistoryCombo()
+{
+    CompleteWindow();
     return m_bars->HistoryCombo();
+}
+
+int CMainFrame::HistorySelection() const
+{
+    const QComboBox* combo = m_bars->HistoryCombo();
+    return combo ? combo->currentIndex() : -1;
 }
 
 CSplitFrame* CMainFrame::ActiveConnectionWindow() const
@@ -169,8 +203,9 @@ void CMainFrame::SetConnectionText(const QString& text)
     UpdateCaption();
 }
 
-QString CMainFrame::StatusPaneText(int id) const
+QString CMainFrame::StatusPaneText(int id)
 {
+    CompleteWindow();
     const auto found = m_panes.find(id);
     return found == m_panes.end() ? QString() : found->second->text();
 }
@@ -346,6 +381,8 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
 
 void CMainFrame::UpdateStatusPanes()
 {
+    if (m_panes.empty())
+        return;
     if (!m_activeDoc) {
         // No connection window: the panes of a fresh start, not the last window's.
         m_panes[ID_INDICATOR_RUN_STATE]->setText(Text(kRunStateWaiting));

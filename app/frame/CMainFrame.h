@@ -36,13 +36,17 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 
 public:
-    // Builds the bars, applies the stored layout and theme and reads the settings.
+    // Builds the commands' actions, menu bar and toolbars, applies the theme and reads the
+    // settings. The history combo box, the status bar and the stored layout come when the
+    // frame is first shown or one of them is first asked for: a batch run's frame never is.
     CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages);
     ~CMainFrame() override;
 
     QMdiArea* MdiArea() const noexcept { return m_mdiArea; }
-    CKivCommandBars& Bars() const noexcept { return *m_bars; }
-    QComboBox* HistoryCombo() const;
+    CKivCommandBars& Bars();
+    QComboBox* HistoryCombo();
+    // The selected entry of the "History" combo box; -1 for none, as before it is built.
+    int HistorySelection() const;
     CSplitFrame* ActiveConnectionWindow() const;
     std::vector<CSplitFrame*> ConnectionWindows() const;
     // Shows a new connection window maximized in the MDI area.
@@ -52,7 +56,7 @@ public:
     void SetConnectionText(const QString& text);
     QString ConnectionText() const { return m_strTitle; }
     // The text of a status pane (101, 102, 103, or an indicator).
-    QString StatusPaneText(int id) const;
+    QString StatusPaneText(int id);
 
     // Records a statement at the top of the history: nothing when it equals the top entry;
     // a statement longer than 1024 characters becomes several entries.
@@ -102,7 +106,12 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
+public:
+    void setVisible(bool visible) override;
+
 private:
+    // Adds the history combo box, the status bar and the stored layout, once.
+    void CompleteWindow();
     void CreateStatusBar();
     void AddCommands();
     void OnTheme(int theme);
@@ -123,4 +132,5 @@ private:
     const Zentrova::CommandTable* m_applicationCommands = nullptr;
     Zentrova::StatementHistory m_history;
     std::unique_ptr<CHistoryComboView> m_historyView;
+    bool m_bComplete = false;
 };

@@ -10,6 +10,7 @@
 #include "app/workspace/WindowWorker.h"
 #include "app/workspace/WorkspaceConnection.h"
 #include "tests/gui/KivFixture.h"
+#include "tests/workspace/RecordingMessageSink.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -141,6 +142,29 @@ TEST_F(MainFrame, HistoryKeepsTheTopEntryOnceAndSplitsLongStatements)
     EXPECT_EQ(combo->itemText(2), QStringLiteral("select 1;"));
     EXPECT_EQ(combo->itemText(3), QStringLiteral("select 2;"));
     EXPECT_EQ(combo->itemText(4), QStringLiteral("select 1;"));
+}
+
+TEST(MainFrameNeverShown, RecordsHistoryAndShowsItOnceTheComboIsBuilt)
+{
+    TempDir config("dorvex-frame");
+    CKivSettings settings(config / "Kiv.ini");
+    RecordingMessageSink messages;
+    CMainFrame frame(settings, messages);
+    frame.RecordHistory(u"select 1;");
+    frame.RecordHistory(u"select 2;");
+    EXPECT_EQ(frame.History().Count(), 2u);
+    EXPECT_EQ(frame.HistorySelection(), -1);
+
+    QComboBox* combo = frame.HistoryCombo();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("select 2;"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("select 1;"));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->currentText(), QString());
+    frame.RecordHistory(u"select 3;");
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("select 3;"));
+    EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Waiting ...   "));
+    EXPECT_TRUE(frame.Bars().Action(ID_VIEW_STATUS_BAR)->isChecked());
 }
 
 TEST(OutputItemModel, ShowsAppendedRowsInBlocks)
