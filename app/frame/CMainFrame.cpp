@@ -335,6 +335,9 @@ void CMainFrame::OnAppExit()
 
 void CMainFrame::UpdateCommandStates()
 {
+    // Nothing shows the actions before the window is completed, which brings them up to date.
+    if (!m_bComplete)
+        return;
     const CSplitFrame* window = ActiveConnectionWindow();
     Zentrova::CommandContext context;
     if (window)

@@ -84,7 +84,8 @@ public:
     // Runs a command along the route, then brings every command's state up to date; false
     // when no owner handles it.
     bool OnCommand(int id);
-    // Enables and checks every command by the active window's state and the program's look.
+    // Enables and checks every command by the active window's state and the program's look;
+    // nothing until the window is completed, which does it then.
     void UpdateCommandStates();
     // The application's commands, last on the route; the table must outlive the frame's use.
     void SetApplicationCommands(const Zentrova::CommandTable& table);
