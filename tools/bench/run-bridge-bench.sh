@@ -21,22 +21,8 @@ if [ ! -x "$server" ]; then
   exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/sys" "$work/config" "$work/bin"
-# Debian names drivers relatively: each bitness's driver manager loads its own driver.
-cat >"$work/sys/odbcinst.ini" <<INI
-[SQLite3]
-Driver=libsqlite3odbc.so
-INI
-: >"$work/sys/odbc.ini"
-cat >"$work/odbc.ini" <<INI
-[BenchLite]
-Driver=SQLite3
-Database=$work/bench.db
-INI
-export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini" XDG_CONFIG_HOME="$work/config"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+source tools/bench/bench-env.sh
+mkdir -p "$work/bin"
 
 # The program finds its server beside its own executable: a link (or copy) of dorvex beside a
 # wrapper that starts the server under /usr/bin/time, which writes the server's peak memory

@@ -19,17 +19,7 @@ setup="$build/tools/bench/runroad_bench"
 plain="$build/tools/bench/plain_export"
 command -v valgrind >/dev/null || { echo "valgrind is missing (scripts/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/sys" "$work/config"
-cat >"$work/sys/odbcinst.ini" <<INI
-[SQLite3]
-Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
-INI
-: >"$work/sys/odbc.ini"
-: >"$work/odbc.ini"
-export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini"
-export XDG_CONFIG_HOME="$work/config"
+source tools/bench/bench-env.sh
 query="select * from big"
 
 # make_db NAME create|create-wide ROWS

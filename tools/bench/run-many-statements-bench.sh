@@ -13,21 +13,7 @@ counts=("$@")
 dorvex=$(realpath "$build/app/dorvex")
 [ -x "$dorvex" ] || cmake --build "$build" --target dorvex
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/sys" "$work/config"
-cat >"$work/sys/odbcinst.ini" <<INI
-[SQLite3]
-Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
-INI
-: >"$work/sys/odbc.ini"
-cat >"$work/odbc.ini" <<INI
-[BenchLite]
-Driver=SQLite3
-Database=$work/bench.db
-INI
-export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini" XDG_CONFIG_HOME="$work/config"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+source tools/bench/bench-env.sh
 
 seconds() { # command...: the wall time in seconds
   local start end

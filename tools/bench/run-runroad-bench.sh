@@ -8,20 +8,7 @@ build=${1:-build}
 bench="$build/tools/bench/runroad_bench"
 [ -x "$bench" ] || cmake --build "$build" --target runroad_bench
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/sys"
-cat >"$work/sys/odbcinst.ini" <<INI
-[SQLite3]
-Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
-INI
-: >"$work/sys/odbc.ini"
-cat >"$work/odbc.ini" <<INI
-[BenchLite]
-Driver=SQLite3
-Database=$work/bench.db
-INI
-export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini"
+source tools/bench/bench-env.sh
 echo "select * from big" >"$work/query.sql"
 
 for rows in 100000 1000000; do

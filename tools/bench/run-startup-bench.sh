@@ -11,21 +11,7 @@ bench=$(realpath -m "$build/tools/bench/runroad_bench")
 [ -x "$dorvex" ] || cmake --build "$build" --target dorvex
 [ -x "$bench" ] || cmake --build "$build" --target runroad_bench
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/sys" "$work/config"
-cat >"$work/sys/odbcinst.ini" <<INI
-[SQLite3]
-Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
-INI
-: >"$work/sys/odbc.ini"
-cat >"$work/odbc.ini" <<INI
-[BenchLite]
-Driver=SQLite3
-Database=$work/bench.db
-INI
-export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini" XDG_CONFIG_HOME="$work/config"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+source tools/bench/bench-env.sh
 "$bench" create BenchLite 1 >/dev/null
 
 instructions() { # name command...: the instructions of every thread, in millions
