@@ -1,4 +1,5 @@
-// The run road's main cases over each driver: SQLite, PostgreSQL and MariaDB.
+// The run road's main cases over each driver: SQLite, PostgreSQL and MariaDB, and SQLite again
+// through the 32-bit bridge server where it is built.
 #include "CommonNonMfcLib/StringUtil.h"
 #include "tests/runroad/RunRoadFixture.h"
 #include "tests/support/DbServers.h"
@@ -38,13 +39,17 @@ struct Driver
     std::u16string missingTable;
     // SQLRowCount after a select gives its rows; SQLite gives 0.
     bool countsSelectedRows;
+    Architecture architecture = Architecture::Bits64;
 };
 
+const std::u16string kSqliteLongQuery =
+    u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+    u"select count(*) from c;";
+
 const Driver kDrivers[] = {
-    {"SQLite", Kind::Sqlite, u"",
-     u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
-     u"select count(*) from c;",
-     u"interrupted", u"no such table: missing_table", false},
+    {"SQLite", Kind::Sqlite, u"", kSqliteLongQuery, u"interrupted", u"no such table: missing_table", false},
+    {"SQLiteThroughTheBridge", Kind::Sqlite, u"", kSqliteLongQuery, u"interrupted",
+     u"no such table: missing_table", false, Architecture::Bits32},
     {"PostgreSQL", Kind::Postgres, u"postgres", u"select pg_sleep(60);",
      u"canceling statement due to user request", u"relation \"missing_table\" does not exist", true},
     {"MariaDB", Kind::MariaDb, u"root", u"select sleep(60);", u"Query execution was interrupted",
@@ -103,11 +108,16 @@ class RunRoadDrivers : public testing::TestWithParam<Driver>
 protected:
     void SetUp() override
     {
+#ifndef DORVEX_RUNROAD_BRIDGE
+        if (GetParam().architecture == Architecture::Bits32)
+            GTEST_SKIP() << "the 32-bit bridge server is not built";
+#endif
         std::string whyNot;
         const std::string dsn = PreparedDsn(GetParam(), &whyNot);
         if (dsn.empty())
             GTEST_SKIP() << whyNot;
-        connection = std::make_unique<TestConnection>(Utf8ToWide(dsn), GetParam().user);
+        connection =
+            std::make_unique<TestConnection>(Utf8ToWide(dsn), GetParam().user, u"", GetParam().architecture);
         ASSERT_TRUE(connection->Connected());
         road = std::make_unique<RunRoad>(*connection);
     }

@@ -8,12 +8,12 @@ namespace Dorvex::Test {
 using namespace Zentrova;
 
 TestConnection::TestConnection(const std::u16string& dsn, const std::u16string& user,
-                               const std::u16string& password)
+                               const std::u16string& password, Architecture architecture)
 {
     SQLAllocEnv(&m_env);
     SQLAllocConnect(m_env, &m_dbc);
     const SQLRETURN rc = ZnOdbcConnectW(m_dbc, AsSqlWChar(dsn.c_str()), AsSqlWChar(user.c_str()),
-                                        AsSqlWChar(password.c_str()), Architecture::Bits64);
+                                        AsSqlWChar(password.c_str()), architecture);
     m_connected = SqlSucceeded(rc);
 }
 

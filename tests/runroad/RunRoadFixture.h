@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommonNonMfcLib/Architecture.h"
 #include "app/workspace/OutputListModel.h"
 #include "app/workspace/RunController.h"
 #include "tests/runroad/TestRunHost.h"
@@ -17,9 +18,10 @@ namespace Dorvex::Test {
 class TestConnection
 {
 public:
-    // Connects with architecture 64; Connected() tells whether it worked.
+    // Connects (architecture 64 unless told); Connected() tells whether it worked.
     explicit TestConnection(const std::u16string& dsn, const std::u16string& user = u"",
-                            const std::u16string& password = u"");
+                            const std::u16string& password = u"",
+                            Zentrova::Architecture architecture = Zentrova::Architecture::Bits64);
     ~TestConnection();
     bool Connected() const noexcept { return m_connected; }
     SQLHENV Env() const noexcept { return m_env; }
