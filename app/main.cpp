@@ -2,6 +2,7 @@
 #include "app/frame/CKiv.h"
 #include "app/frame/CKivApplication.h"
 #include "app/shell/CommandLineOptions.h"
+#include "platform/TextLocale.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     if (const auto exitCode = CKiv::PreparePlatform(arguments))
         return *exitCode;
     CKivApplication application(argc, argv);
+    // After the application, which sets the locale from the environment as it stands.
+    Zentrova::Platform::UseEnvironmentLocaleWithUtf8Text();
     QApplication::setOrganizationName(QStringLiteral("Zentrova"));
     QApplication::setApplicationName(QStringLiteral("Kiv"));
 

@@ -113,8 +113,31 @@ TEST_F(BatchArchitectures, SqliteRunsGiveTheSameBytesThroughTheBridge)
          {},
          0},
         {"failed statement", "select 1; select * from no_such_table; select 2;", {}, 9},
+        // The driver turns the statement's text into UTF-8 through the server's locale.
+        {"non-ASCII text in the statement",
+         "select 'Grüße € \xEF\xBF\xBD', hex('Grüße € \xEF\xBF\xBD');",
+         {},
+         0},
     };
     ExpectAlike(kDsn, cases);
+}
+
+// Under a plain C locale (a cron job's) the statement's text still reaches the driver as UTF-8,
+// on either road.
+TEST_F(BatchArchitectures, NonAsciiStatementTextSurvivesACLocale)
+{
+    if (!std::filesystem::exists(OdbcDriverDirectory32() / "libsqlite3odbc.so"))
+        GTEST_SKIP() << "the i386 SQLite ODBC driver (libsqliteodbc:i386) is not installed";
+    const char* const before = std::getenv("LC_ALL");
+    const std::string kept = before ? before : "";
+    ::setenv("LC_ALL", "C", 1);
+    const Case c{"hex of non-ASCII text", "select hex('Grüße €');", {}, 0};
+    const Outcome direct = Run(kDsn, "64", c);
+    const Outcome bridged = Run(kDsn, "32", c);
+    before ? ::setenv("LC_ALL", kept.c_str(), 1) : ::unsetenv("LC_ALL");
+    const std::string expected = "4772C3BCC39F6520E282AC\r\n";
+    EXPECT_EQ(direct.output, expected);
+    EXPECT_EQ(bridged.output, expected);
 }
 
 TEST_F(BatchArchitectures, PostgresRunsGiveTheSameBytesThroughTheBridge)

@@ -3,6 +3,7 @@
 #include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "platform/ChildProcess.h"
+#include "platform/TextLocale.h"
 #include "tools/bridge-server/BridgeServer.h"
 
 #include <csignal>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     using namespace Zentrova;
     std::signal(SIGPIPE, SIG_IGN);
+    Platform::UseEnvironmentLocaleWithUtf8Text();
     if (argc != 2) {
         std::fprintf(stderr, "usage: ZnOdbcShmServer.exe <management channel name>\n");
         return 2;
