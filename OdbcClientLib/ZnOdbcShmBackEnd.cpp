@@ -350,74 +350,113 @@ SQLRETURN ApplyErrorResponse(std::vector<std::uint8_t>& payload, Char* sqlState,
     return response.rc;
 }
 
+// The W and A forms of the calls below differ only in their request kind and text units; the
+// state is passed in as the back end holds it.
+
+template <typename Units, typename State, typename Char>
+SQLRETURN ErrorCall(State& state, Kind kind, ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt,
+                    Char* sqlState, SQLINTEGER* nativeError, Char* message, SQLSMALLINT messageCapacity,
+                    SQLSMALLINT* messageLength)
+{
+    const ZnOdbcHandle owner = ErrorOwner(env, dbc, stmt);
+    if (const auto local = state.diagnostics.Take(owner.value))
+        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
+                                                messageLength);
+    if (IsLocalHandle(owner))
+        return SQL_NO_DATA;
+    auto reply = state.Request(owner, kind,
+                               ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyErrorResponse<Units>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+                                     messageLength);
+}
+
+template <typename State>
+SQLRETURN GetInfoCall(State& state, Kind kind, ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
+                      SQLSMALLINT bufferLength, SQLSMALLINT* length)
+{
+    auto reply = state.Request(dbc, kind, HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    if (SqlSucceeded(response.rc)) {
+        SetVariantOutParam(buffer, bufferLength, response.value);
+        if (length)
+            *length = response.length;
+    }
+    return response.rc;
+}
+
+template <typename Units, typename State, typename Char>
+SQLRETURN GetDiagRecCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOdbcHandle handle,
+                         SQLSMALLINT record, Char* sqlState, SQLINTEGER* nativeError, Char* message,
+                         SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
+{
+    if (const auto local = state.diagnostics.Find(handle.value)) {
+        if (record != 1)
+            return record > 1 ? SQL_NO_DATA : SQL_ERROR;
+        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
+                                                messageLength);
+    }
+    if (IsLocalHandle(handle))
+        return SQL_NO_DATA;
+    auto reply = state.Request(handle, kind,
+                               DiagRecRequest{handleType, ServerNumber(handle), record, messageCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return ApplyErrorResponse<Units>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+                                     messageLength);
+}
+
+template <typename Char, typename State>
+SQLRETURN GetDiagFieldCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOdbcHandle handle,
+                           SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
+                           SQLSMALLINT* length)
+{
+    if (const auto local = state.diagnostics.Find(handle.value))
+        return ShmLocalDiagnostics::WriteField<Char>(*local, record, field, buffer, bufferLength, length);
+    if (IsLocalHandle(handle))
+        return NoDiagnosticField(field, buffer);
+    auto reply = state.Request(
+        handle, kind, DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    SetVariantOutParam(buffer, bufferLength, response.value);
+    if (length)
+        *length = response.length;
+    return response.rc;
+}
+
 } // namespace
 
 SQLRETURN ZnOdbcShmBackEnd::ErrorW(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt, SQLWCHAR* sqlState,
                                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageCapacity,
                                    SQLSMALLINT* messageLength)
 {
-    const ZnOdbcHandle owner = ErrorOwner(env, dbc, stmt);
-    if (const auto local = m_state->diagnostics.Take(owner.value))
-        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
-                                                messageLength);
-    if (IsLocalHandle(owner))
-        return SQL_NO_DATA;
-    auto reply = m_state->Request(
-        owner, Kind::ErrorW, ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return ApplyErrorResponse<WideUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
-                                         messageLength);
+    return ErrorCall<WideUnits>(*m_state, Kind::ErrorW, env, dbc, stmt, sqlState, nativeError, message,
+                                messageCapacity, messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::ErrorA(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt, SQLCHAR* sqlState,
                                    SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageCapacity,
                                    SQLSMALLINT* messageLength)
 {
-    const ZnOdbcHandle owner = ErrorOwner(env, dbc, stmt);
-    if (const auto local = m_state->diagnostics.Take(owner.value))
-        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
-                                                messageLength);
-    if (IsLocalHandle(owner))
-        return SQL_NO_DATA;
-    auto reply = m_state->Request(
-        owner, Kind::ErrorA, ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return ApplyErrorResponse<NarrowUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
-                                           messageLength);
+    return ErrorCall<NarrowUnits>(*m_state, Kind::ErrorA, env, dbc, stmt, sqlState, nativeError, message,
+                                  messageCapacity, messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetInfoA(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    auto reply = m_state->Request(dbc, Kind::GetInfoA,
-                                  HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
-    if (!reply.payload)
-        return SQL_ERROR;
-    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
-    if (SqlSucceeded(response.rc)) {
-        SetVariantOutParam(buffer, bufferLength, response.value);
-        if (length)
-            *length = response.length;
-    }
-    return response.rc;
+    return GetInfoCall(*m_state, Kind::GetInfoA, dbc, infoType, buffer, bufferLength, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetInfoW(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    auto reply = m_state->Request(dbc, Kind::GetInfoW,
-                                  HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
-    if (!reply.payload)
-        return SQL_ERROR;
-    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
-    if (SqlSucceeded(response.rc)) {
-        SetVariantOutParam(buffer, bufferLength, response.value);
-        if (length)
-            *length = response.length;
-    }
-    return response.rc;
+    return GetInfoCall(*m_state, Kind::GetInfoW, dbc, infoType, buffer, bufferLength, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::ColumnsW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
@@ -561,80 +600,32 @@ SQLRETURN ZnOdbcShmBackEnd::GetDiagRecW(SQLSMALLINT handleType, ZnOdbcHandle han
                                         SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                                         SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
 {
-    if (const auto local = m_state->diagnostics.Find(handle.value)) {
-        if (record != 1)
-            return record > 1 ? SQL_NO_DATA : SQL_ERROR;
-        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
-                                                messageLength);
-    }
-    if (IsLocalHandle(handle))
-        return SQL_NO_DATA;
-    auto reply = m_state->Request(handle, Kind::GetDiagRecW,
-                                  DiagRecRequest{handleType, ServerNumber(handle), record, messageCapacity});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return ApplyErrorResponse<WideUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
-                                         messageLength);
+    return GetDiagRecCall<WideUnits>(*m_state, Kind::GetDiagRecW, handleType, handle, record, sqlState,
+                                     nativeError, message, messageCapacity, messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetDiagRecA(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
                                         SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                         SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
 {
-    if (const auto local = m_state->diagnostics.Find(handle.value)) {
-        if (record != 1)
-            return record > 1 ? SQL_NO_DATA : SQL_ERROR;
-        return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
-                                                messageLength);
-    }
-    if (IsLocalHandle(handle))
-        return SQL_NO_DATA;
-    auto reply = m_state->Request(handle, Kind::GetDiagRecA,
-                                  DiagRecRequest{handleType, ServerNumber(handle), record, messageCapacity});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return ApplyErrorResponse<NarrowUnits>(*reply.payload, sqlState, nativeError, message, messageCapacity,
-                                           messageLength);
+    return GetDiagRecCall<NarrowUnits>(*m_state, Kind::GetDiagRecA, handleType, handle, record, sqlState,
+                                       nativeError, message, messageCapacity, messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldW(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
                                           SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* length)
 {
-    if (const auto local = m_state->diagnostics.Find(handle.value))
-        return ShmLocalDiagnostics::WriteField<SQLWCHAR>(*local, record, field, buffer, bufferLength, length);
-    if (IsLocalHandle(handle))
-        return NoDiagnosticField(field, buffer);
-    auto reply =
-        m_state->Request(handle, Kind::GetDiagFieldW,
-                         DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
-    if (!reply.payload)
-        return SQL_ERROR;
-    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
-    SetVariantOutParam(buffer, bufferLength, response.value);
-    if (length)
-        *length = response.length;
-    return response.rc;
+    return GetDiagFieldCall<SQLWCHAR>(*m_state, Kind::GetDiagFieldW, handleType, handle, record, field,
+                                      buffer, bufferLength, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldA(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
                                           SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* length)
 {
-    if (const auto local = m_state->diagnostics.Find(handle.value))
-        return ShmLocalDiagnostics::WriteField<SQLCHAR>(*local, record, field, buffer, bufferLength, length);
-    if (IsLocalHandle(handle))
-        return NoDiagnosticField(field, buffer);
-    auto reply =
-        m_state->Request(handle, Kind::GetDiagFieldA,
-                         DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
-    if (!reply.payload)
-        return SQL_ERROR;
-    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
-    SetVariantOutParam(buffer, bufferLength, response.value);
-    if (length)
-        *length = response.length;
-    return response.rc;
+    return GetDiagFieldCall<SQLCHAR>(*m_state, Kind::GetDiagFieldA, handleType, handle, record, field, buffer,
+                                     bufferLength, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::SetStmtAttrW(ZnOdbcHandle stmt, SQLINTEGER attribute, SQLPOINTER value,
