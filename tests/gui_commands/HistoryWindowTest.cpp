@@ -55,15 +55,7 @@ protected:
     // Triggers the command and answers its file dialog with the path, or cancels it.
     void TriggerWithFile(int id, const std::filesystem::path& path)
     {
-        ModalAnswer<QFileDialog> answer([&](QFileDialog& dialog) {
-            if (path.empty()) {
-                dialog.reject();
-                return;
-            }
-            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                ->setText(QString::fromStdString(path.string()));
-            static_cast<QDialog&>(dialog).accept();
-        });
+        ModalAnswer<QFileDialog> answer(TypePathOrCancel(path));
         Trigger(id);
         EXPECT_EQ(answer.Count(), 1);
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -36,5 +39,20 @@ private:
     QTimer m_timer;
     int m_count = 0;
 };
+
+// An answer for a file dialog: types the path into its name field, as a user would (the
+// dialog's own checks run on accept), or cancels the dialog when the path is empty.
+inline std::function<void(QFileDialog&)> TypePathOrCancel(const std::filesystem::path& path)
+{
+    return [path](QFileDialog& dialog) {
+        if (path.empty()) {
+            dialog.reject();
+            return;
+        }
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString(path.string()));
+        static_cast<QDialog&>(dialog).accept();
+    };
+}
 
 } // namespace Dorvex::Test
