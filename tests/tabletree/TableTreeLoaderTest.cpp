@@ -18,6 +18,16 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+// The root's lines after both logon attempts failed: the two failures, then the reason.
+void ExpectLogonFailureLines(const RecordingTreeSink& sink)
+{
+    const Lines lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Unable to List Tables. Logon failed");
+    EXPECT_EQ(lines[1], "Unable to List Tables. Logon 2 failed");
+    EXPECT_EQ(lines[2].rfind("Unable to List Tables. ", 0), 0u);
+}
+
 class TableTreeSqlite : public testing::Test
 {
 protected:
@@ -107,11 +117,7 @@ TEST_F(TableTreeSqlite, LogonFailureLeavesRootMessages)
     TableLoadSettings settings = Settings(true);
     settings.dataSource = u"NoSuchTreeDsn";
     TableTreeLoader(settings, sink, {}).ListTables();
-    const Lines lines = sink.Lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Unable to List Tables. Logon failed");
-    EXPECT_EQ(lines[1], "Unable to List Tables. Logon 2 failed");
-    EXPECT_EQ(lines[2].rfind("Unable to List Tables. ", 0), 0u);
+    ExpectLogonFailureLines(sink);
 }
 
 TEST_F(TableTreeSqlite, NoEnvironmentNoConnection)
@@ -254,11 +260,7 @@ TEST_F(TableTreePostgres, LogonOfAnUnknownRoleFails)
     settings.user = u"no_such_role";
     settings.password = u"wrong";
     TableTreeLoader(settings, sink, {}).ListTables();
-    const Lines lines = sink.Lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Unable to List Tables. Logon failed");
-    EXPECT_EQ(lines[1], "Unable to List Tables. Logon 2 failed");
-    EXPECT_EQ(lines[2].rfind("Unable to List Tables. ", 0), 0u);
+    ExpectLogonFailureLines(sink);
 }
 
 TEST_F(TableTreePostgres, ColumnTextsAndImages)
