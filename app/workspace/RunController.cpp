@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cwctype>
-#include <thread>
 
 namespace Zentrova {
 namespace {
@@ -438,9 +437,7 @@ void RunController::WaitForFreedStatement()
 {
     if (m_freeJob == 0)
         return;
-    const auto end = std::chrono::steady_clock::now() + WindowWorker::kStopBound;
-    while (!m_worker.IsDone(m_freeJob) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_worker.WaitUntilDone(m_freeJob, WindowWorker::kStopBound);
     m_freeJob = 0;
 }
 

@@ -142,6 +142,17 @@ void WindowWorker::CancelJob(JobId id)
 bool WindowWorker::IsDone(JobId id) const
 {
     std::lock_guard lock(m_state->mutex);
+    return IsDoneLocked(id);
+}
+
+bool WindowWorker::WaitUntilDone(JobId id, std::chrono::milliseconds bound) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, bound, [&] { return IsDoneLocked(id); });
+}
+
+bool WindowWorker::IsDoneLocked(JobId id) const
+{
     return m_state->running != id && std::none_of(m_state->queue.begin(), m_state->queue.end(),
                                                   [id](const auto& entry) { return entry.id == id; });
 }

@@ -67,6 +67,8 @@ public:
     void CancelJob(JobId id);
     // Neither queued nor running.
     bool IsDone(JobId id) const;
+    // Waits until the job is done, at most the bound; true when it is.
+    bool WaitUntilDone(JobId id, std::chrono::milliseconds bound) const;
     // Ends one job: a queued job is dropped; a running one is asked to stop and cancelled
     // again and again until it returns or the bound passes. True when it is done. Once the
     // worker has stopped, only tells whether the job is done.
@@ -79,6 +81,8 @@ public:
 
 private:
     bool EndRunning(JobId id, std::chrono::milliseconds bound);
+    // IsDone with the state's mutex held.
+    bool IsDoneLocked(JobId id) const;
 
     std::shared_ptr<WorkerJobContext::State> m_state;
     std::jthread m_thread;

@@ -82,6 +82,26 @@ TEST(WindowWorker, StopJobDropsAQueuedJobAndEndsARunningOne)
     EXPECT_FALSE(secondRan);
 }
 
+// A wait for a job queued behind a running one ends when both have run; a wait that outlasts
+// its bound says so.
+TEST(WindowWorker, WaitUntilDoneWaitsForAQueuedJob)
+{
+    TestRunHost window;
+    WindowWorker worker(window);
+    std::atomic<bool> release{false};
+    std::atomic<bool> secondRan{false};
+    worker.Submit([&](const WorkerJobContext&) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto second = worker.Submit([&](const WorkerJobContext&) { secondRan = true; });
+    EXPECT_FALSE(worker.WaitUntilDone(second, std::chrono::milliseconds(50)));
+    release = true;
+    EXPECT_TRUE(worker.WaitUntilDone(second, std::chrono::seconds(10)));
+    EXPECT_TRUE(secondRan);
+    EXPECT_TRUE(worker.WaitUntilDone(second, std::chrono::milliseconds(0)));
+}
+
 // A cancel that comes before the blocking call starts is lost: the worker cancels again until
 // the job returns.
 TEST(WindowWorker, StopCancelsUntilTheJobReturns)
