@@ -20,11 +20,29 @@ QString Text(std::string_view text)
 
 } // namespace
 
-CKivCommandBars::CKivCommandBars(QMainWindow& frame) : QObject(&frame)
+CKivCommandBars::CKivCommandBars(QMainWindow& frame) : QObject(&frame), m_frame(frame)
 {
-    CreateActions(frame);
-    CreateToolBars(frame);
-    CreateMenuBar(frame);
+    CreateActions();
+}
+
+QToolBar* CKivCommandBars::StandardBar()
+{
+    CreateBars();
+    return m_standard;
+}
+
+QToolBar* CKivCommandBars::HistoryBar()
+{
+    CreateBars();
+    return m_history;
+}
+
+void CKivCommandBars::CreateBars()
+{
+    if (m_standard)
+        return;
+    CreateToolBars();
+    CreateMenuBar();
 }
 
 QAction* CKivCommandBars::Action(int id) const
@@ -33,10 +51,10 @@ QAction* CKivCommandBars::Action(int id) const
     return found == m_actions.end() ? nullptr : found->second;
 }
 
-QAction* CKivCommandBars::AddAction(QMainWindow& frame, int id)
+QAction* CKivCommandBars::AddAction(int id)
 {
     const CommandResource* resource = FindCommandResource(id);
-    auto* action = new QAction(resource ? Text(resource->text) : QString::number(id), &frame);
+    auto* action = new QAction(resource ? Text(resource->text) : QString::number(id), &m_frame);
     action->setObjectName(QStringLiteral("ID_%1").arg(id));
     if (resource && !resource->prompt.empty()) {
         const QString prompt = Text(resource->prompt);
@@ -48,16 +66,16 @@ QAction* CKivCommandBars::AddAction(QMainWindow& frame, int id)
     action->setIcon(CKivImages::CommandIcon(id));
     action->setIconVisibleInMenu(false);
     connect(action, &QAction::triggered, this, [this, id] { emit Command(id); });
-    frame.addAction(action);
+    m_frame.addAction(action);
     m_actions.emplace(id, action);
     return action;
 }
 
-void CKivCommandBars::CreateActions(QMainWindow& frame)
+void CKivCommandBars::CreateActions()
 {
     for (const auto& command : kCommandResources)
-        AddAction(frame, command.id);
-    AddAction(frame, ID_RERUN_LAST_STATEMENT);
+        AddAction(command.id);
+    AddAction(ID_RERUN_LAST_STATEMENT);
     for (const auto& accelerator : kAccelerators) {
         if (QAction* action = Action(accelerator.id))
             action->setShortcut(QKeySequence(Text(accelerator.key)));
@@ -66,9 +84,9 @@ void CKivCommandBars::CreateActions(QMainWindow& frame)
         Action(id)->setCheckable(true);
 }
 
-void CKivCommandBars::CreateToolBars(QMainWindow& frame)
+void CKivCommandBars::CreateToolBars()
 {
-    m_standard = frame.addToolBar(QStringLiteral("Standard"));
+    m_standard = m_frame.addToolBar(QStringLiteral("Standard"));
     m_standard->setObjectName(QStringLiteral("Standard"));
     for (int id : kStandardToolbar) {
         if (id == 0)
@@ -77,7 +95,7 @@ void CKivCommandBars::CreateToolBars(QMainWindow& frame)
             m_standard->addAction(Action(id));
     }
 
-    m_history = frame.addToolBar(QStringLiteral("History Bar"));
+    m_history = m_frame.addToolBar(QStringLiteral("History Bar"));
     m_history->setObjectName(QStringLiteral("History Bar"));
     bool comboPlace = false;
     for (int id : kHistoryToolbar) {
@@ -98,6 +116,7 @@ void CKivCommandBars::AddHistoryCombo()
 {
     if (m_combo)
         return;
+    CreateBars();
     auto* label = new QLabel(QStringLiteral("History "), m_history);
     m_history->insertWidget(m_afterCombo, label);
     m_combo = new QComboBox(m_history);
@@ -110,9 +129,9 @@ void CKivCommandBars::AddHistoryCombo()
     m_history->insertWidget(m_afterCombo, m_combo);
 }
 
-void CKivCommandBars::CreateMenuBar(QMainWindow& frame)
+void CKivCommandBars::CreateMenuBar()
 {
-    QMenuBar* bar = frame.menuBar();
+    QMenuBar* bar = m_frame.menuBar();
     bar->setObjectName(QStringLiteral("Menu Bar"));
     QMenu* menu = nullptr;
     for (const auto& entry : kMenuBar) {

@@ -18,13 +18,17 @@ class CKivCommandBars : public QObject
     Q_OBJECT
 
 public:
+    // Builds the actions, which carry the accelerators; the toolbars and the menu bar come
+    // when one of them is first asked for, so a frame that is never shown goes without them.
     explicit CKivCommandBars(QMainWindow& frame);
 
     // The action of a command; null for an identifier without one.
     QAction* Action(int id) const;
     const std::map<int, QAction*>& Actions() const noexcept { return m_actions; }
-    QToolBar* StandardBar() const noexcept { return m_standard; }
-    QToolBar* HistoryBar() const noexcept { return m_history; }
+    QToolBar* StandardBar();
+    QToolBar* HistoryBar();
+    // Adds the toolbars and fills the frame's menu bar, once.
+    void CreateBars();
     // Null until AddHistoryCombo.
     QComboBox* HistoryCombo() const noexcept { return m_combo; }
     // Puts the "History" combo box into its toolbar, once; its edit box is the first text a
@@ -37,11 +41,12 @@ signals:
     void MenuAboutToShow();
 
 private:
-    void CreateActions(QMainWindow& frame);
-    void CreateToolBars(QMainWindow& frame);
-    void CreateMenuBar(QMainWindow& frame);
-    QAction* AddAction(QMainWindow& frame, int id);
+    void CreateActions();
+    void CreateToolBars();
+    void CreateMenuBar();
+    QAction* AddAction(int id);
 
+    QMainWindow& m_frame;
     std::map<int, QAction*> m_actions;
     QToolBar* m_standard = nullptr;
     QToolBar* m_history = nullptr;

@@ -36,8 +36,8 @@ class CMainFrame : public QMainWindow
     Q_OBJECT
 
 public:
-    // Builds the commands' actions, menu bar and toolbars, applies the theme and reads the
-    // settings. The history combo box, the status bar and the stored layout come when the
+    // Builds the commands' actions, applies the theme and reads the settings. The menu bar,
+    // the toolbars, the history combo box, the status bar and the stored layout come when the
     // frame is first shown or one of them is first asked for: a batch run's frame never is.
     CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages);
     ~CMainFrame() override;
@@ -111,7 +111,7 @@ public:
     void setVisible(bool visible) override;
 
 private:
-    // Adds the history combo box, the status bar and the stored layout, once.
+    // Adds the bars with the history combo box, the status bar and the stored layout, once.
     void CompleteWindow();
     void CreateStatusBar();
     void AddCommands();

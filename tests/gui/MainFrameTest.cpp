@@ -167,6 +167,32 @@ TEST(MainFrameNeverShown, RecordsHistoryAndShowsItOnceTheComboIsBuilt)
     EXPECT_TRUE(frame.Bars().Action(ID_VIEW_STATUS_BAR)->isChecked());
 }
 
+TEST(MainFrameNeverShown, HasTheActionsAndBuildsTheBarsWhenFirstShown)
+{
+    TempDir config("dorvex-frame");
+    CKivSettings settings(config / "Kiv.ini");
+    RecordingMessageSink messages;
+    CMainFrame frame(settings, messages);
+    EXPECT_TRUE(frame.findChildren<QToolBar*>().isEmpty());
+    EXPECT_EQ(frame.findChild<QMenuBar*>(), nullptr);
+    // The accelerators work without the bars.
+    auto* run = frame.findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_SQL_RUN));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(frame.actions().contains(run));
+
+    frame.show();
+    QStringList bars;
+    for (QToolBar* bar : frame.findChildren<QToolBar*>())
+        bars << bar->objectName();
+    EXPECT_EQ(bars, (QStringList{"Standard", "History Bar"}));
+    EXPECT_TRUE(frame.Bars().StandardBar()->actions().contains(run));
+    ASSERT_NE(frame.findChild<QMenuBar*>(), nullptr);
+    EXPECT_EQ(frame.menuBar()->actions().size(), 12);
+    EXPECT_NE(frame.findChild<QComboBox*>(QStringLiteral("History")), nullptr);
+    frame.hide();
+}
+
 TEST(OutputItemModel, ShowsAppendedRowsInBlocks)
 {
     Zentrova::OutputListModel list;
