@@ -152,8 +152,12 @@ bool CSplitFrame::Create()
     m_services.Settings().skipLogon = false;
     if (!skipLogon && !RunLogon())
         return false;
-    CreatePanes();
-    restoreState(m_services.ReadLayout(kPaneLayout));
+    m_ddl = std::make_unique<Zentrova::DdlConstruction>(m_list, m_run->Output(), *this);
+    // A batch window is never shown: it goes without the panes unless they are asked for.
+    if (!m_run->Settings().batch) {
+        CreatePanes();
+        restoreState(m_services.ReadLayout(kPaneLayout));
+    }
     return true;
 }
 
@@ -208,6 +212,8 @@ void CSplitFrame::CreateClient()
 
 void CSplitFrame::CreatePanes()
 {
+    if (m_outputPane)
+        return;
     m_outputPane = new COutputPane(*m_listModel, m_services.FontOf(IConnectionWindowServices::Font::Output));
     m_outputViewHost = std::make_unique<COutputViewHost>(*this, *m_doc, m_services.Messages());
     m_outputPane->View()->SetHost(m_outputViewHost.get());
@@ -222,13 +228,44 @@ void CSplitFrame::CreatePanes()
                                  m_services.TableToolbarVisible(), *this);
     connect(m_tablePane, &CTablePane::RefreshTables, this, &CSplitFrame::RefreshTables);
     m_tableLoad = std::make_unique<Zentrova::TableTreeLoad>(*m_worker, *m_tablePane->Tree());
-    m_ddl = std::make_unique<Zentrova::DdlConstruction>(m_list, m_run->Output(), *this);
+    if (!m_treeImages.empty())
+        m_tablePane->Tree()->SetImages(m_treeImages);
     m_tableDock = new QDockWidget(QStringLiteral("Table Browser"), this);
     m_tableDock->setObjectName(QStringLiteral("Table Browser"));
     m_tableDock->setWidget(m_tablePane);
     m_tableDock->setWindowIcon(CKivImages::BitmapIcon(IDB_TABLE_PANE));
     addDockWidget(Qt::LeftDockWidgetArea, m_tableDock);
     resizeDocks({m_tableDock}, {230}, Qt::Horizontal);
+}
+
+COutputPane& CSplitFrame::OutputPane()
+{
+    CreatePanes();
+    return *m_outputPane;
+}
+
+COutputViewHost& CSplitFrame::OutputViewHost()
+{
+    CreatePanes();
+    return *m_outputViewHost;
+}
+
+CTablePane& CSplitFrame::TablePane()
+{
+    CreatePanes();
+    return *m_tablePane;
+}
+
+QDockWidget* CSplitFrame::OutputDock()
+{
+    CreatePanes();
+    return m_outputDock;
+}
+
+QDockWidget* CSplitFrame::TableDock()
+{
+    CreatePanes();
+    return m_tableDock;
 }
 
 void CSplitFrame::ActivateFrame()
@@ -418,6 +455,7 @@ void CSplitFrame::OnExecuteBlock()
 
 void CSplitFrame::OnToggleView()
 {
+    CreatePanes();
     if (m_outputDock->isHidden() && m_tableDock->isHidden()) {
         m_outputDock->show();
         m_tableDock->show();
@@ -444,7 +482,7 @@ void CSplitFrame::OnCompilePlsql()
         return;
     }
     m_doc->m_bSessionList = false;
-    m_outputViewHost->m_bOwnListing = true;
+    OutputViewHost().m_bOwnListing = true;
     SetBusy(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The busy state shows before the window blocks in the compile.
@@ -466,6 +504,7 @@ void CSplitFrame::OnCompilePlsql()
 
 void CSplitFrame::ChooseFont(int id)
 {
+    CreatePanes();
     QWidget* target = id == ID_EDIT_PANE_FONT     ? static_cast<QWidget*>(m_view)
                       : id == ID_OUTPUT_PANE_FONT ? static_cast<QWidget*>(m_outputPane->View())
                                                   : static_cast<QWidget*>(m_tablePane->Tree());
@@ -489,6 +528,7 @@ bool CSplitFrame::IsLoadingTables() const noexcept
 
 void CSplitFrame::RefreshTables(int kind)
 {
+    CreatePanes();
     if (!m_tableLoad || m_tableLoad->IsLoading())
         return;
     m_doc->SetBusy(true);
@@ -531,6 +571,7 @@ void CSplitFrame::OnTableListDone()
 
 void CSplitFrame::OnTableToolbarVisible()
 {
+    CreatePanes();
     if (m_tablePane->m_bToolbarShown) {
         m_tablePane->m_bToolbarShown = false;
         ShowMessage(u"The Table tree toolbar will no longer be present for all future connections.",
@@ -595,7 +636,7 @@ void CSplitFrame::DisplayTableColumns(Zentrova::TreeItemId item, const std::u16s
                                       const std::u16string& table)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_ddl->ShowColumnsInTree(*m_tablePane->Tree(), item, owner, table);
+    m_ddl->ShowColumnsInTree(*TablePane().Tree(), item, owner, table);
     QApplication::restoreOverrideCursor();
 }
 
@@ -706,7 +747,8 @@ void CSplitFrame::RefreshViews()
     // The rows appended so far show now (a batch window's view does not follow the list).
     if (!m_run->Settings().batch)
         m_listModel->FlushRows();
-    m_outputPane->View()->viewport()->update();
+    if (m_outputPane)
+        m_outputPane->View()->viewport()->update();
 }
 
 void CSplitFrame::ClearSessionList()

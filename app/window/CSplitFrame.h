@@ -52,8 +52,8 @@ public:
     // Ends a running statement and waits for it before the connections are freed.
     ~CSplitFrame() override;
 
-    // Copies the application's connection settings and builds the panes; false when the window
-    // is not to be created.
+    // Copies the application's connection settings and builds the panes (a batch window's come
+    // when asked for); false when the window is not to be created.
     bool Create();
     // Every activation hands the caption to the main frame; the first one also connects,
     // starts a batch run and runs the command line's SQL text.
@@ -109,11 +109,12 @@ public:
     const Zentrova::OutputListModel& List() const noexcept { return m_list; }
     Zentrova::OutputListModel& List() noexcept { return m_list; }
     const Zentrova::WorkspaceConnection& Connection() const noexcept { return *m_connection; }
-    COutputPane& OutputPane() const noexcept { return *m_outputPane; }
-    COutputViewHost& OutputViewHost() const noexcept { return *m_outputViewHost; }
-    CTablePane& TablePane() const noexcept { return *m_tablePane; }
-    QDockWidget* OutputDock() const noexcept { return m_outputDock; }
-    QDockWidget* TableDock() const noexcept { return m_tableDock; }
+    // The panes: a batch window, which is never shown, builds them when one is first asked for.
+    COutputPane& OutputPane();
+    COutputViewHost& OutputViewHost();
+    CTablePane& TablePane();
+    QDockWidget* OutputDock();
+    QDockWidget* TableDock();
     CRunningDlg* RunningDialog() const noexcept { return m_runningDlg; }
     const std::u16string& Caption() const noexcept { return m_strCaption; }
     const std::vector<QIcon>& TreeImages() const noexcept { return m_treeImages; }
@@ -160,6 +161,7 @@ private:
     // The logon dialog; false when it was cancelled.
     bool RunLogon();
     void CreateClient();
+    // The "Output" and "Table Browser" panes in their docks, once.
     void CreatePanes();
     void Connect();
     void InitImageLists();

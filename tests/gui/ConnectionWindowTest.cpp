@@ -7,6 +7,7 @@
 #include "app/window/CRunningDlg.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
+#include "app/window/CTablePane.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
 #include "app/workspace/WindowWorker.h"
@@ -185,6 +186,25 @@ TEST_F(ConnectionWindow, IsBuiltFromItsServicesAlone)
     EXPECT_TRUE(route.Run(ID_TOOLS_OPTIONS));
     EXPECT_EQ(services.optionsDialogs, 1);
     EXPECT_TRUE(services.messages.Texts().empty());
+}
+
+TEST_F(ConnectionWindow, ABatchWindowBuildsItsPanesOnlyWhenAskedFor)
+{
+    FakeWindowServices services;
+    services.settings.dataSource = {u"GuiLite", u"", Zentrova::Architecture::Bits64};
+    services.settings.skipLogon = true;
+    services.settings.batchMode = true;
+    CSplitFrame window(services);
+    ASSERT_TRUE(window.Create());
+    EXPECT_TRUE(window.findChildren<QDockWidget*>().isEmpty());
+
+    ASSERT_NE(window.OutputDock(), nullptr);
+    EXPECT_EQ(window.OutputDock()->widget(), &window.OutputPane());
+    EXPECT_EQ(window.TableDock()->widget(), &window.TablePane());
+    QStringList docks;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+        docks << dock->objectName();
+    EXPECT_EQ(docks, (QStringList{"Output", "Table Browser"}));
 }
 
 TEST_F(ConnectionWindow, FailedConnectShowsItsRowsAndKeepsNoConnection)
