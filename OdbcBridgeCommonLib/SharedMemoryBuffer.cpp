@@ -27,11 +27,29 @@ NamedFifo MakeEvent(const std::string& name, bool open, NamedFifo::End peerEnd, 
     }
 }
 
+// The events' words lie behind the frames.
+struct EventWords
+{
+    ChannelEventWords request;
+    ChannelEventWords response;
+};
+
+std::uint64_t WordsOffset(std::uint32_t size)
+{
+    return (std::uint64_t{size} + alignof(EventWords) - 1) / alignof(EventWords) * alignof(EventWords);
+}
+
+EventWords& WordsOf(const SharedMemory& mapping, std::uint32_t size)
+{
+    return *reinterpret_cast<EventWords*>(mapping.Data() + WordsOffset(size));
+}
+
 SharedMemory MakeMapping(const std::string& name, std::uint32_t size, bool open)
 {
+    const auto whole = WordsOffset(size) + sizeof(EventWords);
     std::optional<SharedMemory> mapping;
     try {
-        mapping.emplace(open ? SharedMemory::Open(name, size) : SharedMemory::Create(name, size));
+        mapping.emplace(open ? SharedMemory::Open(name, whole) : SharedMemory::Create(name, whole));
     } catch (const std::system_error& e) {
         Fail("Unable to create/open file mapping object for thread: ", e);
     }
@@ -56,7 +74,9 @@ SharedMemoryBuffer::SharedMemoryBuffer(const std::u16string& baseName, std::uint
                                "Unable to create/open thread management request event: ")),
       m_responseEvent(MakeEvent(KernelObjectName(baseName, kResponseEventSuffix), open, NamedFifo::End::Both,
                                 "Unable to create/open thread management response event: ")),
-      m_mapping(MakeMapping("/" + KernelObjectName(baseName, kMappingSuffix), size, open))
+      m_mapping(MakeMapping("/" + KernelObjectName(baseName, kMappingSuffix), size, open)),
+      m_request(WordsOf(m_mapping, size).request, m_requestEvent),
+      m_response(WordsOf(m_mapping, size).response, m_responseEvent)
 {}
 
 void SharedMemoryBuffer::UnlinkNames()

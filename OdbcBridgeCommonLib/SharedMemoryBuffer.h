@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OdbcBridgeCommonLib/ChannelEvent.h"
 #include "platform/NamedFifo.h"
 #include "platform/SharedMemory.h"
 
@@ -15,7 +16,8 @@ inline constexpr char kMappingSuffix[] = "_Mapping";
 // A per-thread channel's lifeline: the serving thread holds its write end while it lives.
 inline constexpr char kServerThreadSuffix[] = "_ServerThread";
 
-// One channel's kernel objects: two auto-reset events and a shared section mapped whole.
+// One channel's kernel objects: two auto-reset events and a shared section mapped whole. The
+// section holds the frames and, behind them, the events' words.
 // Create mode makes them (a name that exists already is an error, never adopted) and
 // removes the names when destroyed; open mode opens the creator's objects after checking
 // that they are private to this user. The client holds both events open for writing, so the
@@ -25,11 +27,14 @@ class SharedMemoryBuffer
 public:
     // Failures throw std::runtime_error: the step's text followed by errno.
     SharedMemoryBuffer(const std::u16string& baseName, std::uint32_t size, bool open);
+    SharedMemoryBuffer(const SharedMemoryBuffer&) = delete;
+    SharedMemoryBuffer& operator=(const SharedMemoryBuffer&) = delete;
 
+    // The frames' part of the section.
     std::uint32_t Size() const { return m_size; }
     std::uint8_t* View() const { return m_mapping.Data(); }
-    Platform::NamedFifo& RequestEvent() { return m_requestEvent; }
-    Platform::NamedFifo& ResponseEvent() { return m_responseEvent; }
+    ChannelEvent& RequestEvent() { return m_request; }
+    ChannelEvent& ResponseEvent() { return m_response; }
     // Removes the creator's names once the peer holds the objects.
     void UnlinkNames();
     // Removes a channel's names whoever made them: the server does so when its client has gone
@@ -43,6 +48,8 @@ private:
     Platform::NamedFifo m_requestEvent;
     Platform::NamedFifo m_responseEvent;
     Platform::SharedMemory m_mapping;
+    ChannelEvent m_request;
+    ChannelEvent m_response;
 };
 
 // A channel's kernel-object name in the narrow form the platform takes.

@@ -29,40 +29,42 @@ SharedMemoryBufferClient::RequestArea::~RequestArea()
     std::memset(m_view.Base(), 0, m_view.Cursor() - m_view.Base());
 }
 
-std::vector<std::uint8_t> SharedMemoryBufferClient::Exchange(BufferView& view)
+std::vector<std::uint8_t> SharedMemoryBufferClient::Exchange(BufferView& view,
+                                                             std::vector<std::uint8_t>& storage)
 {
     const auto length = NarrowCast<std::uint32_t>(static_cast<std::int64_t>(view.Cursor() - view.Base()) - 4);
     std::memcpy(view.Base(), &length, sizeof length);
     m_buffer.RequestEvent().Signal();
     WaitForResponse();
-    return ReadResponse();
+    return ReadResponse(storage);
 }
 
 void SharedMemoryBufferClient::WaitForResponse()
 {
-    auto& response = m_buffer.ResponseEvent();
-    std::size_t position = 0;
+    ChannelEvent::Wake wake;
     try {
-        position = Platform::WaitForAny(m_waitList);
         // A response that is there wins over a cancel that is ready at the same time.
-        if (response.Consume())
+        wake = m_buffer.ResponseEvent().Wait(m_waitList);
+        if (wake.signalled)
             return;
-        if (position == 0)
+        if (wake.position == 0)
             throw std::system_error(EIO, std::generic_category(), "response event");
     } catch (const std::system_error& e) {
         throw std::runtime_error("Error waiting for response: " + std::to_string(e.code().value()));
     }
-    throw SendCanceledException(m_waitList[position]);
+    throw SendCanceledException(m_waitList[wake.position]);
 }
 
-std::vector<std::uint8_t> SharedMemoryBufferClient::ReadResponse()
+std::vector<std::uint8_t> SharedMemoryBufferClient::ReadResponse(std::vector<std::uint8_t>& storage)
 {
     BufferView view(m_buffer.View(), m_buffer.Size());
     const auto length = view.Read<std::uint32_t>();
     view.LimitTo(length);
     const auto type = view.Read<std::int32_t>();
-    if (type == 0)
-        return view.ReadRest();
+    if (type == 0) {
+        storage.assign(view.Cursor(), view.Cursor() + view.Remaining());
+        return std::move(storage);
+    }
     if (type == 1)
         throw ServerException(ReadNarrowText(view));
     throw std::logic_error("Unexpected response type: " + std::to_string(type));

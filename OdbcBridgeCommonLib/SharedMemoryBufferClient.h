@@ -42,17 +42,18 @@ public:
     const std::vector<Platform::WaitHandle>& WaitList() const { return m_waitList; }
 
     // Sends a request of the kind whose record the writer puts into the view, and returns the
-    // result payload of a type-0 response. The request's bytes are cleared from the view
-    // afterwards, whatever the outcome.
+    // result payload of a type-0 response, in the storage given (whose memory is reused). The
+    // request's bytes are cleared from the view afterwards, whatever the outcome.
     template <typename WriteRecord>
-    std::vector<std::uint8_t> Send(std::uint32_t kind, WriteRecord&& writeRecord)
+    std::vector<std::uint8_t> Send(std::uint32_t kind, WriteRecord&& writeRecord,
+                                   std::vector<std::uint8_t> storage = {})
     {
         RequestArea request(m_buffer);
         BufferView& view = request.View();
         view.Write(std::uint32_t{0});
         view.Write(kind);
         writeRecord(view);
-        return Exchange(view);
+        return Exchange(view, storage);
     }
     std::vector<std::uint8_t> Send(std::uint32_t kind)
     {
@@ -81,9 +82,9 @@ private:
         BufferView m_view;
     };
 
-    std::vector<std::uint8_t> Exchange(BufferView& view);
+    std::vector<std::uint8_t> Exchange(BufferView& view, std::vector<std::uint8_t>& storage);
     void WaitForResponse();
-    std::vector<std::uint8_t> ReadResponse();
+    std::vector<std::uint8_t> ReadResponse(std::vector<std::uint8_t>& storage);
 
     SharedMemoryBuffer m_buffer;
     std::vector<Platform::WaitHandle> m_waitList;

@@ -45,13 +45,13 @@ void SharedMemoryBufferServer::SetFurtherHandles(std::span<const Platform::WaitH
 
 SharedMemoryBufferServer::Wake SharedMemoryBufferServer::WaitForRequest()
 {
-    const auto position = Platform::WaitForAny(m_waitList);
     // A request that is there wins over the client's hang-up behind it.
-    if (m_buffer.RequestEvent().Consume())
+    const auto wake = m_buffer.RequestEvent().Wait(m_waitList);
+    if (wake.signalled)
         return Wake::Request;
-    if (position == 0)
+    if (wake.position == 0)
         return Wake::ClientGone;
-    if (position == 1) {
+    if (wake.position == 1) {
         std::uint64_t count = 0;
         [[maybe_unused]] auto ignored = ::read(m_cancellation.Get(), &count, sizeof count);
     }
@@ -82,6 +82,7 @@ void SharedMemoryBufferServer::Cancel()
 {
     const std::uint64_t one = 1;
     [[maybe_unused]] auto ignored = ::write(m_cancellation.Get(), &one, sizeof one);
+    m_buffer.RequestEvent().Nudge();
 }
 
 } // namespace Zentrova

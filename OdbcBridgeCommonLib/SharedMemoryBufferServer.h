@@ -42,7 +42,9 @@ public:
 
     Wake WaitForRequest();
     // Whether WaitForRequest would return at once: a request, a cancel or a hang-up is there.
-    bool WakePending() const { return Platform::AnyReady(m_waitList); }
+    bool WakePending() { return RequestPending() || Platform::AnyReady(m_waitList); }
+    // Whether a request is there: a look at the shared word, without a system call.
+    bool RequestPending() { return m_buffer.RequestEvent().IsSet(); }
     // The payload of the request in the view, starting with its kind.
     BufferView RequestPayload() const;
 

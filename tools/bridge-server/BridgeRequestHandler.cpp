@@ -376,8 +376,9 @@ void RequestHandler::ReadAhead(const ReadAheadTarget& target, SharedMemoryBuffer
     ahead.epoch = epoch;
     BufferView view(ahead.buffer.get(), capacity);
     try {
+        // A cancel or the client's end stops it at the block's end at the latest.
         const auto end = writer.Fill(
-            view, [&] { return state.waiting > 0 || state.epoch != epoch || channel.WakePending(); });
+            view, [&] { return state.waiting > 0 || state.epoch != epoch || channel.RequestPending(); });
         ahead.more = end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Stopped;
         ahead.endsAtCutRow = end == RowBlockWriter::End::CutRow;
     } catch (const std::exception& e) {
