@@ -82,10 +82,11 @@ public:
     // Sends one request on the calling thread's channel; a cancelled send drops the channel
     // before the exception goes on.
     template <typename WriteRecord>
-    std::vector<std::uint8_t> Send(std::uint32_t kind, WriteRecord&& writeRecord)
+    std::vector<std::uint8_t> Send(std::uint32_t kind, WriteRecord&& writeRecord,
+                                   std::vector<std::uint8_t> storage = {})
     {
         try {
-            return GetThreadChannel().Send(kind, writeRecord);
+            return GetThreadChannel().Send(kind, writeRecord, std::move(storage));
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
             DiscardThreadChannel();
             throw;

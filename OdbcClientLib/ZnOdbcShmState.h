@@ -71,11 +71,17 @@ struct ZnOdbcShmBackEnd::ShmState
              std::uint32_t channelSize);
 
     // Sends on the calling thread's channel. A failure to reach the server is left as the
-    // owner's diagnostic; a handle of the back end's own is refused without sending.
-    template <typename Writer> Reply Send(ZnOdbcHandle owner, Bridge::Kind kind, Writer&& writer);
-    template <typename Record> Reply Request(ZnOdbcHandle owner, Bridge::Kind kind, const Record& record)
+    // owner's diagnostic; a handle of the back end's own is refused without sending. The payload
+    // comes in the storage given, whose memory is reused.
+    template <typename Writer>
+    Reply Send(ZnOdbcHandle owner, Bridge::Kind kind, Writer&& writer,
+               std::vector<std::uint8_t> storage = {});
+    template <typename Record>
+    Reply Request(ZnOdbcHandle owner, Bridge::Kind kind, const Record& record,
+                  std::vector<std::uint8_t> storage = {})
     {
-        return Send(owner, kind, [&](BufferView& view) { record.Write(view); });
+        return Send(
+            owner, kind, [&](BufferView& view) { record.Write(view); }, std::move(storage));
     }
 
     // Sends the statement's input parameters with the text and stores the values returned.
@@ -106,7 +112,8 @@ struct ZnOdbcShmBackEnd::ShmState
 
 template <typename Writer>
 ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle owner, Bridge::Kind kind,
-                                                                   Writer&& writer)
+                                                                   Writer&& writer,
+                                                                   std::vector<std::uint8_t> storage)
 {
     Reply reply;
     if (IsLocalHandle(owner)) {
@@ -116,7 +123,7 @@ ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle 
         if (owner.value != 0)
             diagnostics.Clear(owner.value);
         try {
-            reply.payload = channels.Send(static_cast<std::uint32_t>(kind), writer);
+            reply.payload = channels.Send(static_cast<std::uint32_t>(kind), writer, std::move(storage));
             return reply;
         } catch (const SharedMemoryBufferClient::ServerException& e) {
             reply.failure =

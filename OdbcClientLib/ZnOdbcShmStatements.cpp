@@ -213,7 +213,9 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
     if (!state)
         return SQL_INVALID_HANDLE;
     if (state->readView.Remaining() == 0) {
-        auto reply = m_state->Request(stmt, Kind::FetchBlock, HandleRequest{number});
+        // The last block's memory takes the next one.
+        state->readView = {};
+        auto reply = m_state->Request(stmt, Kind::FetchBlock, HandleRequest{number}, std::move(state->block));
         if (!reply.payload)
             return SQL_ERROR;
         state->block = std::move(*reply.payload);

@@ -1,7 +1,6 @@
 #include "tools/bridge-server/RowBlockWriter.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Zentrova::BridgeServer {
 
@@ -24,6 +23,8 @@ RowBlockWriter::RowBlockWriter(const OdbcEntryPoints& odbc, SQLHSTMT stmt, const
         const auto length = static_cast<std::uint64_t>(std::max(buffer->clientLength, 0));
         m_entries.push_back({number, buffer->cType, buffer->data.data(), length, 0});
         m_indicators.push_back(&buffer->indicator);
+        m_cutAbove.push_back(static_cast<std::int64_t>(length) -
+                             static_cast<std::int64_t>(BytesWritten(buffer->cType, ~std::uint64_t{0}, 0)));
         m_rowSize += 10 + length;
     }
 }
@@ -44,11 +45,9 @@ RowBlockWriter::End RowBlockWriter::WriteRow(BufferView& view)
 
 bool RowBlockWriter::HasCutValue() const
 {
-    for (const auto& entry : m_entries) {
-        if (entry.indicator == SQL_NO_TOTAL)
-            return true;
-        if (entry.indicator >= 0 && BytesWritten(entry.cType, std::numeric_limits<std::uint64_t>::max(),
-                                                 entry.indicator) > entry.bufferLength)
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const auto indicator = m_entries[i].indicator;
+        if (indicator == SQL_NO_TOTAL || (indicator >= 0 && indicator > m_cutAbove[i]))
             return true;
     }
     return false;

@@ -69,6 +69,9 @@ private:
     SQLHSTMT m_stmt;
     std::vector<BoundBufferEntry> m_entries;
     std::vector<const SQLLEN*> m_indicators;
+    // A value is cut when its indicator is above its column's limit: the most bytes of text
+    // the client's buffer holds with the terminator.
+    std::vector<std::int64_t> m_cutAbove;
     std::uint64_t m_rowSize = 2 + 4;
 };
 
