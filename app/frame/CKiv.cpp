@@ -272,7 +272,10 @@ CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
         window->Document().SetTitle(QFileInfo(scriptPath).fileName());
     }
     CSplitFrame* created = window.release();
-    m_mainFrame->AddConnectionWindow(created);
+    if (m_settings.batchMode)
+        m_mainFrame->AddBatchWindow(created);
+    else
+        m_mainFrame->AddConnectionWindow(created);
     created->ActivateFrame();
     m_mainFrame->UpdateCommandStates();
     return created;

@@ -102,6 +102,7 @@ CMainFrame::~CMainFrame()
     disconnect(m_mdiArea, nullptr, this, nullptr);
     for (QMdiSubWindow* window : m_mdiArea->subWindowList())
         delete window;
+    delete m_batchWindow;
 }
 
 void CMainFrame::setVisible(bool visible)
@@ -174,6 +175,8 @@ int CMainFrame::HistorySelection() const
 
 CSplitFrame* CMainFrame::ActiveConnectionWindow() const
 {
+    if (m_batchWindow)
+        return m_batchWindow;
     QMdiSubWindow* sub = m_mdiArea->activeSubWindow();
     return sub ? qobject_cast<CSplitFrame*>(sub->widget()) : nullptr;
 }
@@ -185,6 +188,8 @@ std::vector<CSplitFrame*> CMainFrame::ConnectionWindows() const
         if (auto* window = qobject_cast<CSplitFrame*>(sub->widget()))
             windows.push_back(window);
     }
+    if (m_batchWindow)
+        windows.push_back(m_batchWindow);
     return windows;
 }
 
@@ -195,6 +200,14 @@ void CMainFrame::AddConnectionWindow(CSplitFrame* window)
     connect(sub, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateCaption);
     sub->showMaximized();
     m_mdiArea->setActiveSubWindow(sub);
+}
+
+void CMainFrame::AddBatchWindow(CSplitFrame* window)
+{
+    // A window of its own, owned by the frame: never shown with it.
+    window->setParent(this, Qt::Window);
+    m_batchWindow = window;
+    OnWindowActivated(window);
 }
 
 void CMainFrame::SetConnectionText(const QString& text)
@@ -365,10 +378,15 @@ void CMainFrame::SetApplicationCommands(const Zentrova::CommandTable& table)
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
 {
+    OnWindowActivated(sub ? qobject_cast<CSplitFrame*>(sub->widget()) : nullptr);
+}
+
+void CMainFrame::OnWindowActivated(CSplitFrame* window)
+{
     if (m_activeDoc)
         disconnect(m_activeDoc, nullptr, this, nullptr);
     m_activeDoc = nullptr;
-    if (CSplitFrame* window = sub ? qobject_cast<CSplitFrame*>(sub->widget()) : nullptr) {
+    if (window) {
         m_activeDoc = &window->Document();
         connect(m_activeDoc, &CKivDoc::Changed, this, &CMainFrame::UpdateStatusPanes);
         connect(m_activeDoc, &CKivDoc::Changed, this, &CMainFrame::UpdateCaption);
@@ -411,6 +429,9 @@ void CMainFrame::UpdateCaption()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     m_mdiArea->closeAllSubWindows();
+    // A batch window never refuses.
+    if (m_batchWindow)
+        m_batchWindow->close();
     if (!m_mdiArea->subWindowList().isEmpty()) {
         event->ignore();
         return;

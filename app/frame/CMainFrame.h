@@ -51,6 +51,9 @@ public:
     std::vector<CSplitFrame*> ConnectionWindows() const;
     // Shows a new connection window maximized in the MDI area.
     void AddConnectionWindow(CSplitFrame* window);
+    // A batch run's connection window, which is never shown, stays out of the MDI area: it is
+    // the active window at once and goes with the frame.
+    void AddBatchWindow(CSplitFrame* window);
 
     // The text becomes the frame's title, shown before the active document's title.
     void SetConnectionText(const QString& text);
@@ -117,6 +120,8 @@ private:
     void AddCommands();
     void OnTheme(int theme);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // The window's document drives the panes, the caption and the command states.
+    void OnWindowActivated(CSplitFrame* window);
     void UpdateStatusPanes();
     void UpdateCaption();
 
@@ -134,4 +139,5 @@ private:
     Zentrova::StatementHistory m_history;
     std::unique_ptr<CHistoryComboView> m_historyView;
     bool m_bComplete = false;
+    QPointer<CSplitFrame> m_batchWindow;
 };

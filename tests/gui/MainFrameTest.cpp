@@ -9,12 +9,14 @@
 #include "app/workspace/RunController.h"
 #include "app/workspace/WindowWorker.h"
 #include "app/workspace/WorkspaceConnection.h"
+#include "tests/gui/FakeWindowServices.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/workspace/RecordingMessageSink.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -191,6 +193,37 @@ TEST(MainFrameNeverShown, HasTheActionsAndBuildsTheBarsWhenFirstShown)
     EXPECT_EQ(frame.menuBar()->actions().size(), 12);
     EXPECT_NE(frame.findChild<QComboBox*>(QStringLiteral("History")), nullptr);
     frame.hide();
+}
+
+TEST(MainFrameNeverShown, KeepsABatchWindowOutOfTheMdiAreaAndClosesIt)
+{
+    TempDir config("dorvex-frame");
+    CKivSettings settings(config / "Kiv.ini");
+    RecordingMessageSink messages;
+    Dorvex::Test::FakeWindowServices services;
+    services.settings.dataSource = {u"NoSuchDsn", u"", Zentrova::Architecture::Bits64};
+    services.settings.skipLogon = true;
+    services.settings.batchMode = true;
+    QPointer<CSplitFrame> window;
+    {
+        CMainFrame frame(settings, messages);
+        window = new CSplitFrame(services);
+        ASSERT_TRUE(window->Create());
+        frame.AddBatchWindow(window);
+        // Activated at once: the failed connect and the batch run's end have run.
+        EXPECT_EQ(window->Caption(), u"Connecting ...");
+        EXPECT_EQ(services.exits, 1);
+        EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+        EXPECT_EQ(frame.ActiveConnectionWindow(), window);
+        EXPECT_EQ(frame.ConnectionWindows(), std::vector<CSplitFrame*>{window});
+        frame.show();
+        EXPECT_FALSE(window->isVisible());
+        QSignalSpy closed(&frame, &CMainFrame::Closed);
+        EXPECT_TRUE(frame.close());
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_FALSE(window.isNull());
+    }
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST(OutputItemModel, ShowsAppendedRowsInBlocks)
