@@ -217,6 +217,8 @@ void CSplitFrame::CreatePanes()
     m_outputPane = new COutputPane(*m_listModel, m_services.FontOf(IConnectionWindowServices::Font::Output));
     m_outputViewHost = std::make_unique<COutputViewHost>(*this, *m_doc, m_services.Messages());
     m_outputPane->View()->SetHost(m_outputViewHost.get());
+    // The view's rows count against the list's memory budget.
+    m_list.Rows().SetRowCharge(COutputView::kBytesPerRow);
     m_outputDock = new QDockWidget(QStringLiteral("Output"), this);
     m_outputDock->setObjectName(QStringLiteral("Output"));
     m_outputDock->setWidget(m_outputPane);

@@ -1,6 +1,7 @@
 #include "app/workspace/OutputRowStore.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "platform/FreeMemory.h"
 
 #include <algorithm>
 
@@ -173,6 +174,12 @@ void OutputRowStore::SetBudget(std::size_t bytes)
     KeepBudget();
 }
 
+void OutputRowStore::SetRowCharge(std::size_t bytesPerRow)
+{
+    m_rowCharge = bytesPerRow;
+    KeepBudget();
+}
+
 int OutputRowStore::BlockOf(int row) const
 {
     const auto holds = [&](int block) {
@@ -267,6 +274,7 @@ void OutputRowStore::Clear()
     m_slots.clear();
     m_rowCount = 0;
     m_residentBytes = 0;
+    m_unreleasedBytes = 0;
     m_spilledBytes = 0;
     m_resident.clear();
     m_cache.clear();
@@ -283,6 +291,11 @@ std::size_t OutputRowStore::MemoryBytes() const noexcept
     for (const auto& [block, held] : m_cache)
         bytes += held->Bytes();
     return bytes;
+}
+
+std::size_t OutputRowStore::ChargedBytes() const noexcept
+{
+    return MemoryBytes() + static_cast<std::size_t>(m_rowCount) * m_rowCharge;
 }
 
 std::size_t OutputRowStore::StoredBytes() const noexcept
@@ -396,12 +409,16 @@ void OutputRowStore::SealLast()
 
 void OutputRowStore::KeepBudget()
 {
-    while (!m_spillBroken && m_residentBytes > m_budget && !m_resident.empty()) {
+    while (!m_spillBroken && ChargedBytes() > m_budget && !m_resident.empty()) {
         const int block = *m_resident.begin();
         if (block + 1 >= static_cast<int>(m_slots.size()))
             break; // the block being filled stays
         if (!Spill(block))
-            return;
+            break;
+    }
+    if (m_unreleasedBytes >= kReleaseStep) {
+        Platform::ReleaseFreeMemory();
+        m_unreleasedBytes = 0;
     }
 }
 
@@ -432,6 +449,7 @@ bool OutputRowStore::Spill(int block)
     m_fileEnd += slot.fileBytes;
     m_spilledBytes += slot.fileBytes;
     m_residentBytes -= slot.bytes;
+    m_unreleasedBytes += slot.bytes;
     slot.bytes = 0;
     slot.block.reset();
     m_resident.erase(block);

@@ -21,12 +21,16 @@ namespace Zentrova {
 class OutputRowStore
 {
 public:
-    static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
+    // For the rows and the view's own data per row together.
+    static constexpr std::size_t kDefaultBudget = std::size_t{128} << 20;
     static constexpr int kBlockRows = 1024;
     // A block takes no more rows once its text holds this many units.
     static constexpr std::size_t kBlockUnits = std::size_t{128} << 10;
     // Blocks read back from the file and kept for the next reads.
     static constexpr std::size_t kCachedBlocks = 4;
+    // Each time blocks of this many bytes have moved to the file, the memory they took is given
+    // back to the system (the allocator would keep what new blocks do not take again).
+    static constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
 
     // A cell's text as stored. Valid until the store changes or another cell is read.
     struct CellText
@@ -50,10 +54,14 @@ public:
     OutputRowStore(OutputRowStore&&) noexcept;
     OutputRowStore& operator=(OutputRowStore&&) noexcept;
 
-    // The memory the blocks may take before the oldest move to the file (the block being
-    // filled and the blocks read back are kept beyond it).
+    // The memory the rows and their charge (see SetRowCharge) may take before the oldest
+    // blocks move to the file. The block being filled and the blocks read back are counted
+    // but stay, so once the charge alone nears the budget, memory grows beyond it.
     void SetBudget(std::size_t bytes);
     std::size_t Budget() const noexcept { return m_budget; }
+    // Bytes kept elsewhere for each row (a view's own data per row), counted against the budget.
+    void SetRowCharge(std::size_t bytesPerRow);
+    std::size_t RowCharge() const noexcept { return m_rowCharge; }
     // Where the temporary file is created (the temp directory by default).
     void SetSpillDirectory(std::filesystem::path directory) { m_spillDirectory = std::move(directory); }
 
@@ -72,6 +80,8 @@ public:
     // Bytes of memory the rows take now, and their size in memory and file together.
     std::size_t MemoryBytes() const noexcept;
     std::size_t StoredBytes() const noexcept;
+    // What counts against the budget: the memory and the charge for every row.
+    std::size_t ChargedBytes() const noexcept;
     int SpilledBlocks() const noexcept;
     // Empty unless the temporary file could not be created, written or read. From a failed
     // write on, blocks stay in memory (nothing moves to the file any more).
@@ -96,9 +106,12 @@ private:
     std::vector<Slot> m_slots;
     int m_rowCount = 0;
     std::size_t m_budget = kDefaultBudget;
+    std::size_t m_rowCharge = 0;
     std::filesystem::path m_spillDirectory;
-    // Bytes of the blocks in memory, but the last.
+    // Bytes of the blocks in memory (the cached ones aside).
     std::size_t m_residentBytes = 0;
+    // Bytes of the blocks moved to the file since memory was last given back.
+    std::size_t m_unreleasedBytes = 0;
     std::size_t m_spilledBytes = 0;
     // Blocks in memory, but the last, oldest first.
     std::set<int> m_resident;

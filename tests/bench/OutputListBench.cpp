@@ -1,7 +1,10 @@
 // Fills a connection window's output list from a result of the 6-column table (1,000,000 rows
 // by default) and writes the same result to a file through the dorvex executable in batch mode,
 // and prints the times, their ratio, the longest time the window's event loop waited for a
-// turn while the list filled, the list's bytes per row and the process's memory.
+// turn while the list filled, the list's bytes per row and the process's memory against the
+// list's budget plus the driver's own. The driver's own is what a batch run's peak grows by
+// from a one-row result to the whole one: a batch run writes each row as it comes and keeps
+// none, so what grows with the result is what the driver holds (SQLite's copy of it).
 //
 //   ninja -C build output_list_bench && build/tests/bench/output_list_bench [rows]
 //   build/tests/bench/output_list_bench --ten-million   (10,000,000 rows; takes minutes)
@@ -38,6 +41,7 @@ namespace {
 
 constexpr const char* kDsn = "BenchList";
 const std::u16string kQuery = u"select id, name, city, amount, created, note from big order by id;";
+const std::u16string kOneRowQuery = u"select id, name, city, amount, created, note from big where id = 1;";
 
 double Seconds(Clock::duration duration)
 {
@@ -87,9 +91,9 @@ struct BatchResult
 };
 
 // Batch mode into a file, through the program itself.
-BatchResult BatchRun(const std::filesystem::path& output)
+BatchResult BatchRun(const std::filesystem::path& output, const std::u16string& sql)
 {
-    const std::string query(kQuery.begin(), kQuery.end());
+    const std::string query(sql.begin(), sql.end());
     std::vector<std::string> argv{DORVEX_EXECUTABLE, "-o", kDsn,  "-i", "64",           "-b", "-m",
                                   "999999999",       "-s", query, "-f", output.string()};
     std::vector<char*> pointers;
@@ -119,6 +123,8 @@ struct ListResult
     double storedBytes = 0; // the rows in memory and file
     double memoryBytes = 0; // the rows in memory at the end
     double budget = 0;
+    double chargedBytes = 0; // the rows in memory and the view's charge for every row
+    double rowCharge = 0;
     double processBefore = 0; // resident size as the run started
     double processPeak = 0;   // peak resident size during the run
     double longestAt = 0;     // when the longest wait ended, from the start
@@ -173,6 +179,8 @@ ListResult ListSeconds(int rows)
     result.storedBytes = static_cast<double>(rowStore.StoredBytes());
     result.memoryBytes = static_cast<double>(rowStore.MemoryBytes());
     result.budget = static_cast<double>(rowStore.Budget());
+    result.chargedBytes = static_cast<double>(rowStore.ChargedBytes());
+    result.rowCharge = static_cast<double>(rowStore.RowCharge());
     app.MainFrame().close();
     return result;
 }
@@ -193,7 +201,8 @@ int main(int argc, char** argv)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
 
-    const BatchResult batch = BatchRun(dir / "bench.lst");
+    const BatchResult batch = BatchRun(dir / "bench.lst", kQuery);
+    const BatchResult oneRow = BatchRun(dir / "one.lst", kOneRowQuery);
     const ListResult list = ListSeconds(rows);
     const double perRow = list.rows > 0 ? list.storedBytes / list.rows : 0;
     std::printf("rows: %d (list rows shown: %d)\n", rows, list.rows);
@@ -208,8 +217,21 @@ int main(int argc, char** argv)
     std::printf("list's bytes per row (memory and file):               %.1f (goal: at most 150)\n", perRow);
     std::printf("list's memory at the end / its budget:                %.1f / %.1f MiB\n",
                 MiB(list.memoryBytes), MiB(list.budget));
+    std::printf(
+        "  with the view's %.0f bytes a row counted:             %.1f MiB (the view's rows alone fill "
+        "the budget at %.0f rows)\n",
+        list.rowCharge, MiB(list.chargedBytes), list.rowCharge > 0 ? list.budget / list.rowCharge : 0.0);
     std::printf("window process: resident at the start %.1f MiB, peak during the run %.1f MiB (+%.1f)\n",
                 MiB(list.processBefore), MiB(list.processPeak), MiB(list.processPeak - list.processBefore));
-    std::printf("batch process peak (driver, program and its own list): %.1f MiB\n", MiB(batch.peakBytes));
-    return batch.seconds > 0 && list.seconds > 0 ? 0 : 1;
+    std::printf("batch process peak (driver, program and its own list): %.1f MiB; for one row: %.1f MiB\n",
+                MiB(batch.peakBytes), MiB(oneRow.peakBytes));
+    const double driver = batch.peakBytes - oneRow.peakBytes;
+    const double growth = list.processPeak - list.processBefore;
+    const double allowed = list.budget + driver;
+    std::printf("window's growth / budget + driver's own (batch peak, whole result less one row): "
+                "%.1f / %.1f + %.1f = %.1f MiB: %s by %.1f MiB\n",
+                MiB(growth), MiB(list.budget), MiB(driver), MiB(allowed),
+                growth <= allowed ? "within" : "OVER",
+                MiB(growth <= allowed ? allowed - growth : growth - allowed));
+    return batch.seconds > 0 && oneRow.seconds > 0 && list.seconds > 0 ? 0 : 1;
 }

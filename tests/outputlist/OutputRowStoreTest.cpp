@@ -132,6 +132,44 @@ TEST(OutputRowStore, ReadsSpilledBlocksBackInAnyOrder)
     }
 }
 
+// A charge for each row (the view's own data) counts against the budget: the oldest blocks
+// move to the file until the memory and the charge fit, all but the block being filled once
+// the charge alone is beyond the budget.
+TEST(OutputRowStore, CountsTheRowChargeAgainstTheBudget)
+{
+    TempDir dir("dorvex-rows");
+    const int blocks = 8;
+    const int rows = OutputRowStore::kBlockRows * blocks;
+    OutputRowStore store;
+    store.SetSpillDirectory(dir.Path());
+    for (int r = 0; r < rows; ++r)
+        store.InsertRow(r, u"row " + Utf8ToWide(std::to_string(r)) + u" of some length");
+    const Rows expected = Contents(store);
+    const std::size_t budget = store.MemoryBytes() + 1024;
+    store.SetBudget(budget);
+    ASSERT_EQ(store.SpilledBlocks(), 0);
+
+    struct Case
+    {
+        std::size_t charge;
+        int leastSpilled;
+        int mostSpilled;
+    };
+    const std::size_t half = budget / 2 / static_cast<std::size_t>(rows);
+    for (const Case& c : {Case{half, 1, blocks - 2},
+                          Case{budget / static_cast<std::size_t>(rows) + 1, blocks - 1, blocks - 1}}) {
+        store.SetRowCharge(c.charge);
+        EXPECT_EQ(store.ChargedBytes(), store.MemoryBytes() + static_cast<std::size_t>(rows) * c.charge);
+        EXPECT_GE(store.SpilledBlocks(), c.leastSpilled) << c.charge;
+        EXPECT_LE(store.SpilledBlocks(), c.mostSpilled) << c.charge;
+        if (c.mostSpilled < blocks - 1) {
+            EXPECT_LE(store.ChargedBytes(), budget);
+        }
+    }
+    EXPECT_EQ(Contents(store), expected);
+    EXPECT_EQ(store.SpillError(), u"");
+}
+
 // The temporary file cannot be created: nothing is lost, the rows stay in memory and the
 // failure is told.
 TEST(OutputRowStore, AFailingTempDirectoryKeepsTheRowsInMemory)
