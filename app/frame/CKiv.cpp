@@ -70,7 +70,7 @@ std::u16string OpenFailedText(const std::u16string& path)
 }
 
 // Batch mode keeps stderr for the program's own messages: Qt's notes and warnings about the
-// platform (such as the platform's missing window features) are dropped.
+// platform (such as the offscreen platform's missing window features) are dropped.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
@@ -95,10 +95,8 @@ std::optional<int> CKiv::PreparePlatform(const std::vector<std::string>& argumen
 {
     if (!Zentrova::AsksForBatchMode(arguments))
         return std::nullopt;
-    // Nothing of a batch run needs a display, and an unusable one must not end it. Its windows
-    // are never shown, so nothing needs the system's fonts either: the minimal platform reads
-    // none, where loading them would be the largest part of the run's start-up.
-    setenv("QT_QPA_PLATFORM", "minimal", 1);
+    // Nothing of a batch run needs a display, and an unusable one must not end it.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietQtMessages);
     try {
         Zentrova::ParseCommandLine(arguments);
