@@ -199,6 +199,14 @@ bool TextFile::Write(std::u16string_view text)
     return !m_failed;
 }
 
+char* TextFile::WriteSpace(std::size_t bytes)
+{
+    if (!IsOpen())
+        return nullptr;
+    Reserve(bytes);
+    return m_buffer.get() + m_buffered;
+}
+
 void TextFile::WriteBuffered() noexcept
 {
     if (m_buffered == 0 || !IsOpen())

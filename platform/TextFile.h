@@ -53,6 +53,17 @@ public:
     // Writes the text; false on a write failure (of this or an earlier text).
     bool Write(std::u16string_view text);
 
+    // Room for that many bytes that the caller writes into the buffer as the file's mode
+    // encodes them; nullptr when the file is not open. The room holds until the next call on
+    // the file; Written then takes the bytes actually written.
+    char* WriteSpace(std::size_t bytes);
+    // Takes that many bytes written to WriteSpace's room; false on a write failure.
+    bool Written(std::size_t bytes) noexcept
+    {
+        m_buffered += bytes;
+        return !m_failed;
+    }
+
     // Writes buffered text to the file; false on a write failure.
     bool Flush();
 

@@ -79,6 +79,15 @@ bool OutputDestination::WriteLine(std::u16string_view line)
     return !m_writeFailed;
 }
 
+char* OutputDestination::NarrowLineSpace(std::size_t bytes)
+{
+    if (!m_file.IsOpen() || m_file.GetEncoding() != TextFile::Encoding::Narrow)
+        return nullptr;
+    if (!m_pendingText.empty())
+        WritePending();
+    return m_file.WriteSpace(bytes);
+}
+
 bool OutputDestination::Flush()
 {
     if (m_file.IsOpen() && !m_file.Flush())

@@ -47,6 +47,16 @@ public:
     bool WritePending();
     // Writes the pending text, then the line; false on a write failure.
     bool WriteLine(std::u16string_view line);
+    // A narrow output file: room for a line of that many bytes at most, encoded by the caller
+    // (the pending text written first); nullptr for a UTF-16 file or none.
+    char* NarrowLineSpace(std::size_t bytes);
+    // Takes the bytes of the line written to NarrowLineSpace's room; false on a write failure.
+    bool NarrowLineWritten(std::size_t bytes) noexcept
+    {
+        if (!m_file.Written(bytes))
+            m_writeFailed = true;
+        return !m_writeFailed;
+    }
     bool Flush();
     // Whether any write to the file failed since it was opened.
     bool WriteFailed() const noexcept { return m_writeFailed; }

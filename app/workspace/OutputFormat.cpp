@@ -1,5 +1,7 @@
 #include "app/workspace/OutputFormat.h"
 
+#include "platform/NarrowEncoding.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -40,6 +42,34 @@ char16_t* CopyUnits(std::u16string_view text, char16_t* out) noexcept
     return out;
 }
 
+bool IsHighSurrogate(char16_t c) noexcept
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c) noexcept
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string bytes(Platform::MaxNarrowBytes(text.size()), '\0');
+    bytes.resize(Platform::EncodeNarrow(text, bytes.data()));
+    return bytes;
+}
+
+// Copies the bytes of a fixed part; most are a byte or two.
+char* CopyBytes(const std::string& bytes, char* out) noexcept
+{
+    if (bytes.size() == 1) {
+        *out = bytes.front();
+        return out + 1;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
 } // namespace
 
 std::u16string_view TranslateEscape(std::u16string_view text) noexcept
@@ -61,6 +91,42 @@ ResultLine::ResultLine(const OutputFormat& format, bool batch)
     // The delimiter as written: a tab given as "\\t" is replaced as a tab inside values too.
     if (batch && !m_delimiter.empty())
         m_replacement = format.replacement;
+    // Encoded apart, a part cannot pair a surrogate at its edge with its neighbour's.
+    const auto apart = [](std::u16string_view part) {
+        return part.empty() || (!IsLowSurrogate(part.front()) && !IsHighSurrogate(part.back()));
+    };
+    m_narrowUsable = m_replacement.empty() && apart(m_prefix) && apart(m_delimiter) && apart(m_end);
+    m_narrowPrefix = Narrow(m_prefix);
+    m_narrowDelimiter = Narrow(m_delimiter);
+    m_narrowEnd = Narrow(m_end);
+}
+
+std::size_t ResultLine::MaxNarrowBytes(const std::vector<FetchedValue>& values) const noexcept
+{
+    std::size_t units = 0;
+    for (const auto& value : values)
+        units += value.text.size();
+    return m_narrowPrefix.size() + m_narrowEnd.size() + values.size() * m_narrowDelimiter.size() +
+           Platform::MaxNarrowBytes(units);
+}
+
+char* ResultLine::EncodeNarrow(const std::vector<FetchedValue>& values, char* out) const noexcept
+{
+    if (!m_narrowPrefix.empty())
+        out = CopyBytes(m_narrowPrefix, out);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out = CopyBytes(m_narrowDelimiter, out);
+        if (values[i].indicator <= 0)
+            continue;
+        const auto text = TrimEnd(values[i].text);
+        if (text.empty())
+            continue;
+        if (IsHighSurrogate(text.back()))
+            return nullptr;
+        out += Platform::EncodeNarrow(text, out);
+    }
+    return CopyBytes(m_narrowEnd, out);
 }
 
 std::u16string_view ResultLine::Line(const std::vector<FetchedValue>& values)

@@ -43,6 +43,16 @@ public:
     std::u16string_view Line(const std::vector<FetchedValue>& values);
     void Append(std::u16string& out, const std::vector<FetchedValue>& values) { out.append(Line(values)); }
 
+    // The line can be encoded straight into a narrow file's bytes (EncodeNarrow): no
+    // replacement inside values and no fixed part a surrogate of a value could pair with.
+    bool CanEncodeNarrow() const noexcept { return m_narrowUsable; }
+    // The most bytes EncodeNarrow writes for the values.
+    std::size_t MaxNarrowBytes(const std::vector<FetchedValue>& values) const noexcept;
+    // Writes the line as a narrow file holds it (the bytes of Line's text written to it) and
+    // returns the end; nullptr when a value ends with a high surrogate, which the line as one
+    // text might pair with what follows (write Line's text then).
+    char* EncodeNarrow(const std::vector<FetchedValue>& values, char* out) const noexcept;
+
 private:
     std::u16string_view LineReplacing(const std::vector<FetchedValue>& values);
 
@@ -53,6 +63,11 @@ private:
     std::u16string m_lineEnd = u"\n";
     std::u16string m_replacement; // empty: the delimiter stays inside values
     std::u16string m_line;        // reused for every line; only its head holds the line
+    // The prefix, the delimiter and the postfix with the line end as a narrow file holds them.
+    std::string m_narrowPrefix;
+    std::string m_narrowDelimiter;
+    std::string m_narrowEnd;
+    bool m_narrowUsable = false;
 };
 
 // One result line in the format (ResultLine::Append).

@@ -51,15 +51,15 @@ void OutputWriter::AddPendingLine(std::u16string_view text)
     pending += kMessageLineEnd;
 }
 
-void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns)
+void OutputWriter::WriteResultRow(const std::vector<FetchedValue>& values)
 {
     const auto mode = m_output.GetMode();
     if (mode != OutputDestination::Mode::FileOnly) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const auto& buffer = columns[i];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const auto& value = values[i];
             std::u16string_view cell;
-            if (buffer.indicator > 0 || buffer.indicator == SQL_NO_TOTAL)
-                cell = FirstCharacters(buffer.Value(), kListCellChars);
+            if (value.indicator > 0 || value.indicator == SQL_NO_TOTAL)
+                cell = FirstCharacters(value.text, kListCellChars);
             if (i == 0)
                 m_list.InsertRow(m_rowIndex, cell);
             else
@@ -68,13 +68,21 @@ void OutputWriter::WriteResultRow(const std::vector<BoundColumn>& columns)
     }
     if (mode == OutputDestination::Mode::ListOnly)
         return;
-    m_rowValues.resize(columns.size());
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        m_rowValues[i] = {columns[i].Value(), columns[i].indicator};
-    const auto line = m_line.Line(m_rowValues);
-    if (!m_output.IsFileMode())
-        m_output.PendingText() += line;
-    else if (m_output.WriteLine(line))
+    if (!m_output.IsFileMode()) {
+        m_output.PendingText() += m_line.Line(values);
+        return;
+    }
+    // A narrow file takes the line encoded straight into its buffer.
+    if (m_line.CanEncodeNarrow()) {
+        if (char* const start = m_output.NarrowLineSpace(m_line.MaxNarrowBytes(values))) {
+            if (const char* const end = m_line.EncodeNarrow(values, start)) {
+                if (m_output.NarrowLineWritten(static_cast<std::size_t>(end - start)))
+                    ++m_output.m_nRowsWritten;
+                return;
+            }
+        }
+    }
+    if (m_output.WriteLine(m_line.Line(values)))
         ++m_output.m_nRowsWritten;
 }
 

@@ -18,7 +18,8 @@ struct BoundColumn
     std::vector<char16_t> text;
     SQLLEN indicator = 0;
     std::u16string whole;
-    bool isWhole = false; // whole holds the value of the current row
+    bool isWhole = false;    // whole holds the value of the current row
+    SQLLEN fittingBytes = 0; // the longest indicator of a value the buffer holds whole
 
     // The value of the current row as fetched: whole, or what the buffer holds of it.
     std::u16string_view Value() const noexcept
@@ -68,10 +69,10 @@ public:
 
     // Takes the output format for the rows of a result that follow.
     void BeginResult(bool batch) { m_line = ResultLine(m_format, batch); }
-    // The fetched row at RowIndex(): its cells in the list (the first 256 characters of
-    // each; not in File Only) and, outside List Only, its line in the pending text with the
-    // values as fetched; the file modes then write the line and count it.
-    void WriteResultRow(const std::vector<BoundColumn>& columns);
+    // The values of the fetched row at RowIndex(): its cells in the list (the first 256
+    // characters of each; not in File Only) and, outside List Only, its line in the pending
+    // text; the file modes then write the line and count it.
+    void WriteResultRow(const std::vector<FetchedValue>& values);
 
 private:
     OutputListModel& m_list;
@@ -79,7 +80,6 @@ private:
     const OutputFormat& m_format;
     int m_rowIndex = -1;
     ResultLine m_line;
-    std::vector<FetchedValue> m_rowValues; // reused for every row
 };
 
 } // namespace Zentrova

@@ -197,9 +197,9 @@ private:
     void DescribeAndBindColumns();
     // Fetches up to a block of rows, then continues in a posted call; in batch mode all rows.
     void FetchRows();
-    // Reads the whole value of each column the fetch cut to its buffer; false when one
-    // cannot be read.
-    bool ReadCutValues();
+    // The values of the fetched row (m_rowValues); in the whole-value modes a value the fetch
+    // cut to its buffer is read whole; false when one cannot be read.
+    bool TakeRowValues();
     bool HandleRowLimit();
     // Ends the statement's fetch with the row "Aborted by User".
     void AbortFetch();
@@ -239,6 +239,7 @@ private:
 
     std::shared_ptr<Execution> m_exec = std::make_shared<Execution>();
     std::vector<BoundColumn> m_columns;
+    std::vector<FetchedValue> m_rowValues; // the fetched row's values
     SQLLEN m_nRowCount = -1;
     bool m_bFetching = false;
     // Rows the output file held when the run started.

@@ -168,6 +168,7 @@ void RunController::DescribeAndBindColumns()
     m_nColumnCount = count;
     m_writer.BeginResult(m_settings.batch);
     m_columns.assign(static_cast<std::size_t>(count), {});
+    m_rowValues.assign(static_cast<std::size_t>(count), {});
     m_bWholeValues = m_settings.batch || m_output.IsFileMode();
     for (int i = 1; i <= count; ++i) {
         const auto column = static_cast<SQLUSMALLINT>(i);
@@ -200,6 +201,7 @@ void RunController::DescribeAndBindColumns()
         // A character outside the BMP takes two UTF-16 units.
         const auto units = static_cast<std::size_t>(chars) * 2;
         buffer.text.assign(units + 1, u'\0');
+        buffer.fittingBytes = static_cast<SQLLEN>(units * 2 + 1);
         buffer.indicator = display;
         SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(), static_cast<SQLLEN>(units * 2 + 2),
                    &buffer.indicator);
@@ -229,7 +231,7 @@ void RunController::FetchRows()
         const int rows = countWritten ? m_output.m_nRowsWritten - m_nRowsAtStart : index;
         if (rows >= m_settings.maxRows && !HandleRowLimit())
             return;
-        if (SqlSucceeded(rc) && m_bWholeValues && !ReadCutValues())
+        if (SqlSucceeded(rc) && !TakeRowValues())
             rc = SQL_ERROR;
         if (!SqlSucceeded(rc)) {
             const auto records = StatementDiagnostics(u". Fetch State ", false);
@@ -247,7 +249,7 @@ void RunController::FetchRows()
             }
             return;
         }
-        m_writer.WriteResultRow(m_columns);
+        m_writer.WriteResultRow(m_rowValues);
         if (!m_settings.batch && !m_list.Rows().SpillError().empty()) {
             StopAtListFailure();
             return;
@@ -269,13 +271,21 @@ void RunController::FetchRows()
     }));
 }
 
-bool RunController::ReadCutValues()
+bool RunController::TakeRowValues()
 {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         auto& buffer = m_columns[i];
+        const SQLLEN indicator = buffer.indicator;
+        // Most values are in their buffer whole.
+        if (indicator > 0 && indicator <= buffer.fittingBytes) {
+            m_rowValues[i] = {{buffer.text.data(), static_cast<std::size_t>(indicator) / 2}, indicator};
+            continue;
+        }
         buffer.isWhole = false;
-        if (buffer.IsCut() && !ReadWholeValue(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
+        if (m_bWholeValues && buffer.IsCut() &&
+            !ReadWholeValue(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
             return false;
+        m_rowValues[i] = {buffer.Value(), buffer.indicator};
     }
     return true;
 }
