@@ -21,8 +21,12 @@ struct OutputFormat
 // One fetched value: the bound text and its length/indicator.
 struct FetchedValue
 {
+    // Units that may be read (not used) after a padded value's text.
+    static constexpr std::size_t kPadding = 8;
+
     std::u16string_view text;
     SQLLEN indicator = 0;
+    bool padded = false; // kPadding units after text can be read
 };
 
 // "\\r", "\\n" and "\\t" (backslash and letter) stand for carriage return, line feed and tab;

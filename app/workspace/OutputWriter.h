@@ -11,15 +11,27 @@
 
 namespace Zentrova {
 
-// A result column bound as wide text: its buffer (one more UTF-16 unit than it may hold) and
-// its length/indicator; for a value longer than the buffer, the whole value when it was read.
+// A result column bound as wide text: its buffer (one more UTF-16 unit than it may hold, and
+// FetchedValue::kPadding readable units after that) and its length/indicator; for a value
+// longer than the buffer, the whole value when it was read.
 struct BoundColumn
 {
     std::vector<char16_t> text;
+    std::size_t capacity = 0; // the units the buffer holds, without the terminator
     SQLLEN indicator = 0;
     std::u16string whole;
     bool isWhole = false;    // whole holds the value of the current row
     SQLLEN fittingBytes = 0; // the longest indicator of a value the buffer holds whole
+
+    // A buffer for that many units and the terminator.
+    void Allocate(std::size_t units)
+    {
+        text.assign(units + 1 + FetchedValue::kPadding, u'\0');
+        capacity = units;
+        fittingBytes = static_cast<SQLLEN>(units * 2 + 1);
+    }
+    // The buffer's length to bind, in bytes.
+    SQLLEN BufferBytes() const noexcept { return static_cast<SQLLEN>((capacity + 1) * 2); }
 
     // The value of the current row as fetched: whole, or what the buffer holds of it.
     std::u16string_view Value() const noexcept
@@ -27,7 +39,6 @@ struct BoundColumn
         if (isWhole)
             return whole;
         // The indicator tells the length in bytes; a value longer than the buffer was cut.
-        const std::size_t capacity = text.size() - 1;
         const std::size_t length = indicator > 0 ? std::min(static_cast<std::size_t>(indicator) / 2, capacity)
                                                  : std::char_traits<char16_t>::length(text.data());
         return {text.data(), length};
@@ -36,7 +47,7 @@ struct BoundColumn
     bool IsCut() const noexcept
     {
         return indicator == SQL_NO_TOTAL ||
-               (indicator > 0 && static_cast<std::size_t>(indicator) / 2 > text.size() - 1);
+               (indicator > 0 && static_cast<std::size_t>(indicator) / 2 > capacity);
     }
 };
 

@@ -23,7 +23,7 @@ bool ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer
 {
     buffer.whole.clear();
     std::vector<char16_t> part(buffer.indicator > 0 ? static_cast<std::size_t>(buffer.indicator) / 2 + 1
-                                                    : buffer.text.size() * 2);
+                                                    : (buffer.capacity + 1) * 2);
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, part.data(),
@@ -200,10 +200,9 @@ void RunController::DescribeAndBindColumns()
         const SQLLEN chars = m_bWholeValues ? (display > 0 ? display : kBatchDisplayLimit) : 256;
         // A character outside the BMP takes two UTF-16 units.
         const auto units = static_cast<std::size_t>(chars) * 2;
-        buffer.text.assign(units + 1, u'\0');
-        buffer.fittingBytes = static_cast<SQLLEN>(units * 2 + 1);
+        buffer.Allocate(units);
         buffer.indicator = display;
-        SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(), static_cast<SQLLEN>(units * 2 + 2),
+        SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(), buffer.BufferBytes(),
                    &buffer.indicator);
     }
 }
@@ -273,19 +272,22 @@ void RunController::FetchRows()
 
 bool RunController::TakeRowValues()
 {
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        auto& buffer = m_columns[i];
+    BoundColumn* const columns = m_columns.data();
+    FetchedValue* const values = m_rowValues.data();
+    const std::size_t count = m_columns.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& buffer = columns[i];
         const SQLLEN indicator = buffer.indicator;
         // Most values are in their buffer whole.
         if (indicator > 0 && indicator <= buffer.fittingBytes) {
-            m_rowValues[i] = {{buffer.text.data(), static_cast<std::size_t>(indicator) / 2}, indicator};
+            values[i] = {{buffer.text.data(), static_cast<std::size_t>(indicator) / 2}, indicator, true};
             continue;
         }
         buffer.isWhole = false;
         if (m_bWholeValues && buffer.IsCut() &&
             !ReadWholeValue(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
             return false;
-        m_rowValues[i] = {buffer.Value(), buffer.indicator};
+        values[i] = {buffer.Value(), buffer.indicator, !buffer.isWhole};
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/workspace/OutputFormat.h"
 #include "app/workspace/OutputDestination.h"
+#include "platform/NarrowEncoding.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,77 @@ TEST(OutputFormat, LinesOfSuccessiveRows)
             EXPECT_EQ(line.Line(row), fresh);
         }
     }
+}
+
+// A line encoded straight into a narrow file's bytes is the line's text encoded as a whole,
+// for values in buffers with room after them (padded) and without; a value ending with a
+// high surrogate, which the whole text could pair with what follows, is refused.
+TEST(OutputFormat, NarrowLinesAreTheLinesEncoded)
+{
+    const FetchedValue null{u"", SQL_NULL_DATA};
+    const std::u16string mixed = u"plain ascii run, caf\u00e9 \u20ac\U0001F600 line\nbreak\r\nend\u00ff";
+    const std::vector<std::u16string> texts = {u"1",
+                                               u"name 12",
+                                               u"exactly8",
+                                               u"nine char",
+                                               u"trailing  \t ",
+                                               u"\n",
+                                               u"\u00e9",
+                                               u"\U0001F600",
+                                               u"a\U0001F600",
+                                               u"\xDC00lone low",
+                                               u"lone high\xD800 inside",
+                                               u"ends high\xD800",
+                                               u"high, blank\xD800  ",
+                                               std::u16string(300, u'x') + u"\u00e9",
+                                               mixed,
+                                               u"   ",
+                                               u"",
+                                               u"sixteen units ok",
+                                               u"fifteen units a"};
+    // Every text at every start within the sixteen units of mixed, so each unit that is not
+    // plain ASCII falls at every place of an eight-unit step.
+    std::vector<std::u16string> all = texts;
+    for (std::size_t from = 0; from < 16; ++from)
+        all.push_back(mixed.substr(from));
+    const OutputFormat formats[] = {{},
+                                    {u"\t", u"<", u">", u"\r", u""},
+                                    {u"\u00a7\U0001F600", u"\u00e9", u"\n", u"EOL", u""},
+                                    {u"", u"", u"", u"", u""}};
+    for (const auto& format : formats) {
+        ResultLine line(format, true);
+        ASSERT_TRUE(line.CanEncodeNarrow());
+        for (const bool padded : {false, true}) {
+            for (const auto& text : all) {
+                SCOPED_TRACE(std::string(padded ? "padded " : "") + std::to_string(text.size()));
+                // The buffer a bound column has: the value, its terminator and the padding.
+                std::u16string buffer = text + std::u16string(1 + FetchedValue::kPadding, u'\xD800');
+                FetchedValue value{
+                    {buffer.data(), text.size()}, static_cast<SQLLEN>(text.size() * 2), padded};
+                const std::vector<FetchedValue> values = {value, null, value, Value(u"z")};
+                std::string bytes(line.MaxNarrowBytes(values), '#');
+                const char* end = line.EncodeNarrow(values, bytes.data());
+                const auto whole = std::u16string(line.Line(values));
+                std::string expected(Platform::MaxNarrowBytes(whole.size()), '\0');
+                expected.resize(Platform::EncodeNarrow(whole, expected.data()));
+                auto trimmed = text;
+                while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
+                    trimmed.pop_back();
+                if (!trimmed.empty() && trimmed.back() >= 0xD800 && trimmed.back() <= 0xDBFF) {
+                    EXPECT_EQ(end, nullptr);
+                    continue;
+                }
+                ASSERT_NE(end, nullptr);
+                EXPECT_EQ(std::string(static_cast<const char*>(bytes.data()), end), expected);
+            }
+        }
+    }
+    // A fixed part a value's surrogate could pair with, and a replacement, take the line's text.
+    EXPECT_FALSE(ResultLine(OutputFormat{u"\xDC00", u"", u"", u"", u""}, true).CanEncodeNarrow());
+    EXPECT_FALSE(ResultLine(OutputFormat{u",", u"\xD800", u"", u"", u""}, true).CanEncodeNarrow());
+    EXPECT_FALSE(ResultLine(OutputFormat{u",", u"", u"\xDC00", u"", u""}, true).CanEncodeNarrow());
+    EXPECT_FALSE(ResultLine(OutputFormat{u",", u"", u"", u"", u";"}, true).CanEncodeNarrow());
+    EXPECT_TRUE(ResultLine(OutputFormat{u",", u"", u"", u"", u";"}, false).CanEncodeNarrow());
 }
 
 TEST(OutputDestination, FileBytesInBothFormats)
