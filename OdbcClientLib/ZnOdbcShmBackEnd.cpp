@@ -2,6 +2,7 @@
 
 #include "OdbcBridgeCommonLib/NarrowCast.h"
 #include "OdbcBridgeCommonLib/Process.h"
+#include "OdbcClientLib/OdbcItemKinds.h"
 #include "OdbcClientLib/ZnOdbcShmOutParams.h"
 #include "OdbcClientLib/ZnOdbcShmState.h"
 
@@ -381,7 +382,7 @@ SQLRETURN GetInfoCall(State& state, Kind kind, ZnOdbcHandle dbc, SQLUSMALLINT in
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
     if (SqlSucceeded(response.rc)) {
-        SetVariantOutParam(buffer, bufferLength, response.value);
+        SetVariantOutParam(buffer, bufferLength, response.value, InfoIntegerBytes(infoType));
         if (length)
             *length = response.length;
     }
@@ -423,7 +424,7 @@ SQLRETURN GetDiagFieldCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOd
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
-    SetVariantOutParam(buffer, bufferLength, response.value);
+    SetVariantOutParam(buffer, bufferLength, response.value, DiagFieldIntegerBytes(field));
     if (length)
         *length = response.length;
     return response.rc;
@@ -678,7 +679,7 @@ SQLRETURN ZnOdbcShmBackEnd::GetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribu
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int32_t>>(*reply.payload);
     if (SqlSucceeded(response.rc)) {
-        SetVariantOutParam(buffer, bufferLength, response.value);
+        SetVariantOutParam(buffer, bufferLength, response.value, ConnectAttributeIntegerBytes(attribute));
         if (length)
             *length = response.length;
     }

@@ -14,10 +14,17 @@ constexpr ContractSite kNarrowFits{kShmBackEndSource, 88};
 constexpr ContractSite kTextFits{kShmBackEndSource, 111};
 constexpr ContractSite kBytesFit{kShmBackEndSource, 120};
 
-// A buffer length of 0 or less says nothing of an integer's buffer, as ODBC has it; a positive
-// one too small for the integer is refused rather than written past.
-template <typename Integer> void Store(void* destination, std::int32_t bufferLength, Integer value)
+// A buffer length of 0 or less says nothing of an integer's buffer, as ODBC has it: the item
+// tells its size. A positive length too small for the integer is refused rather than written
+// past, and so is an integer for an item of text or of a smaller integer.
+template <typename Integer>
+void Store(void* destination, std::int32_t bufferLength, std::size_t integerBytes, Integer value)
 {
+    if (integerBytes < sizeof value)
+        throw std::runtime_error(
+            "SetVariantOutParam: a value of " + std::to_string(sizeof value) + " bytes does not fit " +
+            (integerBytes == 0 ? std::string("an item of text")
+                               : "an item of " + std::to_string(integerBytes) + " bytes"));
     if (bufferLength > 0 && static_cast<std::size_t>(bufferLength) < sizeof value)
         throw std::runtime_error("SetVariantOutParam: a value of " + std::to_string(sizeof value) +
                                  " bytes does not fit a buffer of " + std::to_string(bufferLength));
@@ -49,7 +56,8 @@ void CopyNarrowOut(SQLCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::Narr
         std::memcpy(buffer, units.data(), units.size());
 }
 
-void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Bridge::VariantValue& value)
+void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Bridge::VariantValue& value,
+                        std::size_t integerBytes)
 {
     if (!destination)
         return;
@@ -60,13 +68,13 @@ void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Brid
             throw std::runtime_error(OutOfRange(value.integer, "<", -32768));
         if (value.integer > 65535)
             throw std::runtime_error(OutOfRange(value.integer, ">", 65535));
-        Store(destination, bufferLength, static_cast<std::uint16_t>(value.integer));
+        Store(destination, bufferLength, integerBytes, static_cast<std::uint16_t>(value.integer));
         return;
     case Bridge::VariantValue::Int32:
-        Store(destination, bufferLength, NarrowCast<std::int32_t>(value.integer));
+        Store(destination, bufferLength, integerBytes, NarrowCast<std::int32_t>(value.integer));
         return;
     case Bridge::VariantValue::UInt32:
-        Store(destination, bufferLength, NarrowCast<std::uint32_t>(value.integer));
+        Store(destination, bufferLength, integerBytes, NarrowCast<std::uint32_t>(value.integer));
         return;
     case Bridge::VariantValue::Bytes:
         Precondition(bufferLength >= 0 && static_cast<std::uint64_t>(bufferLength) >= value.bytes.size(),

@@ -17,7 +17,10 @@ void CopyWideOut(SQLWCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::WideU
 void CopyNarrowOut(SQLCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::NarrowUnits& units);
 
 // A returned value into the caller's buffer by its type: int16 (its 16-bit pattern, so
-// unsigned values up to 65535 pass), int32, uint32, bytes (line 120) or text (line 111).
-void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Bridge::VariantValue& value);
+// unsigned values up to 65535 pass), int32, uint32, bytes (line 120) or text (line 111). An
+// integer is written only where the caller's item is an integer of at least its size
+// (integerBytes; 0 for an item of text), whatever the buffer length says.
+void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Bridge::VariantValue& value,
+                        std::size_t integerBytes);
 
 } // namespace Zentrova

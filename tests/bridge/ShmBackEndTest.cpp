@@ -313,17 +313,27 @@ TEST(ShmBackEnd, ValuesByType)
     {
         const char* name;
         VariantValue value;
+        SQLUSMALLINT item;
         SQLSMALLINT bufferLength;
         Bytes stored;
     };
     const Case cases[] = {
-        {"int16", Variant(VariantValue::Int16, -2), 0, {0xFE, 0xFF}},
-        {"an unsigned 16-bit value above 32767", Variant(VariantValue::Int16, 65535), 0, {0xFF, 0xFF}},
-        {"int32", Variant(VariantValue::Int32, -5), 0, {0xFB, 0xFF, 0xFF, 0xFF}},
-        {"uint32", Variant(VariantValue::UInt32, 4294967295), 0, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"bytes", Variant(VariantValue::Bytes, 0, {}, {1, 2, 3}), 3, {1, 2, 3}},
+        {"int16", Variant(VariantValue::Int16, -2), SQL_TXN_CAPABLE, 0, {0xFE, 0xFF}},
+        {"an unsigned 16-bit value above 32767",
+         Variant(VariantValue::Int16, 65535),
+         SQL_TXN_CAPABLE,
+         0,
+         {0xFF, 0xFF}},
+        {"int32", Variant(VariantValue::Int32, -5), SQL_GETDATA_EXTENSIONS, 0, {0xFB, 0xFF, 0xFF, 0xFF}},
+        {"uint32",
+         Variant(VariantValue::UInt32, 4294967295),
+         SQL_GETDATA_EXTENSIONS,
+         0,
+         {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"bytes", Variant(VariantValue::Bytes, 0, {}, {1, 2, 3}), SQL_DBMS_NAME, 3, {1, 2, 3}},
         {"text of 6 units in 12 bytes",
          Variant(VariantValue::Text, 0, u"Dorvex"),
+         SQL_DBMS_NAME,
          12,
          {'D', 0, 'o', 0, 'r', 0, 'v', 0, 'e', 0, 'x', 0}},
     };
@@ -332,7 +342,7 @@ TEST(ShmBackEnd, ValuesByType)
         script.Answer(Wire(VariantResponse<std::int16_t>{0, c.value, 33}));
         Bytes buffer(16, 0xEE);
         SQLSMALLINT length = 0;
-        EXPECT_EQ(bridge->GetInfoW({1}, SQL_DBMS_NAME, buffer.data(), c.bufferLength, &length), SQL_SUCCESS);
+        EXPECT_EQ(bridge->GetInfoW({1}, c.item, buffer.data(), c.bufferLength, &length), SQL_SUCCESS);
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.stored.size()), c.stored);
         EXPECT_EQ(buffer[c.stored.size()], 0xEE);
         EXPECT_EQ(length, 33);
@@ -342,17 +352,27 @@ TEST(ShmBackEnd, ValuesByType)
     {
         const char* name;
         VariantValue value;
+        SQLUSMALLINT item;
         SQLSMALLINT bufferLength;
         std::string text;
     };
     const Failure failures[] = {
-        {"text longer than the buffer", Variant(VariantValue::Text, 0, u"Dorvex"), 10, kLine111},
-        {"bytes with a negative length", Variant(VariantValue::Bytes, 0, {}, {1}), -1, kLine120},
-        {"int16 below range", Variant(VariantValue::Int16, -32769), 0, "-32769 is out of range: < -32768"},
-        {"uint32 below range", Variant(VariantValue::UInt32, -1), 0, "-1 is out of range: < 0"},
-        {"an unknown type", Variant(7), 0, "SetVariantOutParam: unexepcted value type: 7"},
-        {"an integer longer than a buffer whose length is given", Variant(VariantValue::UInt32, 1), 2,
-         "SetVariantOutParam: a value of 4 bytes does not fit a buffer of 2"},
+        {"text longer than the buffer", Variant(VariantValue::Text, 0, u"Dorvex"), SQL_DBMS_NAME, 10,
+         kLine111},
+        {"bytes with a negative length", Variant(VariantValue::Bytes, 0, {}, {1}), SQL_DBMS_NAME, -1,
+         kLine120},
+        {"int16 below range", Variant(VariantValue::Int16, -32769), SQL_TXN_CAPABLE, 0,
+         "-32769 is out of range: < -32768"},
+        {"uint32 below range", Variant(VariantValue::UInt32, -1), SQL_GETDATA_EXTENSIONS, 0,
+         "-1 is out of range: < 0"},
+        {"an unknown type", Variant(7), SQL_DBMS_NAME, 0, "SetVariantOutParam: unexepcted value type: 7"},
+        {"an integer longer than a buffer whose length is given", Variant(VariantValue::UInt32, 1),
+         SQL_GETDATA_EXTENSIONS, 2, "SetVariantOutParam: a value of 4 bytes does not fit a buffer of 2"},
+        // A buffer length of 0 tells nothing: the item's own kind keeps an integer out.
+        {"an integer for an item of text", Variant(VariantValue::Int16, 1), SQL_DBMS_NAME, 0,
+         "SetVariantOutParam: a value of 2 bytes does not fit an item of text"},
+        {"a 32-bit integer for a 16-bit item", Variant(VariantValue::UInt32, 1), SQL_TXN_CAPABLE, 0,
+         "SetVariantOutParam: a value of 4 bytes does not fit an item of 2 bytes"},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.name);
@@ -360,13 +380,14 @@ TEST(ShmBackEnd, ValuesByType)
         Bytes buffer(16);
         const auto text = [&] {
             try {
-                bridge->GetInfoA({1}, SQL_DBMS_NAME, buffer.data(), f.bufferLength, nullptr);
+                bridge->GetInfoA({1}, f.item, buffer.data(), f.bufferLength, nullptr);
             } catch (const std::exception& e) {
                 return std::string(e.what());
             }
             return std::string("nothing thrown");
         }();
         EXPECT_EQ(text, f.text);
+        EXPECT_EQ(buffer, Bytes(16)) << "nothing written";
     }
 
     // A failed call writes nothing; a null value pointer is not tested and the length is written.

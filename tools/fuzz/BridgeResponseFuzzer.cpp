@@ -184,8 +184,8 @@ void Run(Fixture& f, std::uint8_t operation, std::uint8_t size, const Frame& res
         const std::size_t bytes = item == SQL_DBMS_NAME ? size : item == SQL_TXN_CAPABLE ? 2 : 4;
         const SQLSMALLINT bufferLength = item == SQL_GETDATA_EXTENSIONS ? 0 : static_cast<SQLSMALLINT>(bytes);
         Buffer<std::uint8_t> buffer(bytes);
-        // A caller that asks for a text's length alone passes no buffer.
-        const auto pointer = bytes == 0 ? nullptr : buffer.Get();
+        // A caller that asks for a text's length alone passes no buffer, or one of length 0.
+        const auto pointer = bytes == 0 && operation / 26 % 2 == 0 ? nullptr : buffer.Get();
         if (wide)
             b.GetInfoW(dbc, item, pointer, bufferLength, &length16);
         else
