@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <thread>
 
 using namespace Zentrova;
 using namespace Dorvex::Test;
@@ -206,3 +207,68 @@ TEST_F(ServerRequests, ColumnSizeBeyondTheServersSqlULenIsRefused)
 }
 
 } // namespace
+
+// A disconnect or a free from another client thread while the server fetches ahead on a
+// statement waits for the fetching to give way, and nothing uses a freed handle afterwards.
+TEST_F(ServerRequests, ADisconnectOrFreeWhileFetchingAheadLeavesTheRowsOrFreesTheStatement)
+{
+    OdbcConfig::Instance().AddSqliteDsn("AheadLite", OdbcConfig::Instance().DataDirectory() / "ahead.db");
+    const auto env = AllocEnv().handle;
+    const auto dbc = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{env}).handle;
+    ASSERT_TRUE(
+        SQL_SUCCEEDED((Ask<ReturnCodeResponse>(
+                           Kind::ConnectW, ConnectRequest{dbc, WideTextArgument(u"AheadLite", -3), {}, {}})
+                           .rc)));
+    const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc}).handle;
+    ASSERT_EQ((Ask<ReturnCodeResponse>(Kind::BindCol, BindColRequest{stmt, 1, SQL_C_WCHAR,
+                                                                     BindingInfo::Make(1, 200, SQL_C_WCHAR)})
+                   .rc),
+              SQL_SUCCESS);
+    const auto run = [&] {
+        auto executed = channels.Send(static_cast<std::uint32_t>(Kind::ExecDirectW), [&](BufferView& view) {
+            ExecDirectRequestHead<WideUnits>{stmt,
+                                             WideTextArgument(u"with recursive n(i) as (select 1 union all "
+                                                              u"select i + 1 from n where i < 200000) "
+                                                              u"select printf('%080d', i) from n",
+                                                              -3)}
+                .Write(view);
+            WriteBoundBuffers(view, {});
+        });
+        EXPECT_EQ(executed.at(0), SQL_SUCCESS);
+    };
+    const auto fetch = [&] {
+        return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
+                                      [&](BufferView& view) { HandleRequest{stmt}.Write(view); }));
+    };
+    const auto onAnotherThread = [&](auto kind, auto record) {
+        SQLRETURN rc = SQL_SUCCESS;
+        std::thread([&] { rc = Ask<ReturnCodeResponse>(kind, record).rc; }).join();
+        return rc;
+    };
+
+    // SQLite refuses the disconnect while the statement is unfinished: its rows go on whole.
+    run();
+    std::size_t rows = 0;
+    for (int block = 0; block < 3; ++block) {
+        const auto codes = fetch();
+        ASSERT_EQ(codes.back(), SQL_SUCCESS);
+        rows += codes.size();
+        // The block's answer has set the server fetching the next one.
+        EXPECT_EQ(onAnotherThread(Kind::Disconnect, HandleRequest{dbc}), SQL_ERROR);
+    }
+    std::vector<std::int16_t> codes;
+    do {
+        codes = fetch();
+        rows += codes.size();
+    } while (codes.back() == SQL_SUCCESS);
+    EXPECT_EQ(codes.back(), SQL_NO_DATA);
+    EXPECT_EQ(rows - 1, 200000u);
+
+    // Freed while the server fetches ahead, the statement is gone for good.
+    run();
+    fetch();
+    EXPECT_EQ(onAnotherThread(Kind::FreeStmt, HandleNumberRequest{stmt, SQL_DROP}), SQL_SUCCESS);
+    EXPECT_EQ(fetch(), (std::vector<std::int16_t>{SQL_INVALID_HANDLE}));
+    EXPECT_EQ(onAnotherThread(Kind::Disconnect, HandleRequest{dbc}), SQL_SUCCESS);
+    EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::FreeConnect, HandleRequest{dbc}).rc), SQL_SUCCESS);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace Zentrova::BridgeServer {
 
@@ -27,6 +28,8 @@ StatementLock::StatementLock(StatementState& state)
         throw;
     }
     --state.waiting;
+    if (state.freed)
+        throw std::runtime_error("the statement has been freed");
 }
 
 std::optional<std::int32_t> HandleTable::Add(SQLSMALLINT type, SQLHANDLE handle, std::int32_t parent)
@@ -69,6 +72,17 @@ void HandleTable::RemoveChildren(std::int32_t parent)
     std::erase_if(m_entries, [&](const auto& item) {
         return item.second.type == SQL_HANDLE_STMT && item.second.parent == parent;
     });
+}
+
+std::vector<std::shared_ptr<StatementState>> HandleTable::ChildStatements(std::int32_t parent) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::shared_ptr<StatementState>> children;
+    for (const auto& [number, entry] : m_entries) {
+        if (entry.type == SQL_HANDLE_STMT && entry.parent == parent)
+            children.push_back(entry.statement);
+    }
+    return children;
 }
 
 } // namespace Zentrova::BridgeServer

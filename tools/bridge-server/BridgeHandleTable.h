@@ -62,6 +62,9 @@ struct StatementState
     std::atomic<std::uint64_t> epoch{0};
     // Requests waiting for the mutex: fetching ahead gives way to them.
     std::atomic<int> waiting{0};
+    // The driver manager has freed the statement: a request that waited for the mutex meanwhile
+    // must not use the handle.
+    bool freed = false;
 
     void NewResult()
     {
@@ -70,7 +73,8 @@ struct StatementState
     }
 };
 
-// Holds a statement's mutex; while it waits for it, fetching ahead on the statement stops.
+// Holds a statement's mutex; while it waits for it, fetching ahead on the statement stops. A
+// statement freed meanwhile throws std::runtime_error.
 class StatementLock
 {
 public:
@@ -106,6 +110,8 @@ public:
     void Remove(std::int32_t number);
     // Removes the statements allocated on the connection.
     void RemoveChildren(std::int32_t parent);
+    // What the server keeps of the statements allocated on the connection, by number.
+    std::vector<std::shared_ptr<StatementState>> ChildStatements(std::int32_t parent) const;
 
 private:
     mutable std::mutex m_mutex;

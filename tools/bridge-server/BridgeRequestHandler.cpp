@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -389,10 +390,19 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto dbc = find(r.handle, SQL_HANDLE_DBC);
         if (!dbc)
             return invalid();
+        // The driver manager frees the connection's statements with it: their locks keep fetching
+        // ahead (which gives way to them) and every other request off them meanwhile, and once
+        // they are out of the table nothing fetches on them again.
+        const auto children = m_handles.ChildStatements(r.handle);
+        std::deque<StatementLock> locks;
+        for (const auto& child : children)
+            locks.emplace_back(*child);
         const auto rc = m_odbc.SQLDisconnect(dbc->handle);
-        // The driver manager frees the connection's statements with it.
-        if (SQL_SUCCEEDED(rc))
+        if (SQL_SUCCEEDED(rc)) {
+            for (const auto& child : children)
+                child->freed = true;
             m_handles.RemoveChildren(r.handle);
+        }
         return ReplyCode(channel, rc);
     }
     case Kind::FreeStmt: {
@@ -405,9 +415,10 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             LeaveResult(*stmt->statement);
         const auto rc = m_odbc.SQLFreeStmt(stmt->handle, r.number);
         if (SQL_SUCCEEDED(rc)) {
-            if (r.number == SQL_DROP)
+            if (r.number == SQL_DROP) {
+                stmt->statement->freed = true;
                 m_handles.Remove(r.handle);
-            else if (r.number == SQL_UNBIND)
+            } else if (r.number == SQL_UNBIND)
                 stmt->statement->columns.clear();
             else if (r.number == SQL_RESET_PARAMS)
                 stmt->statement->parameters.clear();
