@@ -9,10 +9,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 int main(int argc, char** argv)
 {
     using namespace Zentrova;
+    // The drivers run on server threads: one arena spares them a thread arena's small heaps
+    // (1 MiB each in a 32-bit process), whose growth made the SQLite driver about a tenth slower.
+    ::mallopt(M_ARENA_MAX, 1);
     std::signal(SIGPIPE, SIG_IGN);
     Platform::UseEnvironmentLocaleWithUtf8Text();
     if (argc != 2) {
