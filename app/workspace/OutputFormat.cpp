@@ -3,6 +3,7 @@
 #include "platform/NarrowEncoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -74,35 +75,48 @@ char* CopyBytes(const std::string& bytes, char* out) noexcept
     return out + bytes.size();
 }
 
-// Encodes a value's text for a narrow file. A padded value's units are taken eight at a time
-// while they are plain ASCII (neither "\n" nor above U+007F): each step stores eight bytes,
-// which the line's room allows for, and keeps those of the value's units.
+#if defined(__SSE2__)
+// Bit pairs set for the units among eight that are plain ASCII (neither "\n" nor above U+007F).
+inline unsigned PlainUnits(__m128i units) noexcept
+{
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                          _mm_setzero_si128());
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n')), ascii)));
+}
+#endif
+
+// Encodes a value's text for a narrow file. A padded value's units are taken sixteen at a
+// time while they are plain ASCII; each step stores sixteen bytes (or eight for the last
+// eight units or fewer), which the line's room allows for, and keeps those of the value.
 char* EncodeValue(const FetchedValue& value, std::u16string_view text, char* out) noexcept
 {
 #if defined(__SSE2__)
     if (value.padded) {
-        const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-        const __m128i lineFeed = _mm_set1_epi16(u'\n');
-        const __m128i zero = _mm_setzero_si128();
         const char16_t* p = text.data();
         std::size_t left = text.size();
-        for (;;) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, notAscii), zero);
-            const auto plain = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi16(units, lineFeed), ascii)));
-            const std::size_t step = left < 8 ? left : 8;
-            const unsigned wanted = (1u << (step * 2)) - 1;
+        // Two loads need more than eight units left: the second ends within the padding.
+        while (left > 8) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            const std::uint32_t plain = PlainUnits(low) | (PlainUnits(high) << 16);
+            const std::size_t step = left < 16 ? left : 16;
+            const auto wanted = static_cast<std::uint32_t>((std::uint64_t{1} << (step * 2)) - 1);
             if ((plain & wanted) != wanted)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+                return out + Platform::EncodeNarrow({p, left}, out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
             out += step;
             p += step;
             left -= step;
-            if (left == 0)
-                return out;
         }
-        return out + Platform::EncodeNarrow({p, left}, out);
+        if (left == 0)
+            return out;
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned wanted = (1u << (left * 2)) - 1;
+        if ((PlainUnits(units) & wanted) != wanted)
+            return out + Platform::EncodeNarrow({p, left}, out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+        return out + left;
     }
 #endif
     return out + Platform::EncodeNarrow(text, out);
@@ -144,9 +158,9 @@ std::size_t ResultLine::MaxNarrowBytes(const std::vector<FetchedValue>& values) 
     std::size_t units = 0;
     for (const auto& value : values)
         units += value.text.size();
-    // A padded value's last step may store up to eight bytes past its end.
+    // A padded value's last step may store up to sixteen bytes past its end.
     return m_narrowPrefix.size() + m_narrowEnd.size() + values.size() * m_narrowDelimiter.size() +
-           Platform::MaxNarrowBytes(units) + 8;
+           Platform::MaxNarrowBytes(units) + 16;
 }
 
 char* ResultLine::EncodeNarrow(const std::vector<FetchedValue>& values, char* out) const noexcept
