@@ -32,13 +32,33 @@ std::string KindName(SQLSMALLINT kind)
     }
 }
 
+// Statement generations, unique in the process: a dispatcher made where another was finds no
+// thread's lookup of the other one valid.
+std::uint64_t NewStatementGeneration() noexcept
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// A thread's last statement found.
+struct FoundStatement
+{
+    const void* dispatcher = nullptr;
+    std::uint64_t identifier = 0;
+    std::uint64_t generation = 0;
+    IZnOdbcBackEnd* backEnd = nullptr;
+    ZnOdbcHandle handle{};
+};
+thread_local FoundStatement t_foundStatement;
+
 } // namespace
 
 ZnOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT kind, Identifier identifier)
     : std::logic_error("Invalid " + KindName(kind) + " handle: " + std::to_string(identifier))
 {}
 
-ZnOdbcDispatcher::ZnOdbcDispatcher(BackEndList backEnds) : m_backEnds(std::move(backEnds))
+ZnOdbcDispatcher::ZnOdbcDispatcher(BackEndList backEnds)
+    : m_backEnds(std::move(backEnds)), m_stmtGeneration(NewStatementGeneration())
 {
     Precondition(!m_backEnds.empty(), kBackEndListNotEmpty);
     for (const auto& backEnd : m_backEnds)
@@ -215,10 +235,17 @@ SQLRETURN ZnOdbcDispatcher::FreeStmt(Identifier stmt, SQLUSMALLINT option)
         std::lock_guard lock(m_mutex);
         const auto found =
             std::find_if(m_stmts.begin(), m_stmts.end(), [&](const StmtRecord& r) { return r.stmt == stmt; });
-        if (found != m_stmts.end())
+        if (found != m_stmts.end()) {
             m_stmts.erase(found);
+            StatementsGone();
+        }
     }
     return code;
+}
+
+void ZnOdbcDispatcher::StatementsGone() noexcept
+{
+    m_stmtGeneration.store(NewStatementGeneration(), std::memory_order_release);
 }
 
 SQLRETURN ZnOdbcDispatcher::FreeHandle(SQLSMALLINT kind, Identifier handle)
@@ -250,11 +277,17 @@ ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupDbc(Identifier dbc)
 
 ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupStmt(Identifier stmt)
 {
+    // Identifiers are never used again, so the statement found last holds while no record went.
+    auto& last = t_foundStatement;
+    if (last.identifier == stmt && last.dispatcher == this &&
+        last.generation == m_stmtGeneration.load(std::memory_order_acquire))
+        return {last.backEnd, last.handle};
     std::lock_guard lock(m_mutex);
     const auto found =
         std::find_if(m_stmts.begin(), m_stmts.end(), [&](const StmtRecord& r) { return r.stmt == stmt; });
     if (found == m_stmts.end())
         throw InvalidHandleException(SQL_HANDLE_STMT, stmt);
+    last = {this, stmt, m_stmtGeneration.load(std::memory_order_relaxed), found->backEnd, found->handle};
     return {found->backEnd, found->handle};
 }
 

@@ -4,6 +4,7 @@
 #include "OdbcClientLib/IZnOdbcBackEnd.h"
 #include "OdbcClientLib/OdbcNameDescription.h"
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -111,7 +112,8 @@ public:
     SQLRETURN GetDiagFieldA(SQLSMALLINT kind, Identifier handle, SQLSMALLINT record, SQLSMALLINT field,
                             SQLPOINTER buffer, SQLSMALLINT bufferLength, SQLSMALLINT* length);
 
-    // Copies of a record's binding, taken under the mutex.
+    // Copies of a record's binding, taken under the mutex; a thread's last statement found
+    // is taken again without it while no statement record has gone since.
     Binding LookupEnv(Identifier env);
     Binding LookupDbc(Identifier dbc);
     Binding LookupStmt(Identifier stmt);
@@ -179,6 +181,8 @@ private:
 
     // With the mutex held.
     Identifier NextIdentifier();
+    // After statement records went: no thread takes its last statement found unchecked.
+    void StatementsGone() noexcept;
     EnvRecord& FindEnvRecord(Identifier env);
     DbcRecord& FindDbcRecord(Identifier dbc);
     Binding EnvBinding(const EnvRecord& record) const;
@@ -209,6 +213,8 @@ private:
     std::unordered_map<Identifier, EnvRecord> m_envs;
     std::unordered_map<Identifier, DbcRecord> m_dbcs;
     std::vector<StmtRecord> m_stmts;
+    // Changed (to a value no dispatcher had) whenever statement records go.
+    std::atomic<std::uint64_t> m_stmtGeneration;
     FatalErrorHandler m_fatalErrorHandler;
     std::mutex m_mutex;
     // Taken by the first fatal report and never released: the process ends under it.

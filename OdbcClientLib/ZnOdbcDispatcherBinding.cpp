@@ -70,7 +70,8 @@ SQLRETURN ZnOdbcDispatcher::ReleaseBinding(Identifier dbc, const DbcBinding& bin
         return code;
     {
         std::lock_guard lock(m_mutex);
-        std::erase_if(m_stmts, [&](const StmtRecord& r) { return r.dbc == dbc; });
+        if (std::erase_if(m_stmts, [&](const StmtRecord& r) { return r.dbc == dbc; }) > 0)
+            StatementsGone();
         TakeDbcBinding(dbc, FindDbcRecord(dbc));
     }
     binding.backEnd->FreeEnv(binding.envHandle);
@@ -108,7 +109,8 @@ SQLRETURN ZnOdbcDispatcher::Disconnect(Identifier dbc)
 ZnOdbcDispatcher::DbcBinding ZnOdbcDispatcher::UnbindConnection(Identifier dbc)
 {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_stmts, [&](const StmtRecord& r) { return r.dbc == dbc; });
+    if (std::erase_if(m_stmts, [&](const StmtRecord& r) { return r.dbc == dbc; }) > 0)
+        StatementsGone();
     return TakeDbcBinding(dbc, FindDbcRecord(dbc));
 }
 

@@ -191,6 +191,33 @@ TEST_F(DispatcherHandles, AFreeAnsweredWithInvalidHandleForgetsTheRecord)
     }
 }
 
+// A statement just looked up is unknown once its record goes, dropped or with its connection.
+TEST_F(DispatcherHandles, AStatementLookedUpLastIsUnknownOnceItsRecordGoes)
+{
+    const Identifier env = NewEnv();
+    const std::pair<const char*, std::function<void(Identifier dbc, Identifier stmt)>> ends[] = {
+        {"dropped",
+         [this](Identifier, Identifier stmt) {
+             dispatcher->FreeStmt(stmt, SQL_DROP);
+         }},
+        {"disconnected",
+         [this](Identifier dbc, Identifier) {
+             dispatcher->Disconnect(dbc);
+         }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        const Identifier dbc = ConnectedDbc(env);
+        const Identifier stmt = NewStmt(dbc);
+        const Identifier other = NewStmt(ConnectedDbc(env));
+        EXPECT_TRUE(dispatcher->LookupStmt(stmt).IsBound());
+        end(dbc, stmt);
+        EXPECT_THROW(dispatcher->LookupStmt(stmt), ZnOdbcDispatcher::InvalidHandleException);
+        EXPECT_TRUE(dispatcher->LookupStmt(other).IsBound());
+        EXPECT_THROW(dispatcher->LookupStmt(stmt), ZnOdbcDispatcher::InvalidHandleException);
+    }
+}
+
 TEST_F(DispatcherHandles, AConnectionNeverConnectedAnswersWithoutABackEnd)
 {
     const Identifier env = NewEnv();
