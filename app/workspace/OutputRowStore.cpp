@@ -1,9 +1,10 @@
 #include "app/workspace/OutputRowStore.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
-#include "platform/FreeMemory.h"
+#include "platform/PageAllocator.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zentrova {
 namespace {
@@ -18,22 +19,40 @@ template <typename T> iovec Piece(T* data, std::size_t count) noexcept
     return {const_cast<void*>(static_cast<const void*>(data)), count * sizeof(T)};
 }
 
+// A block's buffers take pages of their own: a block moved to the file gives its memory back
+// at once and whole, where the heap would keep pieces of pages between other data.
+template <typename T> using PageVector = std::vector<T, Platform::PageAllocator<T>>;
+template <typename C>
+using PageString = std::basic_string<C, std::char_traits<C>, Platform::PageAllocator<C>>;
+
+// The memory a buffer takes: none while a short string is kept in place.
+template <typename C> std::size_t BufferBytes(const PageString<C>& text) noexcept
+{
+    const std::size_t bytes = (text.capacity() + 1) * sizeof(C);
+    return bytes > 16 ? Platform::PageBytes(bytes) : 0;
+}
+
+template <typename T> std::size_t BufferBytes(const PageVector<T>& items) noexcept
+{
+    return Platform::PageBytes(items.capacity() * sizeof(T));
+}
+
 } // namespace
 
 struct OutputRowStore::Block
 {
-    std::string narrow; // while !isWide: one byte per unit
-    std::u16string wide;
+    PageString<char> narrow; // while !isWide: one byte per unit
+    PageString<char16_t> wide;
     bool isWide = false;
-    std::vector<std::uint32_t> ends;    // per cell: the end of its text
-    std::vector<std::uint32_t> rowEnds; // per row: the end of its cells in ends
+    PageVector<std::uint32_t> ends;    // per cell: the end of its text
+    PageVector<std::uint32_t> rowEnds; // per row: the end of its cells in ends
 
     int Rows() const noexcept { return static_cast<int>(rowEnds.size()); }
     std::size_t Units() const noexcept { return isWide ? wide.size() : narrow.size(); }
     std::size_t Bytes() const noexcept
     {
-        return sizeof(Block) + narrow.capacity() + wide.capacity() * sizeof(char16_t) +
-               (ends.capacity() + rowEnds.capacity()) * sizeof(std::uint32_t);
+        return sizeof(Block) + BufferBytes(narrow) + BufferBytes(wide) + BufferBytes(ends) +
+               BufferBytes(rowEnds);
     }
     std::uint32_t CellBegin(std::size_t cell) const noexcept { return cell == 0 ? 0 : ends[cell - 1]; }
     std::uint32_t RowBegin(int row) const noexcept
@@ -46,7 +65,7 @@ struct OutputRowStore::Block
         wide.resize(narrow.size());
         std::transform(narrow.begin(), narrow.end(), wide.begin(),
                        [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
-        std::string().swap(narrow);
+        PageString<char>().swap(narrow);
         isWide = true;
     }
 
@@ -127,12 +146,23 @@ struct OutputRowStore::Block
         return text;
     }
 
-    void Shrink()
+    // Empties the block for new rows like the last ones, keeping what room it has.
+    void Reuse(bool wideText, std::size_t units, std::size_t cells)
     {
-        narrow.shrink_to_fit();
-        wide.shrink_to_fit();
-        ends.shrink_to_fit();
-        rowEnds.shrink_to_fit();
+        isWide = wideText;
+        if (isWide) {
+            PageString<char>().swap(narrow);
+            wide.clear();
+            wide.reserve(units + units / 16);
+        } else {
+            PageString<char16_t>().swap(wide);
+            narrow.clear();
+            narrow.reserve(units + units / 16);
+        }
+        ends.clear();
+        ends.reserve(cells + cells / 16);
+        rowEnds.clear();
+        rowEnds.reserve(static_cast<std::size_t>(kBlockRows));
     }
 };
 
@@ -229,23 +259,17 @@ void OutputRowStore::InsertRow(int index, std::u16string_view text)
     }
     if (m_slots.empty() || m_slots.back().rows >= kBlockRows ||
         m_slots.back().block->Units() >= kBlockUnits) {
-        SealLast();
+        std::unique_ptr<Block> spare = SealLast();
         Slot slot;
-        slot.block = std::make_unique<Block>();
+        slot.block = spare ? std::move(spare) : std::make_unique<Block>();
         slot.firstRow = m_rowCount;
         if (!m_slots.empty()) {
             // Room for a block like the last one, so that it seldom grows.
             const Slot& last = m_slots.back();
-            const std::size_t units = last.block ? last.block->Units() : last.units;
-            const std::size_t cells = last.block ? last.block->ends.size() : last.cells;
-            const bool wide = last.block ? last.block->isWide : last.isWide;
-            slot.block->isWide = wide;
-            if (wide)
-                slot.block->wide.reserve(units + units / 16);
+            if (last.block)
+                slot.block->Reuse(last.block->isWide, last.block->Units(), last.block->ends.size());
             else
-                slot.block->narrow.reserve(units + units / 16);
-            slot.block->ends.reserve(cells + cells / 16);
-            slot.block->rowEnds.reserve(static_cast<std::size_t>(kBlockRows));
+                slot.block->Reuse(last.isWide, last.units, last.cells);
         }
         m_slots.push_back(std::move(slot));
         KeepBudget();
@@ -274,7 +298,6 @@ void OutputRowStore::Clear()
     m_slots.clear();
     m_rowCount = 0;
     m_residentBytes = 0;
-    m_unreleasedBytes = 0;
     m_spilledBytes = 0;
     m_resident.clear();
     m_cache.clear();
@@ -397,14 +420,20 @@ std::unique_ptr<OutputRowStore::Block> OutputRowStore::ReadBack(const Slot& slot
     return block;
 }
 
-void OutputRowStore::SealLast()
+std::unique_ptr<OutputRowStore::Block> OutputRowStore::SealLast()
 {
     if (m_slots.empty())
-        return;
+        return nullptr;
     const int last = static_cast<int>(m_slots.size()) - 1;
-    m_slots.back().block->Shrink();
+    Slot& slot = m_slots.back();
+    if (!slot.block)
+        return nullptr;
+    // The block keeps a copy at its exact size; its buffers, with room to spare, go to the
+    // next block (freeing them would leave holes the next, larger ones do not fit).
+    std::unique_ptr<Block> filled = std::exchange(slot.block, std::make_unique<Block>(*slot.block));
     Recount(last);
     m_resident.insert(last);
+    return filled;
 }
 
 void OutputRowStore::KeepBudget()
@@ -415,10 +444,6 @@ void OutputRowStore::KeepBudget()
             break; // the block being filled stays
         if (!Spill(block))
             break;
-    }
-    if (m_unreleasedBytes >= kReleaseStep) {
-        Platform::ReleaseFreeMemory();
-        m_unreleasedBytes = 0;
     }
 }
 
@@ -449,7 +474,6 @@ bool OutputRowStore::Spill(int block)
     m_fileEnd += slot.fileBytes;
     m_spilledBytes += slot.fileBytes;
     m_residentBytes -= slot.bytes;
-    m_unreleasedBytes += slot.bytes;
     slot.bytes = 0;
     slot.block.reset();
     m_resident.erase(block);

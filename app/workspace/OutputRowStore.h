@@ -28,9 +28,6 @@ public:
     static constexpr std::size_t kBlockUnits = std::size_t{128} << 10;
     // Blocks read back from the file and kept for the next reads.
     static constexpr std::size_t kCachedBlocks = 4;
-    // Each time blocks of this many bytes have moved to the file, the memory they took is given
-    // back to the system (the allocator would keep what new blocks do not take again).
-    static constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
 
     // A cell's text as stored. Valid until the store changes or another cell is read.
     struct CellText
@@ -96,7 +93,8 @@ private:
     Block& Writable(int block);
     std::unique_ptr<Block> ReadBack(const Slot& slot) const;
     void AddRows(int fromBlock, int delta);
-    void SealLast();
+    // Moves the last block's text into buffers of its size; returns its old buffers.
+    std::unique_ptr<Block> SealLast();
     void KeepBudget();
     bool Spill(int block);
     void SetError(const std::string& error) const;
@@ -110,8 +108,6 @@ private:
     std::filesystem::path m_spillDirectory;
     // Bytes of the blocks in memory (the cached ones aside).
     std::size_t m_residentBytes = 0;
-    // Bytes of the blocks moved to the file since memory was last given back.
-    std::size_t m_unreleasedBytes = 0;
     std::size_t m_spilledBytes = 0;
     // Blocks in memory, but the last, oldest first.
     std::set<int> m_resident;

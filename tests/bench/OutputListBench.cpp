@@ -2,9 +2,10 @@
 // by default) and writes the same result to a file through the dorvex executable in batch mode,
 // and prints the times, their ratio, the longest time the window's event loop waited for a
 // turn while the list filled, the list's bytes per row and the process's memory against the
-// list's budget plus the driver's own. The driver's own is what a batch run's peak grows by
-// from a one-row result to the whole one: a batch run writes each row as it comes and keeps
-// none, so what grows with the result is what the driver holds (SQLite's copy of it).
+// list's budget plus the driver's own, from the window's resident size after a short result.
+// The driver's own is what a batch run's peak grows by from a one-row result to the whole
+// one: a batch run writes each row as it comes and keeps none, so what grows with the result
+// is what the driver holds (SQLite's copy of it).
 //
 //   ninja -C build output_list_bench && build/tests/bench/output_list_bench [rows]
 //   build/tests/bench/output_list_bench --ten-million   (10,000,000 rows; takes minutes)
@@ -42,6 +43,8 @@ namespace {
 constexpr const char* kDsn = "BenchList";
 const std::u16string kQuery = u"select id, name, city, amount, created, note from big order by id;";
 const std::u16string kOneRowQuery = u"select id, name, city, amount, created, note from big where id = 1;";
+const std::u16string kWarmUpQuery =
+    u"select id, name, city, amount, created, note from big where id <= 1000;";
 
 double Seconds(Clock::duration duration)
 {
@@ -157,6 +160,14 @@ ListResult ListSeconds(int rows)
             result.longestRows = window.List().RowCount();
         }
     });
+
+    // A short result first, so that what the window sets up once (painting rows) is not
+    // counted as the big result's memory.
+    window.Editor().SetWholeText(kWarmUpQuery);
+    window.OnSqlRun();
+    while (window.Run().IsRunning())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
 
     window.Editor().SetWholeText(kQuery);
     QApplication::processEvents();
