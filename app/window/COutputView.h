@@ -43,7 +43,7 @@ public:
     explicit COutputView(COutputItemModel& model, QWidget* parent = nullptr);
 
     // What the view itself keeps for each row of the list: the vertical header's section
-    // item (8 bytes), hidden and of fixed size as it is (measured: 8.1 bytes a row).
+    // item (8 bytes), hidden and of fixed size as it is (measured: 8 bytes a row).
     static constexpr std::size_t kBytesPerRow = 8;
 
     void SetHost(IOutputViewHost* host) noexcept { m_host = host; }

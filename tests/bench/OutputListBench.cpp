@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -213,7 +215,13 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
 
     const BatchResult batch = BatchRun(dir / "bench.lst", kQuery);
-    const BatchResult oneRow = BatchRun(dir / "one.lst", kOneRowQuery);
+    // The one-row run's peak varies by a MiB or so from run to run: the median of three.
+    std::vector<BatchResult> oneRows;
+    for (int run = 0; run < 3; ++run)
+        oneRows.push_back(BatchRun(dir / "one.lst", kOneRowQuery));
+    std::sort(oneRows.begin(), oneRows.end(),
+              [](const BatchResult& a, const BatchResult& b) { return a.peakBytes < b.peakBytes; });
+    const BatchResult oneRow = oneRows[1];
     const ListResult list = ListSeconds(rows);
     const double perRow = list.rows > 0 ? list.storedBytes / list.rows : 0;
     std::printf("rows: %d (list rows shown: %d)\n", rows, list.rows);
@@ -244,5 +252,7 @@ int main(int argc, char** argv)
                 MiB(growth), MiB(list.budget), MiB(driver), MiB(allowed),
                 growth <= allowed ? "within" : "OVER",
                 MiB(growth <= allowed ? allowed - growth : growth - allowed));
-    return batch.seconds > 0 && oneRow.seconds > 0 && list.seconds > 0 ? 0 : 1;
+    const bool oneRowsRan =
+        std::all_of(oneRows.begin(), oneRows.end(), [](const BatchResult& run) { return run.seconds > 0; });
+    return batch.seconds > 0 && oneRowsRan && list.seconds > 0 ? 0 : 1;
 }
