@@ -20,6 +20,21 @@ namespace {
 
 constexpr ContractSite kBlockEndsAfterLastRow{kShmBackEndSource, 667};
 
+// The terminator a driver writes after a text or binary value's part; none for other types.
+std::optional<std::uint64_t> TerminatorSize(std::int16_t cType)
+{
+    switch (cType) {
+    case SQL_C_WCHAR:
+        return 2;
+    case SQL_C_CHAR:
+        return 1;
+    case SQL_C_BINARY:
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
 // The size of a C type whose buffer has a fixed length; none for texts and binary data.
 std::optional<std::uint32_t> FixedCTypeSize(std::int16_t cType)
 {
@@ -258,23 +273,75 @@ SQLRETURN ZnOdbcShmBackEnd::GetData(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLS
     std::uint64_t length = buffer ? static_cast<std::uint64_t>(bufferLength) : 0;
     if (const auto size = FixedCTypeSize(cType); size && buffer && length == 0)
         length = *size;
-    length = std::min<std::uint64_t>({length, GetDataRoom(m_state->channels.ThreadChannelSize()),
-                                      std::uint64_t{std::numeric_limits<std::int32_t>::max()}});
-    auto reply = m_state->Request(stmt, Kind::GetData,
-                                  GetDataRequest{number, column, cType, static_cast<std::int32_t>(length)});
-    if (!reply.payload)
-        return SQL_ERROR;
-    const auto response = Parse<GetDataResponse>(*reply.payload);
-    if (response.data.size() > length)
-        throw std::runtime_error("The bridge server sent " + std::to_string(response.data.size()) +
-                                 " bytes of a value for a buffer of " + std::to_string(length));
-    if (SqlSucceeded(response.rc)) {
-        if (buffer && !response.data.empty())
-            std::memcpy(buffer, response.data.data(), response.data.size());
-        if (lengthOrIndicator)
-            *lengthOrIndicator = static_cast<SQLLEN>(response.indicator);
+    length = std::min<std::uint64_t>(length, std::numeric_limits<std::int32_t>::max());
+    const auto room = GetDataRoom(m_state->channels.ThreadChannelSize());
+    const auto part = [&](std::uint64_t offset, std::uint64_t partLength, SQLLEN& indicator,
+                          std::uint64_t& written) -> SQLRETURN {
+        auto reply =
+            m_state->Request(stmt, Kind::GetData,
+                             GetDataRequest{number, column, cType, static_cast<std::int32_t>(partLength)});
+        if (!reply.payload)
+            return SQL_ERROR;
+        const auto response = Parse<GetDataResponse>(*reply.payload);
+        if (response.data.size() > partLength)
+            throw std::runtime_error("The bridge server sent " + std::to_string(response.data.size()) +
+                                     " bytes of a value for a buffer of " + std::to_string(partLength));
+        if (SqlSucceeded(response.rc)) {
+            if (buffer && !response.data.empty())
+                std::memcpy(static_cast<std::uint8_t*>(buffer) + offset, response.data.data(),
+                            response.data.size());
+            indicator = static_cast<SQLLEN>(response.indicator);
+            written = response.data.size();
+        }
+        return response.rc;
+    };
+    const auto terminator = TerminatorSize(cType);
+    if (length <= room || !terminator) {
+        SQLLEN indicator = 0;
+        std::uint64_t written = 0;
+        const auto rc = part(0, std::min<std::uint64_t>(length, room), indicator, written);
+        if (SqlSucceeded(rc) && lengthOrIndicator)
+            *lengthOrIndicator = indicator;
+        return rc;
     }
-    return response.rc;
+    // A text or binary value for a buffer larger than a channel's room comes in parts, each
+    // written over the terminator of the one before, so that the caller sees one call.
+    const std::uint64_t unit = cType == SQL_C_WCHAR ? 2 : 1;
+    const std::uint64_t partRoom = room / unit * unit;
+    std::uint64_t filled = 0;
+    SQLLEN first = 0;
+    for (bool isFirst = true;; isFirst = false) {
+        const auto partLength = std::min(length - filled, partRoom);
+        SQLLEN indicator = 0;
+        std::uint64_t written = 0;
+        const auto rc = part(filled, partLength, indicator, written);
+        if (isFirst)
+            first = indicator;
+        if (rc == SQL_NO_DATA && !isFirst)
+            break;
+        if (!SqlSucceeded(rc))
+            return rc;
+        const bool cut =
+            rc == SQL_SUCCESS_WITH_INFO && indicator != SQL_NULL_DATA && written == partLength &&
+            (indicator == SQL_NO_TOTAL || static_cast<std::uint64_t>(indicator) + *terminator > partLength);
+        if (!cut) {
+            if (lengthOrIndicator)
+                *lengthOrIndicator = isFirst || indicator < 0 ? indicator
+                                     : first == SQL_NO_TOTAL  ? static_cast<SQLLEN>(filled) + indicator
+                                                              : first;
+            return rc;
+        }
+        filled += partLength - *terminator;
+        if (length - filled < *terminator + unit) {
+            // The buffer is full: the value goes on, as in a driver's own cut.
+            if (lengthOrIndicator)
+                *lengthOrIndicator = first;
+            return SQL_SUCCESS_WITH_INFO;
+        }
+    }
+    if (lengthOrIndicator)
+        *lengthOrIndicator = first == SQL_NO_TOTAL ? static_cast<SQLLEN>(filled) : first;
+    return SQL_SUCCESS;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::MoreResults(ZnOdbcHandle stmt)

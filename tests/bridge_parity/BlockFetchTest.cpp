@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -254,6 +255,48 @@ TEST_F(BlockFetch, AValueOfTheLastRowOfABlockIsNeverReadFromALaterRow)
     bridge.Log().clear();
     bridge.Fetch(s, 1);
     EXPECT_THAT(bridge.Log(), ::testing::ElementsAre("Row 3 6000000 3000000 cc"));
+}
+
+TEST_F(BlockFetch, AValueLongerThanAChannelFillsTheCallersBuffer)
+{
+    // 9,000,000 characters: more bytes than a channel of the bridge carries.
+    constexpr SQLLEN kCharacters = 9000000;
+    // The value's column is bound to a shorter buffer, as the run road binds it: the bridge's
+    // block ends after the row whose value was cut.
+    const std::u16string query =
+        u"select 1, printf('%.*c', " + Utf8ToWide(std::to_string(kCharacters - 1)) + u", 'v') || 'w'";
+    const auto read = [&](Road& road, SQLLEN bufferCharacters) {
+        auto& s = road.Query(query);
+        road.Fetch(s, 1);
+        std::vector<SQLWCHAR> part(static_cast<std::size_t>(bufferCharacters) + 1);
+        for (;;) {
+            SQLLEN indicator = 0;
+            std::fill(part.begin(), part.end(), SQLWCHAR{'-'});
+            const auto rc = road->GetData(s.handle, 2, SQL_C_WCHAR, part.data(),
+                                          static_cast<SQLLEN>(part.size() * 2), &indicator);
+            // The characters before the terminator, and the last of them.
+            const auto length = std::find(part.begin(), part.end(), SQLWCHAR{0}) - part.begin();
+            road.Log().push_back(
+                "GetData " + std::to_string(rc) + " " + std::to_string(indicator) + " " +
+                std::to_string(length) + " " +
+                std::to_string(std::count(part.begin(), part.begin() + length, SQLWCHAR{'v'})) + " " +
+                static_cast<char>(length > 0 ? part[length - 1] : '-'));
+            if (rc != SQL_SUCCESS_WITH_INFO)
+                break;
+        }
+    };
+    for (const SQLLEN bufferCharacters : {kCharacters, kCharacters - 1000}) {
+        SCOPED_TRACE(bufferCharacters);
+        Road direct(std::make_unique<ZnOdbcDirectBackEnd>(), false);
+        Road bridge(
+            std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32, std::make_unique<BuiltServerFactory>()),
+            true);
+        read(direct, bufferCharacters);
+        read(bridge, bufferCharacters);
+        EXPECT_THAT(direct.Log(), ::testing::Contains("GetData 1 18000000 8999000 8999000 v")
+                                      .Times(bufferCharacters < kCharacters ? 1 : 0));
+        EXPECT_EQ(bridge.Log(), direct.Log());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockFetch, ::testing::ValuesIn(kCases), [](const auto& test) {
