@@ -75,7 +75,8 @@ const char16_t* ExitCodeMeaning(int code)
     case Zentrova::RunController::kExitStatementFailed:
         return u"a statement failed";
     default:
-        return u"";
+        // 128 + the number of the termination signal that stopped the run.
+        return code > 128 ? u"the run was stopped by a signal" : u"";
     }
 }
 

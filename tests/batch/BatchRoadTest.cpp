@@ -233,9 +233,13 @@ TEST_F(BatchRoad, SignalsCancelTheRunAndEndWithTheirCode)
         DorvexChild process(Arguments({"-s", longFetch, "-f", Path("out.lst"), "-l", Path("run.log")}),
                             m_dir / "config");
         ASSERT_TRUE(WaitForFile(m_dir / "out.lst", 100000));
+        ASSERT_GT(process.Pid(), 0);
         ::kill(process.Pid(), signalNumber);
         const DorvexRun run = process.Wait();
         EXPECT_EQ(run.exitCode, 128 + signalNumber) << run.errors;
+        const std::string ending = "Dorvex batch run: exit code " + std::to_string(128 + signalNumber) +
+                                   ", the run was stopped by a signal\n";
+        EXPECT_NE(run.errors.find(ending), std::string::npos) << run.errors;
         // Whole lines, counted in the log: 1, 2, 3, ... up to the last written.
         const auto file = ReadBytes(m_dir / "out.lst");
         ASSERT_GE(file.size(), 2u);
