@@ -14,8 +14,8 @@ std::size_t PageBytes(std::size_t bytes) noexcept
 
 void* MapPages(std::size_t bytes)
 {
-    void* pages =
-        ::mmap(nullptr, PageBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pages = ::mmap(nullptr, PageBytes(bytes), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (pages == MAP_FAILED)
         throw std::bad_alloc();
     return pages;

@@ -6,7 +6,8 @@ namespace Zentrova::Platform {
 
 // The bytes a mapping of the size takes: the size rounded up to whole pages.
 std::size_t PageBytes(std::size_t bytes) noexcept;
-// Maps whole pages of their own; throws std::bad_alloc when that fails.
+// Maps whole pages of their own, present at once (the buffers are written whole, and one call
+// costs less than a fault for each page); throws std::bad_alloc when that fails.
 void* MapPages(std::size_t bytes);
 void UnmapPages(void* pages, std::size_t bytes) noexcept;
 
