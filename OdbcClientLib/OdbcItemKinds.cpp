@@ -155,7 +155,12 @@ std::size_t DiagFieldIntegerBytes(std::int16_t identifier)
 
 std::size_t ConnectAttributeIntegerBytes(std::int32_t attribute)
 {
-    return IsTextConnectAttribute(attribute) ? 0 : sizeof(SQLUINTEGER);
+    if (IsTextConnectAttribute(attribute))
+        return 0;
+    // The driver manager answers it in a SQLULEN.
+    if (attribute == SQL_ATTR_ODBC_CURSORS)
+        return sizeof(SQLULEN);
+    return sizeof(SQLUINTEGER);
 }
 
 } // namespace Zentrova

@@ -522,6 +522,9 @@ SQLRETURN ZnOdbcShmBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT colum
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<ColAttributeResponse>(*reply.payload);
+    // A failed call leaves the caller's buffers as they were, as the driver manager does.
+    if (!SqlSucceeded(response.rc))
+        return response.rc;
     CopyWideOut(static_cast<SQLWCHAR*>(buffer), capacity, response.text);
     if (length)
         *length = response.length;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Zentrova {
 namespace {
@@ -16,10 +17,18 @@ constexpr ContractSite kBytesFit{kShmBackEndSource, 120};
 
 // A buffer length of 0 or less says nothing of an integer's buffer, as ODBC has it: the item
 // tells its size. A positive length too small for the integer is refused rather than written
-// past, and so is an integer for an item of text or of a smaller integer.
+// past, and so is an integer for an item of text or of a smaller integer. A narrower integer
+// fills a wider item whole, extended as its type says (a SQLLEN of the 32-bit server, say).
 template <typename Integer>
 void Store(void* destination, std::int32_t bufferLength, std::size_t integerBytes, Integer value)
 {
+    constexpr bool kSigned = std::is_signed_v<Integer>;
+    if (integerBytes == sizeof(std::int64_t) && sizeof value < integerBytes)
+        return Store(destination, bufferLength, integerBytes,
+                     static_cast<std::conditional_t<kSigned, std::int64_t, std::uint64_t>>(value));
+    if (integerBytes == sizeof(std::int32_t) && sizeof value < integerBytes)
+        return Store(destination, bufferLength, integerBytes,
+                     static_cast<std::conditional_t<kSigned, std::int32_t, std::uint32_t>>(value));
     if (integerBytes < sizeof value)
         throw std::runtime_error(
             "SetVariantOutParam: a value of " + std::to_string(sizeof value) + " bytes does not fit " +

@@ -19,7 +19,8 @@ void CopyNarrowOut(SQLCHAR* buffer, SQLSMALLINT bufferLength, const Bridge::Narr
 // A returned value into the caller's buffer by its type: int16 (its 16-bit pattern, so
 // unsigned values up to 65535 pass), int32, uint32, bytes (line 120) or text (line 111). An
 // integer is written only where the caller's item is an integer of at least its size
-// (integerBytes; 0 for an item of text), whatever the buffer length says.
+// (integerBytes; 0 for an item of text), whatever the buffer length says, and fills an item of
+// 4 or 8 bytes whole: sign-extended from int32, zero-extended from int16 and uint32.
 void SetVariantOutParam(void* destination, std::int32_t bufferLength, const Bridge::VariantValue& value,
                         std::size_t integerBytes);
 

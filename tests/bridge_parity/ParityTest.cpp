@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -405,6 +406,53 @@ TEST_F(BridgeParity, LongAndNonBmpValuesAreReadWholeAlikeOnPostgres)
         Utf8ToWide(server->Dsn()), u"postgres",
         u"insert into parity_long select 2, string_agg(lpad(n::text, 5, '0'), '' order by n) "
         u"from generate_series(1, 12000) n");
+}
+
+// The caller's SQLLEN and SQLULEN items, their buffers filled with 0xFF bytes first.
+void IntegerWidthScenario(Road& road)
+{
+    const auto filled = [] {
+        std::int64_t value;
+        std::memset(&value, 0xFF, sizeof value);
+        return value;
+    };
+    const auto diagField = [&](const std::string& what, SQLSMALLINT record, SQLSMALLINT field) {
+        SQLLEN value = filled();
+        const auto rc = road->GetDiagFieldW(SQL_HANDLE_STMT, road.stmt, record, field, &value, 0, nullptr);
+        road.Note(what + " " + std::to_string(rc) + " " + std::to_string(value));
+    };
+    road.Open(u"ParityLite", u"");
+    road.Exec(u"drop table if exists parity_width");
+    road.Exec(u"create table parity_width (id integer, name varchar(20))");
+    road.Exec(u"insert into parity_width values (1, 'one'), (2, 'two'), (3, 'three')");
+    road.Exec(u"update parity_width set name = name || '!'");
+    diagField("DiagRowCount", 0, SQL_DIAG_ROW_COUNT);
+    SQLLEN count = filled();
+    const auto rcCount = road->RowCount(road.stmt, &count);
+    road.Note("RowCount " + std::to_string(rcCount) + " " + std::to_string(count));
+    road.Exec(u"select id, name from parity_width order by id");
+    diagField("DiagCursorRowCount", 0, SQL_DIAG_CURSOR_ROW_COUNT);
+    for (const SQLUSMALLINT descriptor :
+         {SQL_COLUMN_LENGTH, SQL_COLUMN_DISPLAY_SIZE, SQL_DESC_LENGTH, SQL_DESC_OCTET_LENGTH}) {
+        SQLLEN numeric = filled();
+        const auto rc = road->ColAttributesW(road.stmt, 2, descriptor, nullptr, 0, nullptr, &numeric);
+        road.Note("ColAttribute " + std::to_string(descriptor) + " " + std::to_string(rc) + " " +
+                  std::to_string(numeric));
+    }
+    SQLULEN cursors = filled();
+    const auto rcCursors = road->GetConnectAttrW(road.dbc, SQL_ATTR_ODBC_CURSORS, &cursors, 0, nullptr);
+    road.Note("OdbcCursors " + std::to_string(rcCursors) + " " + std::to_string(cursors));
+    road.Close();
+}
+
+TEST_F(BridgeParity, SqlLenItemsFillTheCallersIntegerWholeAlike)
+{
+    Road direct(Direct());
+    Road bridge(Bridge());
+    IntegerWidthScenario(direct);
+    IntegerWidthScenario(bridge);
+    EXPECT_THAT(direct.Log(), ::testing::Contains("DiagRowCount 0 3"));
+    EXPECT_EQ(bridge.Log(), direct.Log());
 }
 
 TEST_F(BridgeParity, PostgresGivesTheSameResultsDirectAndThroughTheServer)

@@ -1,4 +1,5 @@
 // Requests sent straight to the bridge server: handle numbering and malformed requests.
+#include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcBridgeCommonLib/Process.h"
 #include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
@@ -10,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -270,5 +272,87 @@ TEST_F(ServerRequests, ADisconnectOrFreeWhileFetchingAheadLeavesTheRowsOrFreesTh
     EXPECT_EQ(onAnotherThread(Kind::FreeStmt, HandleNumberRequest{stmt, SQL_DROP}), SQL_SUCCESS);
     EXPECT_EQ(fetch(), (std::vector<std::int16_t>{SQL_INVALID_HANDLE}));
     EXPECT_EQ(onAnotherThread(Kind::Disconnect, HandleRequest{dbc}), SQL_SUCCESS);
+    EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::FreeConnect, HandleRequest{dbc}).rc), SQL_SUCCESS);
+}
+
+// Describing a statement from another client thread while the server fetches ahead on it waits
+// for the fetching to give way: the answers are those of before, and no row goes missing. Once
+// the statement is freed, every describing request is refused.
+TEST_F(ServerRequests, DescribingWhileFetchingAheadAnswersAsBeforeAndLosesNoRows)
+{
+    OdbcConfig::Instance().AddSqliteDsn("DescribeLite",
+                                        OdbcConfig::Instance().DataDirectory() / "describe.db");
+    const auto env = AllocEnv().handle;
+    const auto dbc = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{env}).handle;
+    ASSERT_TRUE(
+        SQL_SUCCEEDED((Ask<ReturnCodeResponse>(
+                           Kind::ConnectW, ConnectRequest{dbc, WideTextArgument(u"DescribeLite", -3), {}, {}})
+                           .rc)));
+    const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc}).handle;
+    ASSERT_EQ((Ask<ReturnCodeResponse>(Kind::BindCol, BindColRequest{stmt, 1, SQL_C_WCHAR,
+                                                                     BindingInfo::Make(1, 200, SQL_C_WCHAR)})
+                   .rc),
+              SQL_SUCCESS);
+    auto executed = channels.Send(static_cast<std::uint32_t>(Kind::ExecDirectW), [&](BufferView& view) {
+        ExecDirectRequestHead<WideUnits>{stmt, WideTextArgument(u"with recursive n(i) as (select 1 union all "
+                                                                u"select i + 1 from n where i < 200000) "
+                                                                u"select printf('%080d', i) as wide from n",
+                                                                -3)}
+            .Write(view);
+        WriteBoundBuffers(view, {});
+    });
+    ASSERT_EQ(executed.at(0), SQL_SUCCESS);
+
+    const auto Text = [](const WideUnits& units) {
+        return WideToUtf8(std::u16string(units.begin(), std::find(units.begin(), units.end(), u'\0')));
+    };
+    // Everything the describing requests answer, as one text.
+    const auto describe = [&] {
+        const auto columns = Ask<ColumnCountResponse>(Kind::NumResultCols, HandleRequest{stmt});
+        const auto column =
+            Ask<DescribeColResponse<WideUnits>>(Kind::DescribeColW, HandleItemLengthRequest{stmt, 1, 32});
+        const auto label = Ask<ColAttributeResponse>(Kind::ColAttributesW,
+                                                     HandleThreeFieldsRequest{stmt, 1, SQL_COLUMN_LABEL, 64});
+        const auto display = Ask<ColAttributeResponse>(
+            Kind::ColAttributesW, HandleThreeFieldsRequest{stmt, 1, SQL_COLUMN_DISPLAY_SIZE, 0});
+        const auto count = Ask<RowCountResponse>(Kind::RowCount, HandleRequest{stmt});
+        const auto parameter = Ask<DescribeParamResponse>(Kind::DescribeParam, HandleNumberRequest{stmt, 1});
+        return std::to_string(columns.rc) + " " + std::to_string(columns.count) + " | " +
+               std::to_string(column.rc) + " " + Text(column.name) + " " + std::to_string(column.sqlType) +
+               " " + std::to_string(column.columnSize) + " | " + std::to_string(label.rc) + " " +
+               Text(label.text) + " | " + std::to_string(display.rc) + " " + std::to_string(display.numeric) +
+               " | " + std::to_string(count.rc) + " " + std::to_string(count.rowCount) + " | " +
+               std::to_string(parameter.rc);
+    };
+    const auto fetch = [&] {
+        return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
+                                      [&](BufferView& view) { HandleRequest{stmt}.Write(view); }));
+    };
+    const auto before = describe();
+    ASSERT_THAT(before, ::testing::StartsWith("0 1 | 0 wide"));
+
+    std::size_t rows = 0;
+    for (int block = 0; block < 3; ++block) {
+        const auto codes = fetch();
+        ASSERT_EQ(codes.back(), SQL_SUCCESS);
+        rows += codes.size();
+        // The block's answer has set the server fetching the next one.
+        std::string during;
+        std::thread([&] { during = describe(); }).join();
+        EXPECT_EQ(during, before);
+    }
+    std::vector<std::int16_t> codes;
+    do {
+        codes = fetch();
+        rows += codes.size();
+    } while (codes.back() == SQL_SUCCESS);
+    EXPECT_EQ(codes.back(), SQL_NO_DATA);
+    EXPECT_EQ(rows - 1, 200000u);
+
+    EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::FreeStmt, HandleNumberRequest{stmt, SQL_DROP}).rc), SQL_SUCCESS);
+    const auto invalid = std::to_string(SQL_INVALID_HANDLE);
+    EXPECT_EQ(describe(), invalid + " 0 | " + invalid + "  0 0 | " + invalid + "  | " + invalid + " 0 | " +
+                              invalid + " 0 | " + invalid);
+    EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::Disconnect, HandleRequest{dbc}).rc), SQL_SUCCESS);
     EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::FreeConnect, HandleRequest{dbc}).rc), SQL_SUCCESS);
 }

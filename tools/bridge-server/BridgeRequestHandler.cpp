@@ -459,6 +459,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
         if (!stmt)
             return Reply(channel, RowCountResponse{SQL_INVALID_HANDLE, 0});
+        StatementLock lock(*stmt->statement);
         SQLLEN count = 0;
         const auto rc = m_odbc.SQLRowCount(stmt->handle, &count);
         return Reply(channel, RowCountResponse{static_cast<std::int16_t>(rc), count});
@@ -507,6 +508,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
         if (!stmt)
             return Reply(channel, ColumnCountResponse{SQL_INVALID_HANDLE, 0});
+        StatementLock lock(*stmt->statement);
         SQLSMALLINT count = 0;
         const auto rc = m_odbc.SQLNumResultCols(stmt->handle, &count);
         return Reply(channel, ColumnCountResponse{static_cast<std::int16_t>(rc), count});
@@ -516,6 +518,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.handle, SQL_HANDLE_STMT);
         if (!stmt)
             return Reply(channel, Invalid<DescribeParamResponse>());
+        StatementLock lock(*stmt->statement);
         SQLSMALLINT type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         const auto rc = m_odbc.SQLDescribeParam(stmt->handle, r.number, &type, &size, &digits, &nullable);
@@ -537,6 +540,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         const auto stmt = find(r.handle, SQL_HANDLE_STMT);
         if (!stmt)
             return Reply(channel, Invalid<ColAttributeResponse>());
+        StatementLock lock(*stmt->statement);
         const auto descriptor = static_cast<std::uint16_t>(r.second);
         std::vector<SQLWCHAR> text(Room(r.third) / 2 + 1);
         SQLSMALLINT length = 0;
@@ -558,6 +562,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             if (!stmt)
                 return Reply(channel, Invalid<DescribeColResponse<WideUnits>>());
             std::vector<SQLWCHAR> name(Room(r.bufferLength));
+            StatementLock lock(*stmt->statement);
             const auto rc = m_odbc.SQLDescribeColW(stmt->handle, r.item, name.data(), r.bufferLength,
                                                    &nameLength, &type, &size, &digits, &nullable);
             return Reply(channel, DescribeColResponse<WideUnits>{static_cast<std::int16_t>(rc),
@@ -567,6 +572,7 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
         if (!stmt)
             return Reply(channel, Invalid<DescribeColResponse<NarrowUnits>>());
         std::vector<SQLCHAR> name(Room(r.bufferLength));
+        StatementLock lock(*stmt->statement);
         const auto rc = m_odbc.SQLDescribeColA(stmt->handle, r.item, name.data(), AtLeastOne(r.bufferLength),
                                                &nameLength, &type, &size, &digits, &nullable);
         return Reply(channel, DescribeColResponse<NarrowUnits>{static_cast<std::int16_t>(rc),
