@@ -277,7 +277,7 @@ TEST_F(ServerRequests, ADisconnectOrFreeWhileFetchingAheadLeavesTheRowsOrFreesTh
 
 // Describing a statement from another client thread while the server fetches ahead on it waits
 // for the fetching to give way: the answers are those of before, and no row goes missing. Once
-// the statement is freed, every describing request is refused.
+// the statement is freed, every describing request is refused. Setting an attribute goes alike.
 TEST_F(ServerRequests, DescribingWhileFetchingAheadAnswersAsBeforeAndLosesNoRows)
 {
     OdbcConfig::Instance().AddSqliteDsn("DescribeLite",
@@ -317,12 +317,16 @@ TEST_F(ServerRequests, DescribingWhileFetchingAheadAnswersAsBeforeAndLosesNoRows
             Kind::ColAttributesW, HandleThreeFieldsRequest{stmt, 1, SQL_COLUMN_DISPLAY_SIZE, 0});
         const auto count = Ask<RowCountResponse>(Kind::RowCount, HandleRequest{stmt});
         const auto parameter = Ask<DescribeParamResponse>(Kind::DescribeParam, HandleNumberRequest{stmt, 1});
+        VariantValue off;
+        off.type = VariantValue::UInt32;
+        const auto attribute = Ask<ReturnCodeResponse>(
+            Kind::SetStmtAttrW, SetAttributeRequest{stmt, SQL_ATTR_METADATA_ID, off, SQL_IS_UINTEGER});
         return std::to_string(columns.rc) + " " + std::to_string(columns.count) + " | " +
                std::to_string(column.rc) + " " + Text(column.name) + " " + std::to_string(column.sqlType) +
                " " + std::to_string(column.columnSize) + " | " + std::to_string(label.rc) + " " +
                Text(label.text) + " | " + std::to_string(display.rc) + " " + std::to_string(display.numeric) +
                " | " + std::to_string(count.rc) + " " + std::to_string(count.rowCount) + " | " +
-               std::to_string(parameter.rc);
+               std::to_string(parameter.rc) + " | " + std::to_string(attribute.rc);
     };
     const auto fetch = [&] {
         return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
@@ -352,7 +356,7 @@ TEST_F(ServerRequests, DescribingWhileFetchingAheadAnswersAsBeforeAndLosesNoRows
     EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::FreeStmt, HandleNumberRequest{stmt, SQL_DROP}).rc), SQL_SUCCESS);
     const auto invalid = std::to_string(SQL_INVALID_HANDLE);
     EXPECT_EQ(describe(), invalid + " 0 | " + invalid + "  0 0 | " + invalid + "  | " + invalid + " 0 | " +
-                              invalid + " 0 | " + invalid);
+                              invalid + " 0 | " + invalid + " | " + invalid);
     EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::Disconnect, HandleRequest{dbc}).rc), SQL_SUCCESS);
     EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::FreeConnect, HandleRequest{dbc}).rc), SQL_SUCCESS);
 }

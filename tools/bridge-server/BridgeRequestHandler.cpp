@@ -666,10 +666,13 @@ void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMem
             statement ? r.attribute == SQL_ATTR_METADATA_ID : r.attribute == SQL_ATTR_AUTOCOMMIT;
         const auto value = reinterpret_cast<SQLPOINTER>(
             IntegerArgument(r.value, integerAttribute, "attribute " + std::to_string(r.attribute)));
+        if (statement) {
+            StatementLock lock(*entry->statement);
+            return ReplyCode(channel,
+                             m_odbc.SQLSetStmtAttrW(entry->handle, r.attribute, value, r.stringLength));
+        }
         return ReplyCode(channel,
-                         statement
-                             ? m_odbc.SQLSetStmtAttrW(entry->handle, r.attribute, value, r.stringLength)
-                             : m_odbc.SQLSetConnectAttrW(entry->handle, r.attribute, value, r.stringLength));
+                         m_odbc.SQLSetConnectAttrW(entry->handle, r.attribute, value, r.stringLength));
     }
     case Kind::ExecDirectA:
     case Kind::ExecDirectW: {
