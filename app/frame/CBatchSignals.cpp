@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kCaught[] = {SIGTERM, SIGINT, SIGHUP};
+// Once interrupted, how often the statement under way is cancelled again.
+constexpr int kCancelAgainMs = 50;
 
 // The write end of the pipe, for the handler.
 volatile int g_writeFd = -1;
@@ -69,10 +71,18 @@ CBatchSignals::~CBatchSignals()
 
 void CBatchSignals::Watch(std::stop_token stop)
 {
+    bool interrupted = false;
     while (!stop.stop_requested()) {
         pollfd fds[2] = {{m_readFd, POLLIN, 0}, {m_stopFds[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        const int ready = ::poll(fds, 2, interrupted ? kCancelAgainMs : -1);
+        if (ready < 0 && errno != EINTR)
             return;
+        if (ready == 0) {
+            // A cancel that reaches the driver before it starts the statement is lost: the
+            // statement still under way is cancelled again until it ends.
+            m_interrupt->Interrupt();
+            continue;
+        }
         unsigned char numbers[16];
         ssize_t count;
         while ((count = ::read(m_readFd, numbers, sizeof(numbers))) > 0) {
@@ -83,6 +93,7 @@ void CBatchSignals::Watch(std::stop_token stop)
                 QMetaObject::invokeMethod(
                     this, [this, signalNumber] { emit Received(signalNumber); }, Qt::QueuedConnection);
                 m_interrupt->Interrupt();
+                interrupted = true;
             }
         }
     }

@@ -12,8 +12,8 @@
 // Qt thread as Received, so that the run can end in order; SIGPIPE is ignored, so that a
 // write to a closed pipe fails as a write. The handler only writes the signal's number to a
 // pipe, which a thread of its own watches: it queues Received, then interrupts the statement
-// the Qt thread may be executing (Interrupt). One object at a time; the default actions come
-// back when it goes.
+// under way (Interrupt), and from then on interrupts again at short intervals. One object at
+// a time; the default actions come back when it goes.
 class CBatchSignals : public QObject
 {
     Q_OBJECT

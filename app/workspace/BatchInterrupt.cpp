@@ -25,6 +25,12 @@ bool BatchInterrupt::Begin(SQLHSTMT statement)
     return true;
 }
 
+void BatchInterrupt::Track(SQLHSTMT statement)
+{
+    std::lock_guard lock(m_mutex);
+    m_statement = statement;
+}
+
 void BatchInterrupt::End()
 {
     std::lock_guard lock(m_mutex);

@@ -66,6 +66,10 @@ bool RunController::Start(RunRequest request)
     m_bRunning = true;
     m_bCallStatement = false;
     m_nStopCode = 0;
+    {
+        std::lock_guard lock(m_exec->callMutex);
+        m_exec->stopped = false;
+    }
     m_nRowsAtStart = m_output.m_nRowsWritten;
 
     switch (m_request.source) {
@@ -255,13 +259,25 @@ void RunController::SubmitStatement(bool await)
         m_exec->hasResult = false;
     }
     auto done = m_life.Wrap([this](SQLRETURN result) { OnQueryDone(result); });
-    auto execute = [exec = m_exec, text = m_cursor.m_strStatement,
+    auto execute = [exec = m_exec, interrupt = m_interrupt, text = m_cursor.m_strStatement,
                     done](const WorkerJobContext& job) mutable {
+        bool run = false;
         {
+            // A stop request that came while the job waited: the statement is not executed,
+            // and its result goes to the window as a failed call's.
             std::lock_guard lock(exec->callMutex);
-            exec->executing = true;
+            run = !exec->stopped;
+            exec->executing = run;
+            // Once interrupted, the interrupt cancels the call again until it ends.
+            if (run && interrupt)
+                interrupt->Track(exec->statement.Get());
         }
-        const SQLRETURN result = SQLExecDirectW(exec->statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
+        SQLRETURN result = SQL_ERROR;
+        if (run) {
+            result = SQLExecDirectW(exec->statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
+            if (interrupt)
+                interrupt->End();
+        }
         {
             std::lock_guard lock(exec->callMutex);
             exec->executing = false;
@@ -313,8 +329,8 @@ void RunController::AwaitStatements()
 bool RunController::ExecuteHere(SQLRETURN& result)
 {
     if (!m_interrupt->Begin(Statement())) {
-        // A stop request waits in the event loop: the statement goes to the worker, where
-        // the request cancels it.
+        // A stop request waits in the event loop: the statement goes to the worker, where the
+        // request stops it before or during its call.
         SubmitStatement(false);
         return false;
     }
@@ -359,8 +375,17 @@ bool RunController::StopBatch(int exitCode)
     m_bCancelled = true;
     // An executing statement ends in OnQueryDone, a fetch at its next block.
     if (m_job != 0)
-        m_worker.CancelJob(m_job);
+        StopExecution();
     return true;
+}
+
+void RunController::StopExecution()
+{
+    // The job may still be queued or about to make its call: the flag stops it there.
+    std::lock_guard lock(m_exec->callMutex);
+    m_exec->stopped = true;
+    if (m_exec->executing)
+        SQLCancel(Statement());
 }
 
 void RunController::EndStoppedBatch()

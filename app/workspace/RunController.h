@@ -142,6 +142,8 @@ private:
         // statement, which some drivers answer by closing its cursor.
         std::mutex callMutex;
         bool executing = false;
+        // Batch mode: a stop request came; a call not made yet is not made. Guarded by callMutex.
+        bool stopped = false;
         // Batch mode: while the window's thread waits for the call itself (AwaitExecution),
         // the job leaves its result here instead of posting it; guarded by callMutex.
         std::condition_variable ended;
@@ -178,6 +180,9 @@ private:
     // The run is over: m_bRunning cleared and the request's completion posted.
     void RunEnded();
     void EndBatch(int exitCode);
+    // Batch mode: the statement's job makes no execution call any more; one under way is
+    // cancelled.
+    void StopExecution();
     // Ends a run that StopBatch asked to stop.
     void EndStoppedBatch();
     // Frees the statement (closing its cursor first when asked). After a long fetch, outside
@@ -197,6 +202,9 @@ private:
     void DescribeAndBindColumns();
     // Fetches up to a block of rows, then continues in a posted call; in batch mode all rows.
     void FetchRows();
+    // Fetches the next row; false (rc then to be dropped) when the batch interrupt cancelled
+    // the fetch.
+    bool FetchRow(SQLRETURN& rc);
     // The values of the fetched row (m_rowValues); in the whole-value modes a value the fetch
     // cut to its buffer is read whole; false when one cannot be read.
     bool TakeRowValues();

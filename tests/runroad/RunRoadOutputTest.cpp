@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <future>
+
 using namespace Zentrova;
 using namespace Dorvex::Test;
 
@@ -173,6 +176,49 @@ TEST_F(RunRoadOutput, BatchOnTheWindowThreadEndsAsOnTheWorker)
             EXPECT_EQ(ReadBytes(dir / "run.log"), log);
             EXPECT_EQ(road->host.exitCode, code);
         }
+    }
+}
+
+TEST_F(RunRoadOutput, BatchStopBeforeTheStatementStartsEndsTheRun)
+{
+    // The worker is held busy, so the statement's job is still queued when the stop request
+    // comes: it must not start an endless statement afterwards.
+    const std::u16string endless =
+        u"with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c;";
+    const struct
+    {
+        const char* name;
+        bool interrupt; // a signal came before the run started
+    } cases[] = {
+        {"signal while connecting", true},
+        {"on the worker", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StartBatch(false, false, false);
+        if (c.interrupt) {
+            auto interrupt = std::make_shared<BatchInterrupt>();
+            interrupt->Interrupt();
+            road->run->SetBatchInterrupt(interrupt);
+        }
+        std::promise<void> release;
+        ASSERT_NE(road->worker.Submit(
+                      [held = release.get_future().share()](const WorkerJobContext&) { held.wait(); }),
+                  0u);
+        road->host.editor = endless;
+        ASSERT_TRUE(road->run->OnSqlRun());
+        ASSERT_TRUE(road->run->StopBatch(128 + SIGTERM));
+        release.set_value();
+        const bool ended =
+            road->host.RunUntil([&] { return road->host.exitPosts > 0; }, std::chrono::seconds(10));
+        EXPECT_TRUE(ended);
+        if (!ended)
+            road->Close(); // cancels the statement until it ends
+        EXPECT_EQ(road->host.exitCode, 128 + SIGTERM);
+        EXPECT_EQ(road->host.exitPosts, 1);
+        EXPECT_EQ(ReadBytes(dir / "run.log"), "cancelled\r\n0 rows outputted\r\n");
+        EXPECT_EQ(ReadBytes(dir / "out.lst"), "");
     }
 }
 
