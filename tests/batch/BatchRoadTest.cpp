@@ -20,6 +20,8 @@ using namespace Dorvex::Test;
 namespace {
 
 constexpr const char* kDsn = "BatchRoad";
+// The same database through a driver that steps through a result as it is fetched.
+constexpr const char* kSteppingDsn = "BatchRoadStepping";
 
 // 100 characters outside the BMP (U+1F600), as UTF-8.
 std::string Emoji(int count)
@@ -39,6 +41,8 @@ protected:
         const auto database = config.DataDirectory() / "batchroad.db";
         std::filesystem::remove(database);
         config.AddSqliteDsn(kDsn, database);
+        config.AddDsn(kSteppingDsn, kSqliteDriver,
+                      {{"Database", database.string()}, {"Timeout", "2000"}, {"StepAPI", "1"}});
         RawOdbc odbc;
         odbc.Connect(kDsn);
         odbc.Execute("create table nums (id integer primary key)");
@@ -259,22 +263,43 @@ TEST_F(BatchRoad, SignalsCancelTheRunAndEndWithTheirCode)
 
 TEST_F(BatchRoad, SignalCancelsAnExecutingStatement)
 {
-    // The first statement's log tells that the second is under way.
-    const auto script = Script(
-        "slow.sql", "select 1;\n"
-                    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
-                    "select count(*) from c;\n");
-    DorvexChild process(Arguments({"-c", script, "-f", Path("out.lst"), "-l", Path("run.log")}),
-                        m_dir / "config");
-    ASSERT_TRUE(WaitForFile(m_dir / "run.log", 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto started = std::chrono::steady_clock::now();
-    ::kill(process.Pid(), SIGTERM);
-    const DorvexRun run = process.Wait();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.errors;
-    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "1\r\n");
-    EXPECT_EQ(ReadBytes(m_dir / "run.log"), "cancelled\r\n1 rows outputted\r\n");
+    const struct
+    {
+        const char* name;
+        const char* dsn;
+        std::string statement;
+        std::string file;
+        int rows;
+    } cases[] = {
+        {"executing", kDsn,
+         "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+         "select count(*) from c;",
+         "1\r\n", 1},
+        // The first row comes at once; the fetch of the next one does not end.
+        {"fetching", kSteppingDsn,
+         "with recursive c(x) as (select 1 union all select x + 1 from c) select x from c where x < 2;",
+         "1\r\n1\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "run.log");
+        // The first statement's log tells that the second is under way.
+        const auto script = Script("slow.sql", "select 1;\n" + c.statement + "\n");
+        auto arguments = Arguments({"-c", script, "-f", Path("out.lst"), "-l", Path("run.log")});
+        arguments[1] = c.dsn;
+        DorvexChild process(arguments, m_dir / "config");
+        ASSERT_TRUE(WaitForFile(m_dir / "run.log", 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_GT(process.Pid(), 0);
+        ::kill(process.Pid(), SIGTERM);
+        const DorvexRun run = process.Wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), c.file);
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+                  "cancelled\r\n" + std::to_string(c.rows) + " rows outputted\r\n");
+    }
 }
 
 TEST_F(BatchRoad, ClosedPipeIsAWriteFailure)
