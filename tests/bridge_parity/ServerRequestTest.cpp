@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,23 @@ using ::testing::HasSubstr;
 using ServerException = SharedMemoryBufferClient::ServerException;
 
 namespace {
+
+// The return codes of the rows of a block.
+std::vector<std::int16_t> RowCodes(std::vector<std::uint8_t> block)
+{
+    std::vector<std::int16_t> codes;
+    BufferView view(block.data(), block.size());
+    while (view.Remaining() > 0) {
+        codes.push_back(view.Read<std::int16_t>());
+        const auto count = view.Read<std::uint32_t>();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            view.Read<std::uint16_t>();
+            view.Read<std::int32_t>();
+            view.Take(view.Read<std::uint32_t>());
+        }
+    }
+    return codes;
+}
 
 class ServerRequests : public ::testing::Test
 {
@@ -38,6 +56,63 @@ protected:
         auto payload = channels.Send(static_cast<std::uint32_t>(Kind::AllocEnv), [](BufferView&) {});
         BufferView view(payload.data(), payload.size());
         return NewHandleResponse::Read(view);
+    }
+
+    struct Statement
+    {
+        std::int32_t dbc;
+        std::int32_t stmt;
+    };
+    // A statement on a new SQLite data source, its first column bound as wide text.
+    Statement ConnectedStatement(const std::string& dsn)
+    {
+        OdbcConfig::Instance().AddSqliteDsn(dsn, OdbcConfig::Instance().DataDirectory() / (dsn + ".db"));
+        const auto env = AllocEnv().handle;
+        const auto dbc = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{env}).handle;
+        const auto connected = Ask<ReturnCodeResponse>(
+            Kind::ConnectW, ConnectRequest{dbc, WideTextArgument(Utf8ToWide(dsn).c_str(), -3), {}, {}});
+        EXPECT_TRUE(SQL_SUCCEEDED(connected.rc));
+        const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc}).handle;
+        const auto bound = Ask<ReturnCodeResponse>(
+            Kind::BindCol, BindColRequest{stmt, 1, SQL_C_WCHAR, BindingInfo::Make(1, 200, SQL_C_WCHAR)});
+        EXPECT_EQ(bound.rc, SQL_SUCCESS);
+        return {dbc, stmt};
+    }
+    // Runs a select of 200,000 rows of one 80-character column named "wide".
+    SQLRETURN ExecuteLongResult(std::int32_t stmt)
+    {
+        auto executed = channels.Send(static_cast<std::uint32_t>(Kind::ExecDirectW), [&](BufferView& view) {
+            ExecDirectRequestHead<WideUnits>{stmt,
+                                             WideTextArgument(u"with recursive n(i) as (select 1 union all "
+                                                              u"select i + 1 from n where i < 200000) "
+                                                              u"select printf('%080d', i) as wide from n",
+                                                              -3)}
+                .Write(view);
+            WriteBoundBuffers(view, {});
+        });
+        return executed.at(0);
+    }
+    // The row codes of the next block.
+    std::vector<std::int16_t> FetchBlock(std::int32_t stmt)
+    {
+        return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
+                                      [&](BufferView& view) { HandleRequest{stmt}.Write(view); }));
+    }
+    // Fetches the result to its end and gives its number of rows; `meanwhile` runs after each
+    // of the first three blocks, while the server fetches the next one ahead.
+    std::size_t FetchToTheEnd(std::int32_t stmt, const std::function<void()>& meanwhile)
+    {
+        std::size_t rows = 0;
+        for (int block = 0;; ++block) {
+            const auto codes = FetchBlock(stmt);
+            rows += codes.size();
+            if (codes.back() != SQL_SUCCESS) {
+                EXPECT_EQ(codes.back(), SQL_NO_DATA);
+                return rows - 1;
+            }
+            if (block < 3)
+                meanwhile();
+        }
     }
 
     const std::filesystem::path m_server = BridgeServerUnderTest(DORVEX_BRIDGE_SERVER);
@@ -110,23 +185,6 @@ TEST_F(ServerRequests, MalformedRequestsAreAnsweredWithServerErrorsAndTheThreadG
     EXPECT_EQ(AllocEnv().rc, SQL_SUCCESS);
 }
 
-// The return codes of the rows of a block.
-std::vector<std::int16_t> RowCodes(std::vector<std::uint8_t> block)
-{
-    std::vector<std::int16_t> codes;
-    BufferView view(block.data(), block.size());
-    while (view.Remaining() > 0) {
-        codes.push_back(view.Read<std::int16_t>());
-        const auto count = view.Read<std::uint32_t>();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            view.Read<std::uint16_t>();
-            view.Read<std::int32_t>();
-            view.Take(view.Read<std::uint32_t>());
-        }
-    }
-    return codes;
-}
-
 TEST_F(ServerRequests, ABlockEndsAfterARowWithACutValueWhileTheClientReadsSuchValues)
 {
     OdbcConfig::Instance().AddSqliteDsn("RequestLite",
@@ -139,8 +197,7 @@ TEST_F(ServerRequests, ABlockEndsAfterARowWithACutValueWhileTheClientReadsSuchVa
                            .rc)));
     const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc}).handle;
     const auto fetch = [&] {
-        return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
-                                      [&](BufferView& view) { HandleRequest{stmt}.Write(view); }));
+        return FetchBlock(stmt);
     };
     const auto run = [&](const std::u16string& sql) {
         auto payload = channels.Send(static_cast<std::uint32_t>(Kind::ExecDirectW), [&](BufferView& view) {
@@ -214,33 +271,12 @@ TEST_F(ServerRequests, ColumnSizeBeyondTheServersSqlULenIsRefused)
 // statement waits for the fetching to give way, and nothing uses a freed handle afterwards.
 TEST_F(ServerRequests, ADisconnectOrFreeWhileFetchingAheadLeavesTheRowsOrFreesTheStatement)
 {
-    OdbcConfig::Instance().AddSqliteDsn("AheadLite", OdbcConfig::Instance().DataDirectory() / "ahead.db");
-    const auto env = AllocEnv().handle;
-    const auto dbc = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{env}).handle;
-    ASSERT_TRUE(
-        SQL_SUCCEEDED((Ask<ReturnCodeResponse>(
-                           Kind::ConnectW, ConnectRequest{dbc, WideTextArgument(u"AheadLite", -3), {}, {}})
-                           .rc)));
-    const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc}).handle;
-    ASSERT_EQ((Ask<ReturnCodeResponse>(Kind::BindCol, BindColRequest{stmt, 1, SQL_C_WCHAR,
-                                                                     BindingInfo::Make(1, 200, SQL_C_WCHAR)})
-                   .rc),
-              SQL_SUCCESS);
+    const auto [dbc, stmt] = ConnectedStatement("AheadLite");
     const auto run = [&] {
-        auto executed = channels.Send(static_cast<std::uint32_t>(Kind::ExecDirectW), [&](BufferView& view) {
-            ExecDirectRequestHead<WideUnits>{stmt,
-                                             WideTextArgument(u"with recursive n(i) as (select 1 union all "
-                                                              u"select i + 1 from n where i < 200000) "
-                                                              u"select printf('%080d', i) from n",
-                                                              -3)}
-                .Write(view);
-            WriteBoundBuffers(view, {});
-        });
-        EXPECT_EQ(executed.at(0), SQL_SUCCESS);
+        EXPECT_EQ(ExecuteLongResult(stmt), SQL_SUCCESS);
     };
     const auto fetch = [&] {
-        return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
-                                      [&](BufferView& view) { HandleRequest{stmt}.Write(view); }));
+        return FetchBlock(stmt);
     };
     const auto onAnotherThread = [&](auto kind, auto record) {
         SQLRETURN rc = SQL_SUCCESS;
@@ -250,21 +286,9 @@ TEST_F(ServerRequests, ADisconnectOrFreeWhileFetchingAheadLeavesTheRowsOrFreesTh
 
     // SQLite refuses the disconnect while the statement is unfinished: its rows go on whole.
     run();
-    std::size_t rows = 0;
-    for (int block = 0; block < 3; ++block) {
-        const auto codes = fetch();
-        ASSERT_EQ(codes.back(), SQL_SUCCESS);
-        rows += codes.size();
-        // The block's answer has set the server fetching the next one.
-        EXPECT_EQ(onAnotherThread(Kind::Disconnect, HandleRequest{dbc}), SQL_ERROR);
-    }
-    std::vector<std::int16_t> codes;
-    do {
-        codes = fetch();
-        rows += codes.size();
-    } while (codes.back() == SQL_SUCCESS);
-    EXPECT_EQ(codes.back(), SQL_NO_DATA);
-    EXPECT_EQ(rows - 1, 200000u);
+    EXPECT_EQ(FetchToTheEnd(
+                  stmt, [&] { EXPECT_EQ(onAnotherThread(Kind::Disconnect, HandleRequest{dbc}), SQL_ERROR); }),
+              200000u);
 
     // Freed while the server fetches ahead, the statement is gone for good.
     run();
@@ -280,28 +304,8 @@ TEST_F(ServerRequests, ADisconnectOrFreeWhileFetchingAheadLeavesTheRowsOrFreesTh
 // the statement is freed, every describing request is refused. Setting an attribute goes alike.
 TEST_F(ServerRequests, DescribingWhileFetchingAheadAnswersAsBeforeAndLosesNoRows)
 {
-    OdbcConfig::Instance().AddSqliteDsn("DescribeLite",
-                                        OdbcConfig::Instance().DataDirectory() / "describe.db");
-    const auto env = AllocEnv().handle;
-    const auto dbc = Ask<NewHandleResponse>(Kind::AllocConnect, HandleRequest{env}).handle;
-    ASSERT_TRUE(
-        SQL_SUCCEEDED((Ask<ReturnCodeResponse>(
-                           Kind::ConnectW, ConnectRequest{dbc, WideTextArgument(u"DescribeLite", -3), {}, {}})
-                           .rc)));
-    const auto stmt = Ask<NewHandleResponse>(Kind::AllocStmt, HandleRequest{dbc}).handle;
-    ASSERT_EQ((Ask<ReturnCodeResponse>(Kind::BindCol, BindColRequest{stmt, 1, SQL_C_WCHAR,
-                                                                     BindingInfo::Make(1, 200, SQL_C_WCHAR)})
-                   .rc),
-              SQL_SUCCESS);
-    auto executed = channels.Send(static_cast<std::uint32_t>(Kind::ExecDirectW), [&](BufferView& view) {
-        ExecDirectRequestHead<WideUnits>{stmt, WideTextArgument(u"with recursive n(i) as (select 1 union all "
-                                                                u"select i + 1 from n where i < 200000) "
-                                                                u"select printf('%080d', i) as wide from n",
-                                                                -3)}
-            .Write(view);
-        WriteBoundBuffers(view, {});
-    });
-    ASSERT_EQ(executed.at(0), SQL_SUCCESS);
+    const auto [dbc, stmt] = ConnectedStatement("DescribeLite");
+    ASSERT_EQ(ExecuteLongResult(stmt), SQL_SUCCESS);
 
     const auto Text = [](const WideUnits& units) {
         return WideToUtf8(std::u16string(units.begin(), std::find(units.begin(), units.end(), u'\0')));
@@ -328,30 +332,16 @@ TEST_F(ServerRequests, DescribingWhileFetchingAheadAnswersAsBeforeAndLosesNoRows
                " | " + std::to_string(count.rc) + " " + std::to_string(count.rowCount) + " | " +
                std::to_string(parameter.rc) + " | " + std::to_string(attribute.rc);
     };
-    const auto fetch = [&] {
-        return RowCodes(channels.Send(static_cast<std::uint32_t>(Kind::FetchBlock),
-                                      [&](BufferView& view) { HandleRequest{stmt}.Write(view); }));
-    };
     const auto before = describe();
     ASSERT_THAT(before, ::testing::StartsWith("0 1 | 0 wide"));
 
-    std::size_t rows = 0;
-    for (int block = 0; block < 3; ++block) {
-        const auto codes = fetch();
-        ASSERT_EQ(codes.back(), SQL_SUCCESS);
-        rows += codes.size();
-        // The block's answer has set the server fetching the next one.
-        std::string during;
-        std::thread([&] { during = describe(); }).join();
-        EXPECT_EQ(during, before);
-    }
-    std::vector<std::int16_t> codes;
-    do {
-        codes = fetch();
-        rows += codes.size();
-    } while (codes.back() == SQL_SUCCESS);
-    EXPECT_EQ(codes.back(), SQL_NO_DATA);
-    EXPECT_EQ(rows - 1, 200000u);
+    EXPECT_EQ(FetchToTheEnd(stmt,
+                            [&] {
+                                std::string during;
+                                std::thread([&] { during = describe(); }).join();
+                                EXPECT_EQ(during, before);
+                            }),
+              200000u);
 
     EXPECT_EQ((Ask<ReturnCodeResponse>(Kind::FreeStmt, HandleNumberRequest{stmt, SQL_DROP}).rc), SQL_SUCCESS);
     const auto invalid = std::to_string(SQL_INVALID_HANDLE);
