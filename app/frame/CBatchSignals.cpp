@@ -14,6 +14,14 @@ constexpr int kCancelAgainMs = 50;
 
 // The write end of the pipe, for the handler.
 volatile int g_writeFd = -1;
+// A signal caught before the pipe was there, and whether such signals are caught.
+volatile std::sig_atomic_t g_earlySignal = 0;
+bool g_catchingEarly = false;
+
+extern "C" void OnEarlySignal(int signalNumber)
+{
+    g_earlySignal = signalNumber;
+}
 
 extern "C" void OnSignal(int signalNumber)
 {
@@ -34,15 +42,39 @@ void SetHandler(int signalNumber, void (*handler)(int))
 
 } // namespace
 
+void CBatchSignals::CatchEarly()
+{
+    SetHandler(SIGPIPE, SIG_IGN);
+    for (int signalNumber : kCaught)
+        SetHandler(signalNumber, OnEarlySignal);
+    g_catchingEarly = true;
+}
+
+void CBatchSignals::EndEarlyCatch()
+{
+    if (!g_catchingEarly)
+        return;
+    g_catchingEarly = false;
+    for (int signalNumber : kCaught)
+        SetHandler(signalNumber, SIG_DFL);
+    if (const int early = g_earlySignal; early != 0) {
+        g_earlySignal = 0;
+        std::raise(early);
+    }
+}
+
 CBatchSignals::CBatchSignals(QObject* parent) : QObject(parent)
 {
     SetHandler(SIGPIPE, SIG_IGN);
     int fds[2] = {-1, -1};
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        EndEarlyCatch();
         return;
+    }
     if (::pipe2(m_stopFds, O_CLOEXEC) != 0) {
         ::close(fds[0]);
         ::close(fds[1]);
+        EndEarlyCatch();
         return;
     }
     m_readFd = fds[0];
@@ -50,6 +82,11 @@ CBatchSignals::CBatchSignals(QObject* parent) : QObject(parent)
     m_watcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
     for (int signalNumber : kCaught)
         SetHandler(signalNumber, OnSignal);
+    g_catchingEarly = false;
+    if (const int early = g_earlySignal; early != 0) {
+        g_earlySignal = 0;
+        OnSignal(early);
+    }
 }
 
 CBatchSignals::~CBatchSignals()

@@ -22,6 +22,13 @@ public:
     explicit CBatchSignals(QObject* parent = nullptr);
     ~CBatchSignals() override;
 
+    // From the start of a batch run until the object is made: a termination signal is only
+    // noted, and the object reports it as soon as it watches.
+    static void CatchEarly();
+    // Where no object is made after all: the default actions come back, and a signal noted
+    // meanwhile takes its default action now.
+    static void EndEarlyCatch();
+
     const std::shared_ptr<Zentrova::BatchInterrupt>& Interrupt() const noexcept { return m_interrupt; }
 
 signals:

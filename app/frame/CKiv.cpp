@@ -95,6 +95,7 @@ std::optional<int> CKiv::PreparePlatform(const std::vector<std::string>& argumen
 {
     if (!Zentrova::AsksForBatchMode(arguments))
         return std::nullopt;
+    CBatchSignals::CatchEarly();
     // Nothing of a batch run needs a display, and an unusable one must not end it.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietQtMessages);
@@ -112,8 +113,10 @@ std::optional<int> CKiv::PreparePlatform(const std::vector<std::string>& argumen
 void CKiv::ReadBatchOptions()
 {
     const auto options = TryParse(m_arguments);
-    if (!options || !options->batchMode)
+    if (!options || !options->batchMode) {
+        CBatchSignals::EndEarlyCatch();
         return;
+    }
     m_signals = std::make_unique<CBatchSignals>();
     connect(m_signals.get(), &CBatchSignals::Received, this, &CKiv::OnBatchSignal);
     const auto log = PathOf(options->logFileName);
