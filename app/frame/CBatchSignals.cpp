@@ -1,5 +1,6 @@
 #include "app/frame/CBatchSignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -9,8 +10,10 @@
 namespace {
 
 constexpr int kCaught[] = {SIGTERM, SIGINT, SIGHUP};
-// Once interrupted, how often the statement under way is cancelled again.
-constexpr int kCancelAgainMs = 50;
+// Once interrupted, the statement under way is cancelled again after 50 ms, then at doubling
+// intervals up to a second: a driver that opens a connection per cancel is not flooded.
+constexpr int kCancelAgainFirstMs = 50;
+constexpr int kCancelAgainMostMs = 1000;
 
 // The write end of the pipe, for the handler.
 volatile int g_writeFd = -1;
@@ -109,15 +112,17 @@ CBatchSignals::~CBatchSignals()
 void CBatchSignals::Watch(std::stop_token stop)
 {
     bool interrupted = false;
+    int cancelAgainMs = kCancelAgainFirstMs;
     while (!stop.stop_requested()) {
         pollfd fds[2] = {{m_readFd, POLLIN, 0}, {m_stopFds[0], POLLIN, 0}};
-        const int ready = ::poll(fds, 2, interrupted ? kCancelAgainMs : -1);
+        const int ready = ::poll(fds, 2, interrupted ? cancelAgainMs : -1);
         if (ready < 0 && errno != EINTR)
             return;
         if (ready == 0) {
             // A cancel that reaches the driver before it starts the statement is lost: the
             // statement still under way is cancelled again until it ends.
             m_interrupt->Interrupt();
+            cancelAgainMs = std::min(2 * cancelAgainMs, kCancelAgainMostMs);
             continue;
         }
         unsigned char numbers[16];

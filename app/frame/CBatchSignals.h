@@ -12,7 +12,7 @@
 // Qt thread as Received, so that the run can end in order; SIGPIPE is ignored, so that a
 // write to a closed pipe fails as a write. The handler only writes the signal's number to a
 // pipe, which a thread of its own watches: it queues Received, then interrupts the statement
-// under way (Interrupt), and from then on interrupts again at short intervals. One object at
+// under way (Interrupt), and from then on interrupts again at growing intervals. One object at
 // a time; the default actions come back when it goes.
 class CBatchSignals : public QObject
 {
