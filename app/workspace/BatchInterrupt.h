@@ -7,7 +7,7 @@
 namespace Zentrova {
 
 // Batch mode: lets the thread that learns of a termination signal stop a statement that the
-// window's thread executes itself (or a call the worker or a fetch makes), while the window's
+// window's thread executes itself (or one the worker executes), while the window's
 // thread cannot look at its event loop. Once interrupted it stays so; the run then ends
 // through the event loop, as a stop request does.
 class BatchInterrupt

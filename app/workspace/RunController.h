@@ -202,9 +202,6 @@ private:
     void DescribeAndBindColumns();
     // Fetches up to a block of rows, then continues in a posted call; in batch mode all rows.
     void FetchRows();
-    // Fetches the next row; false (rc then to be dropped) when the batch interrupt cancelled
-    // the fetch.
-    bool FetchRow(SQLRETURN& rc);
     // The values of the fetched row (m_rowValues); in the whole-value modes a value the fetch
     // cut to its buffer is read whole; false when one cannot be read.
     bool TakeRowValues();

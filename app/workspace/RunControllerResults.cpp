@@ -221,9 +221,9 @@ void RunController::FetchRows()
     // File Only counts the data rows written, as no other row reaches the file.
     const bool countWritten = m_output.GetMode() == OutputDestination::Mode::FileOnly;
     for (int block = 0; block < kFetchBlockRows; ++block) {
-        SQLRETURN rc = SQL_NO_DATA;
-        if (m_nColumnCount > 0 && !FetchRow(rc))
-            break; // a stop request waits in the event loop
+        // A fetch is never cancelled from another thread: the SQLite driver answers that by
+        // freeing the rows the fetch is reading.
+        SQLRETURN rc = m_nColumnCount > 0 ? SQLFetch(Statement()) : SQL_NO_DATA;
         if (rc == SQL_NO_DATA) {
             EndOfResult();
             return;
@@ -270,21 +270,6 @@ void RunController::FetchRows()
         if (m_bFetching)
             FetchRows();
     }));
-}
-
-bool RunController::FetchRow(SQLRETURN& rc)
-{
-    if (!m_interrupt) {
-        rc = SQLFetch(Statement());
-        return true;
-    }
-    // Batch mode: a fetch that does not end (a driver stepping through an endless result) is
-    // cancelled by the interrupt as an execution call is.
-    m_interrupt->Track(Statement());
-    rc = SQLFetch(Statement());
-    m_interrupt->End();
-    // A fetch that failed once interrupted was cancelled: the stop request ends the run.
-    return SqlSucceeded(rc) || rc == SQL_NO_DATA || !m_interrupt->Interrupted();
 }
 
 bool RunController::TakeRowValues()

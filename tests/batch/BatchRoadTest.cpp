@@ -20,8 +20,6 @@ using namespace Dorvex::Test;
 namespace {
 
 constexpr const char* kDsn = "BatchRoad";
-// The same database through a driver that steps through a result as it is fetched.
-constexpr const char* kSteppingDsn = "BatchRoadStepping";
 
 // 100 characters outside the BMP (U+1F600), as UTF-8.
 std::string Emoji(int count)
@@ -41,8 +39,6 @@ protected:
         const auto database = config.DataDirectory() / "batchroad.db";
         std::filesystem::remove(database);
         config.AddSqliteDsn(kDsn, database);
-        config.AddDsn(kSteppingDsn, kSqliteDriver,
-                      {{"Database", database.string()}, {"Timeout", "2000"}, {"StepAPI", "1"}});
         RawOdbc odbc;
         odbc.Connect(kDsn);
         odbc.Execute("create table nums (id integer primary key)");
@@ -275,10 +271,6 @@ TEST_F(BatchRoad, SignalCancelsAnExecutingStatement)
          "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
          "select count(*) from c;",
          "1\r\n", 1},
-        // The first row comes at once; the fetch of the next one does not end.
-        {"fetching", kSteppingDsn,
-         "with recursive c(x) as (select 1 union all select x + 1 from c) select x from c where x < 2;",
-         "1\r\n1\r\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
