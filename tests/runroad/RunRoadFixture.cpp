@@ -38,6 +38,15 @@ RunRoad::RunRoad(const TestConnection& connection, DbmsKindFlags flags)
     run->SetConnection(connection.Env(), connection.Dbc(), flags);
 }
 
+bool RunRoad::WriteBatchFile(const std::filesystem::path& file, bool append, bool unicode, bool bom)
+{
+    run->Settings().batch = true;
+    if (!run->Output().OpenFile(file, append, unicode, bom))
+        return false;
+    run->Output().SetMode(Zentrova::OutputDestination::Mode::FileOnly);
+    return true;
+}
+
 void RunRoad::RunScript(const std::u16string& script)
 {
     host.editor = script;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     void RunScript(const std::u16string& script);
     // Waits until the run ends (or the batch posted its exit).
     bool WaitForEnd();
+    // Makes the runs batch runs that write File Only to the file; false when it cannot open.
+    bool WriteBatchFile(const std::filesystem::path& file, bool append = false, bool unicode = false,
+                        bool bom = false);
     // Closes as the connection window does: stops the worker, then ends the run road.
     void Close();
 

@@ -42,11 +42,8 @@ protected:
     // Opens the output file as a batch run does and switches to File Only.
     void StartBatch(bool append, bool unicode, bool bom)
     {
-        auto& run = *road->run;
-        run.Settings().batch = true;
-        run.Settings().logFile = dir / "run.log";
-        ASSERT_TRUE(run.Output().OpenFile(dir / "out.lst", append, unicode, bom));
-        run.Output().SetMode(OutputDestination::Mode::FileOnly);
+        road->run->Settings().logFile = dir / "run.log";
+        ASSERT_TRUE(road->WriteBatchFile(dir / "out.lst", append, unicode, bom));
     }
 
     static TempDir* s_dir;
@@ -253,10 +250,8 @@ TEST_F(RunRoadOutput, BatchEndsForScriptsThatCannotRun)
 TEST_F(RunRoadOutput, BatchWriteFailureEndsWithAFailureCode)
 {
     auto& run = *road->run;
-    run.Settings().batch = true;
     run.Settings().maxRows = 1000000;
-    ASSERT_TRUE(run.Output().OpenFile("/dev/full", false, false));
-    run.Output().SetMode(OutputDestination::Mode::FileOnly);
+    ASSERT_TRUE(road->WriteBatchFile("/dev/full"));
     road->RunScript(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 20000) "
                     u"select x, 'some padding text' from c;");
     EXPECT_EQ(road->host.exitCode, RunController::kExitOutputFile);

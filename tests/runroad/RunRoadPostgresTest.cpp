@@ -58,9 +58,7 @@ TEST(RunRoadPostgres, LongTextReachesTheFileWhole)
     ASSERT_TRUE(connection.Connected());
     TempDir dir("runroad-pg");
     RunRoad road(connection);
-    road.run->Settings().batch = true;
-    ASSERT_TRUE(road.run->Output().OpenFile(dir / "out.lst", false, false));
-    road.run->Output().SetMode(OutputDestination::Mode::FileOnly);
+    ASSERT_TRUE(road.WriteBatchFile(dir / "out.lst"));
     road.RunScript(u"select repeat('x', 10000)::text, repeat(chr(128512), 5000)::text;");
     EXPECT_EQ(road.host.exitCode, 0);
     std::string emoji;
@@ -78,10 +76,8 @@ TEST(RunRoadPostgres, ResultThroughACursorReachesTheFileWhole)
     ASSERT_TRUE(connection.Connected());
     TempDir dir("runroad-pg");
     RunRoad road(connection);
-    road.run->Settings().batch = true;
     road.run->Settings().maxRows = 1000000;
-    ASSERT_TRUE(road.run->Output().OpenFile(dir / "out.lst", false, false));
-    road.run->Output().SetMode(OutputDestination::Mode::FileOnly);
+    ASSERT_TRUE(road.WriteBatchFile(dir / "out.lst"));
     road.RunScript(u"select x, 'r\u00e9 ' || x || '  ' from generate_series(1, 4321) x;");
     EXPECT_EQ(road.host.exitCode, 0);
     EXPECT_EQ(road.run->Output().m_nRowsWritten, 4321);
