@@ -373,6 +373,21 @@ SQLRETURN ErrorCall(State& state, Kind kind, ZnOdbcHandle env, ZnOdbcHandle dbc,
                                      messageLength);
 }
 
+// A variant answer: when it succeeded, the value goes to the caller's buffer (an integer as
+// wide as the item's integerBytes) and its length to length.
+template <typename Length>
+SQLRETURN TakeVariantAnswer(std::vector<std::uint8_t>& payload, SQLPOINTER buffer, std::int32_t bufferLength,
+                            std::size_t integerBytes, Length* length)
+{
+    const auto response = Parse<VariantResponse<Length>>(payload);
+    if (SqlSucceeded(response.rc)) {
+        SetVariantOutParam(buffer, bufferLength, response.value, integerBytes);
+        if (length)
+            *length = response.length;
+    }
+    return response.rc;
+}
+
 template <typename State>
 SQLRETURN GetInfoCall(State& state, Kind kind, ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                       SQLSMALLINT bufferLength, SQLSMALLINT* length)
@@ -380,13 +395,7 @@ SQLRETURN GetInfoCall(State& state, Kind kind, ZnOdbcHandle dbc, SQLUSMALLINT in
     auto reply = state.Request(dbc, kind, HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
-    if (SqlSucceeded(response.rc)) {
-        SetVariantOutParam(buffer, bufferLength, response.value, InfoIntegerBytes(infoType));
-        if (length)
-            *length = response.length;
-    }
-    return response.rc;
+    return TakeVariantAnswer(*reply.payload, buffer, bufferLength, InfoIntegerBytes(infoType), length);
 }
 
 template <typename Units, typename State, typename Char>
@@ -680,13 +689,8 @@ SQLRETURN ZnOdbcShmBackEnd::GetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribu
                                   GetConnectAttrRequest{ServerNumber(dbc), attribute, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<VariantResponse<std::int32_t>>(*reply.payload);
-    if (SqlSucceeded(response.rc)) {
-        SetVariantOutParam(buffer, bufferLength, response.value, ConnectAttributeIntegerBytes(attribute));
-        if (length)
-            *length = response.length;
-    }
-    return response.rc;
+    return TakeVariantAnswer(*reply.payload, buffer, bufferLength, ConnectAttributeIntegerBytes(attribute),
+                             length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER value,
