@@ -382,10 +382,11 @@ bool RunController::StopBatch(int exitCode)
 void RunController::StopExecution()
 {
     // The job may still be queued or about to make its call: the flag stops it there.
-    std::lock_guard lock(m_exec->callMutex);
-    m_exec->stopped = true;
-    if (m_exec->executing)
-        SQLCancel(Statement());
+    {
+        std::lock_guard lock(m_exec->callMutex);
+        m_exec->stopped = true;
+    }
+    m_worker.CancelJob(m_job);
 }
 
 void RunController::EndStoppedBatch()
