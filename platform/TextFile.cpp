@@ -199,7 +199,7 @@ bool TextFile::Write(std::u16string_view text)
     return !m_failed;
 }
 
-char* TextFile::WriteSpace(std::size_t bytes)
+char* TextFile::GrowSpace(std::size_t bytes)
 {
     if (!IsOpen())
         return nullptr;

@@ -56,7 +56,12 @@ public:
     // Room for that many bytes that the caller writes into the buffer as the file's mode
     // encodes them; nullptr when the file is not open. The room holds until the next call on
     // the file; Written then takes the bytes actually written.
-    char* WriteSpace(std::size_t bytes);
+    char* WriteSpace(std::size_t bytes)
+    {
+        if (IsOpen() && m_buffered + bytes <= m_capacity)
+            return m_buffer.get() + m_buffered;
+        return GrowSpace(bytes);
+    }
     // Takes that many bytes written to WriteSpace's room; false on a write failure.
     bool Written(std::size_t bytes) noexcept
     {
@@ -79,6 +84,8 @@ private:
     int GetUnit();
     // Makes room for that many more bytes in the buffer, writing it first when it is full.
     void Reserve(std::size_t bytes);
+    // WriteSpace when the buffer lacks the room.
+    char* GrowSpace(std::size_t bytes);
     // Hands the buffered bytes to the file.
     void WriteBuffered() noexcept;
 

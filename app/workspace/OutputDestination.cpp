@@ -79,7 +79,7 @@ bool OutputDestination::WriteLine(std::u16string_view line)
     return !m_writeFailed;
 }
 
-char* OutputDestination::NarrowLineSpace(std::size_t bytes)
+char* OutputDestination::PendingThenNarrowLineSpace(std::size_t bytes)
 {
     if (!m_file.IsOpen() || m_file.GetEncoding() != TextFile::Encoding::Narrow)
         return nullptr;

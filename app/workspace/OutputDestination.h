@@ -49,7 +49,12 @@ public:
     bool WriteLine(std::u16string_view line);
     // A narrow output file: room for a line of that many bytes at most, encoded by the caller
     // (the pending text written first); nullptr for a UTF-16 file or none.
-    char* NarrowLineSpace(std::size_t bytes);
+    char* NarrowLineSpace(std::size_t bytes)
+    {
+        if (m_pendingText.empty() && m_file.GetEncoding() == Platform::TextFile::Encoding::Narrow)
+            return m_file.WriteSpace(bytes);
+        return PendingThenNarrowLineSpace(bytes);
+    }
     // Takes the bytes of the line written to NarrowLineSpace's room; false on a write failure.
     bool NarrowLineWritten(std::size_t bytes) noexcept
     {
@@ -71,6 +76,8 @@ public:
     bool m_bOutFileOnly = false;
 
 private:
+    // NarrowLineSpace with pending text or no narrow file.
+    char* PendingThenNarrowLineSpace(std::size_t bytes);
     Platform::TextFile m_file;
     Platform::FileLock m_lock;
     bool m_inUse = false;

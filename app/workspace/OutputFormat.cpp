@@ -89,7 +89,8 @@ inline unsigned PlainUnits(__m128i units) noexcept
 // Encodes a value's text for a narrow file. A padded value's units are taken sixteen at a
 // time while they are plain ASCII; each step stores sixteen bytes (or eight for the last
 // eight units or fewer), which the line's room allows for, and keeps those of the value.
-char* EncodeValue(const FetchedValue& value, std::u16string_view text, char* out) noexcept
+[[gnu::always_inline]] inline char* EncodeValue(const FetchedValue& value, std::u16string_view text,
+                                                char* out) noexcept
 {
 #if defined(__SSE2__)
     if (value.padded) {
@@ -151,6 +152,8 @@ ResultLine::ResultLine(const OutputFormat& format, bool batch)
     m_narrowPrefix = Narrow(m_prefix);
     m_narrowDelimiter = Narrow(m_delimiter);
     m_narrowEnd = Narrow(m_end);
+    if (m_narrowEnd.size() <= kEndBlock)
+        std::memcpy(m_narrowEndBlock.data(), m_narrowEnd.data(), m_narrowEnd.size());
 }
 
 std::size_t ResultLine::MaxNarrowBytes(const std::vector<FetchedValue>& values) const noexcept
@@ -158,28 +161,81 @@ std::size_t ResultLine::MaxNarrowBytes(const std::vector<FetchedValue>& values) 
     std::size_t units = 0;
     for (const auto& value : values)
         units += value.text.size();
-    // A padded value's last step may store up to sixteen bytes past its end.
-    return m_narrowPrefix.size() + m_narrowEnd.size() + values.size() * m_narrowDelimiter.size() +
+    return MaxNarrowBytes(values.size(), units);
+}
+
+std::size_t ResultLine::MaxNarrowBytes(std::size_t values, std::size_t units) const noexcept
+{
+    // A padded value's last step, and the end's block, may store up to sixteen bytes past
+    // what they keep.
+    return m_narrowPrefix.size() + m_narrowEnd.size() + values * m_narrowDelimiter.size() +
            Platform::MaxNarrowBytes(units) + 16;
 }
 
-char* ResultLine::EncodeNarrow(const std::vector<FetchedValue>& values, char* out) const noexcept
+template <class ValueAt>
+char* ResultLine::EncodeNarrowLine(std::size_t count, ValueAt valueAt, char* out) const noexcept
 {
     if (!m_narrowPrefix.empty())
         out = CopyBytes(m_narrowPrefix, out);
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!valueAt.Whole(i))
+            return nullptr;
         if (i > 0)
             out = CopyBytes(m_narrowDelimiter, out);
-        if (values[i].indicator <= 0)
+        const FetchedValue value = valueAt(i);
+        if (value.indicator <= 0)
             continue;
-        const auto text = TrimEnd(values[i].text);
+        const auto text = TrimEnd(value.text);
         if (text.empty())
             continue;
         if (IsHighSurrogate(text.back()))
             return nullptr;
-        out = EncodeValue(values[i], text, out);
+        out = EncodeValue(value, text, out);
+    }
+    if (m_narrowEnd.size() <= kEndBlock) {
+        std::memcpy(out, m_narrowEndBlock.data(), kEndBlock);
+        return out + m_narrowEnd.size();
     }
     return CopyBytes(m_narrowEnd, out);
+}
+
+namespace {
+
+struct FetchedValues
+{
+    const std::vector<FetchedValue>& values;
+    static constexpr bool Whole(std::size_t) noexcept { return true; }
+    const FetchedValue& operator()(std::size_t i) const noexcept { return values[i]; }
+};
+
+struct BoundValues
+{
+    const std::vector<BoundColumn>& columns;
+    const std::vector<SQLLEN>& limits;
+    bool Whole(std::size_t i) const noexcept
+    {
+        // SQL_NULL_DATA (-1) to the limit.
+        return static_cast<SQLULEN>(columns[i].indicator + 1) <= static_cast<SQLULEN>(limits[i] + 1);
+    }
+    FetchedValue operator()(std::size_t i) const noexcept
+    {
+        // SQL_NULL_DATA gives no units.
+        const SQLLEN indicator = columns[i].indicator;
+        return {{columns[i].text.data(), static_cast<std::size_t>(indicator / 2)}, indicator, true};
+    }
+};
+
+} // namespace
+
+char* ResultLine::EncodeNarrow(const std::vector<FetchedValue>& values, char* out) const noexcept
+{
+    return EncodeNarrowLine(values.size(), FetchedValues{values}, out);
+}
+
+char* ResultLine::EncodeNarrow(const std::vector<BoundColumn>& columns, const std::vector<SQLLEN>& limits,
+                               char* out) const noexcept
+{
+    return EncodeNarrowLine(columns.size(), BoundValues{columns, limits}, out);
 }
 
 std::u16string_view ResultLine::Line(const std::vector<FetchedValue>& values)

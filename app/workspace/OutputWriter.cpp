@@ -5,7 +5,12 @@
 #include <algorithm>
 
 namespace Zentrova {
+
 namespace {
+
+// About the most bytes of the values of a line that WriteBoundRow writes, so that the room it
+// asks for is a small part of the file's buffer and the buffer is written nearly full.
+constexpr std::size_t kBoundLineBytes = std::size_t{32} << 10;
 
 constexpr std::size_t kListCellChars = 256;
 // Message lines in the pending text end like result lines: a narrow file turns "\n" into
@@ -49,6 +54,33 @@ void OutputWriter::AddPendingLine(std::u16string_view text)
     auto& pending = m_output.PendingText();
     pending += text;
     pending += kMessageLineEnd;
+}
+
+bool OutputWriter::WriteBoundRow(const std::vector<BoundColumn>& columns)
+{
+    if (!m_line.CanEncodeNarrow() || m_output.GetMode() != OutputDestination::Mode::FileOnly)
+        return false;
+    if (m_boundLimits.size() != columns.size()) {
+        // A line of values at their limits takes a small part of the file's buffer.
+        const std::size_t most = kBoundLineBytes / 3 / std::max<std::size_t>(columns.size(), 1);
+        std::size_t units = 0;
+        m_boundLimits.clear();
+        for (const auto& column : columns) {
+            const std::size_t limit = std::min(column.capacity, most);
+            units += limit;
+            m_boundLimits.push_back(static_cast<SQLLEN>(limit * 2 + 1));
+        }
+        m_boundRoom = m_line.MaxNarrowBytes(columns.size(), units);
+    }
+    char* const start = m_output.NarrowLineSpace(m_boundRoom);
+    if (!start)
+        return false;
+    const char* const end = m_line.EncodeNarrow(columns, m_boundLimits, start);
+    if (!end)
+        return false;
+    if (m_output.NarrowLineWritten(static_cast<std::size_t>(end - start)))
+        ++m_output.m_nRowsWritten;
+    return true;
 }
 
 void OutputWriter::WriteResultRow(const std::vector<FetchedValue>& values)

@@ -11,46 +11,6 @@
 
 namespace Zentrova {
 
-// A result column bound as wide text: its buffer (one more UTF-16 unit than it may hold, and
-// FetchedValue::kPadding readable units after that) and its length/indicator; for a value
-// longer than the buffer, the whole value when it was read.
-struct BoundColumn
-{
-    std::vector<char16_t> text;
-    std::size_t capacity = 0; // the units the buffer holds, without the terminator
-    SQLLEN indicator = 0;
-    std::u16string whole;
-    bool isWhole = false;    // whole holds the value of the current row
-    SQLLEN fittingBytes = 0; // the longest indicator of a value the buffer holds whole
-
-    // A buffer for that many units and the terminator.
-    void Allocate(std::size_t units)
-    {
-        text.assign(units + 1 + FetchedValue::kPadding, u'\0');
-        capacity = units;
-        fittingBytes = static_cast<SQLLEN>(units * 2 + 1);
-    }
-    // The buffer's length to bind, in bytes.
-    SQLLEN BufferBytes() const noexcept { return static_cast<SQLLEN>((capacity + 1) * 2); }
-
-    // The value of the current row as fetched: whole, or what the buffer holds of it.
-    std::u16string_view Value() const noexcept
-    {
-        if (isWhole)
-            return whole;
-        // The indicator tells the length in bytes; a value longer than the buffer was cut.
-        const std::size_t length = indicator > 0 ? std::min(static_cast<std::size_t>(indicator) / 2, capacity)
-                                                 : std::char_traits<char16_t>::length(text.data());
-        return {text.data(), length};
-    }
-    // The fetch cut the value to the buffer (only in the buffer, not in whole).
-    bool IsCut() const noexcept
-    {
-        return indicator == SQL_NO_TOTAL ||
-               (indicator > 0 && static_cast<std::size_t>(indicator) / 2 > capacity);
-    }
-};
-
 // Writes what a run shows: rows of the output list, each new one after the last added, and
 // lines of the pending text, which the file modes write to the output file.
 class OutputWriter
@@ -79,7 +39,15 @@ public:
     void AddPendingLine(std::u16string_view text);
 
     // Takes the output format for the rows of a result that follow.
-    void BeginResult(bool batch) { m_line = ResultLine(m_format, batch); }
+    void BeginResult(bool batch)
+    {
+        m_line = ResultLine(m_format, batch);
+        m_boundLimits.clear();
+    }
+    // File Only into a narrow file: writes the fetched row straight from its bound columns
+    // when each holds its value whole and not longer than a share of the file's buffer; false,
+    // with nothing written, when the row is to go through WriteResultRow.
+    bool WriteBoundRow(const std::vector<BoundColumn>& columns);
     // The values of the fetched row at RowIndex(): its cells in the list (the first 256
     // characters of each; not in File Only) and, outside List Only, its line in the pending
     // text; the file modes then write the line and count it.
@@ -91,6 +59,10 @@ private:
     const OutputFormat& m_format;
     int m_rowIndex = -1;
     ResultLine m_line;
+    // WriteBoundRow: the longest indicator of each column's value written straight from its
+    // buffer, and the room for a line of such values; set at the result's first row.
+    std::vector<SQLLEN> m_boundLimits;
+    std::size_t m_boundRoom = 0;
 };
 
 } // namespace Zentrova

@@ -207,6 +207,8 @@ private:
     void AbortFetch();
     // Ends the fetch when the output list cannot move its rows to its temporary file.
     void StopAtListFailure();
+    // Batch mode: the output file could not be written; the run ends with its exit code.
+    void StopAtWriteFailure();
     void EndOfResult();
     void EndOfStatement();
     void NextStatement();

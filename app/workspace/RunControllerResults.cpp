@@ -232,6 +232,14 @@ void RunController::FetchRows()
         const int rows = countWritten ? m_output.m_nRowsWritten - m_nRowsAtStart : index;
         if (rows >= m_settings.maxRows && !HandleRowLimit())
             return;
+        // Most rows of a File Only run are written straight from the bound buffers.
+        if (SqlSucceeded(rc) && m_writer.WriteBoundRow(m_columns)) {
+            if (m_settings.batch && m_output.WriteFailed()) {
+                StopAtWriteFailure();
+                return;
+            }
+            continue;
+        }
         if (SqlSucceeded(rc) && !TakeRowValues())
             rc = SQL_ERROR;
         if (!SqlSucceeded(rc)) {
@@ -256,10 +264,7 @@ void RunController::FetchRows()
             return;
         }
         if (m_settings.batch && m_output.WriteFailed()) {
-            FreeStatement();
-            EndRun();
-            WriteBatchLog(m_settings.logFile, {u"Output file write failed", u"SQL: " + m_strProcessedSql});
-            EndBatch(kExitOutputFile);
+            StopAtWriteFailure();
             return;
         }
     }
@@ -335,6 +340,14 @@ void RunController::AbortFetch()
     m_host.RefreshViews();
     FreeStatement(true);
     EndRun();
+}
+
+void RunController::StopAtWriteFailure()
+{
+    FreeStatement();
+    EndRun();
+    WriteBatchLog(m_settings.logFile, {u"Output file write failed", u"SQL: " + m_strProcessedSql});
+    EndBatch(kExitOutputFile);
 }
 
 void RunController::StopAtListFailure()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Zentrova;
 using Dorvex::Test::ReadBytes;
 using Dorvex::Test::TempDir;
@@ -145,6 +147,56 @@ TEST(OutputFormat, NarrowLinesAreTheLinesEncoded)
     EXPECT_FALSE(ResultLine(OutputFormat{u",", u"", u"\xDC00", u"", u""}, true).CanEncodeNarrow());
     EXPECT_FALSE(ResultLine(OutputFormat{u",", u"", u"", u"", u";"}, true).CanEncodeNarrow());
     EXPECT_TRUE(ResultLine(OutputFormat{u",", u"", u"", u"", u";"}, false).CanEncodeNarrow());
+}
+
+// A row written straight from bound columns is the line of their values; a column whose
+// indicator is past its limit, cut or unknown is refused (its row takes the values' road).
+TEST(OutputFormat, BoundRowsAreTheLinesOfTheirValues)
+{
+    const auto bind = [](std::u16string_view text, std::size_t capacity) {
+        BoundColumn column;
+        column.Allocate(capacity);
+        std::copy(text.begin(), text.end(), column.text.begin());
+        column.indicator = static_cast<SQLLEN>(text.size() * 2);
+        return column;
+    };
+    ResultLine line(OutputFormat{}, true);
+    const std::u16string texts[] = {u"1", u"caf\u00e9 \U0001F600", u"trailing  ", u"line\nbreak",
+                                    u"",  std::u16string(40, u'x')};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(std::to_string(text.size()));
+        std::vector<BoundColumn> columns = {bind(text, 40), bind(u"z", 8), bind(u"", 8)};
+        columns[2].indicator = SQL_NULL_DATA;
+        const std::vector<FetchedValue> values = {Value(text), Value(u"z"), FetchedValue{u"", SQL_NULL_DATA}};
+        std::string expected(line.MaxNarrowBytes(values), '#');
+        expected.resize(
+            static_cast<std::size_t>(line.EncodeNarrow(values, expected.data()) - expected.data()));
+        const std::vector<SQLLEN> limits = {columns[0].fittingBytes, columns[1].fittingBytes, 1};
+        std::string bytes(line.MaxNarrowBytes(3, 48), '#');
+        const char* end = line.EncodeNarrow(columns, limits, bytes.data());
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(std::string(static_cast<const char*>(bytes.data()), end), expected);
+
+        const struct
+        {
+            const char* name;
+            SQLLEN indicator;
+            SQLLEN limit;
+        } refused[] = {
+            {"past its limit", static_cast<SQLLEN>(text.size() * 2),
+             static_cast<SQLLEN>(text.size() * 2) - 1},
+            {"cut", columns[0].fittingBytes + 1, columns[0].fittingBytes},
+            {"unknown length", SQL_NO_TOTAL, columns[0].fittingBytes},
+        };
+        for (const auto& r : refused) {
+            SCOPED_TRACE(r.name);
+            auto cut = columns;
+            cut[0].indicator = r.indicator;
+            std::vector<SQLLEN> cutLimits = limits;
+            cutLimits[0] = r.limit;
+            EXPECT_EQ(line.EncodeNarrow(cut, cutLimits, bytes.data()), nullptr);
+        }
+    }
 }
 
 TEST(OutputDestination, FileBytesInBothFormats)

@@ -104,6 +104,28 @@ TEST_F(RunRoadOutput, BatchFilesByteForByte)
     }
 }
 
+TEST_F(RunRoadOutput, BatchLongValuesAmongShortOnesComeOutWhole)
+{
+    // Short rows are written straight from the bound buffers; a row with a value too long for
+    // that takes the values' road, and every row comes out whole and in order.
+    {
+        RawOdbc odbc;
+        odbc.Connect("RunRoadOut");
+        odbc.Execute("create table if not exists longs (n integer, v text)");
+        odbc.Execute("delete from longs");
+        odbc.Execute(
+            "insert into longs values (1, 'a'), (2, printf('%.*c', 11000, 'x')), (3, null), (4, ''), "
+            "(5, 'b   '), (6, printf('%.*c', 40000, 'y') || '\u00e9'), (7, 'z')");
+    }
+    StartBatch(false, false, false);
+    road->RunScript(u"select n, v from longs order by n;");
+    EXPECT_EQ(road->host.exitCode, 0);
+    const std::string expected = "1,a\r\n2," + std::string(11000, 'x') + "\r\n3,\r\n4,\r\n5,b\r\n6," +
+                                 std::string(40000, 'y') + "\xc3\xa9\r\n7,z\r\n";
+    EXPECT_EQ(ReadBytes(dir / "out.lst"), expected);
+    EXPECT_EQ(ReadBytes(dir / "run.log"), "7 rows outputted\r\n");
+}
+
 TEST_F(RunRoadOutput, BatchRowLimitAndZeroRows)
 {
     for (int max : {0, 1}) {
