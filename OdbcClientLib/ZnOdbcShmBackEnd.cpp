@@ -311,7 +311,7 @@ SQLRETURN ZnOdbcShmBackEnd::NumResultCols(ZnOdbcHandle stmt, SQLSMALLINT* count)
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<ColumnCountResponse>(*reply.payload);
-    if (count)
+    if (SqlSucceeded(response.rc) && count)
         *count = response.count;
     return response.rc;
 }
@@ -338,8 +338,12 @@ SQLRETURN ApplyErrorResponse(std::vector<std::uint8_t>& payload, Char* sqlState,
                              Char* message, SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
 {
     const auto response = Parse<ErrorResponse<Units>>(payload);
-    if (sqlState)
+    // A failed call leaves the caller's buffers as they were, as the driver manager does; past
+    // the last record it still gives the SQLSTATE ("00000").
+    if (sqlState && (SqlSucceeded(response.rc) || response.rc == SQL_NO_DATA))
         std::memcpy(sqlState, response.sqlState.data(), sizeof response.sqlState);
+    if (!SqlSucceeded(response.rc))
+        return response.rc;
     if (nativeError)
         *nativeError = response.nativeError;
     if constexpr (std::is_same_v<Char, SQLWCHAR>)
@@ -433,6 +437,10 @@ SQLRETURN GetDiagFieldCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOd
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    // A failed call leaves the caller's buffers as they were, as the driver manager does, but
+    // for the narrow form past the last record, which gets what the server's driver manager wrote.
+    if (!SqlSucceeded(response.rc) && !(std::is_same_v<Char, SQLCHAR> && response.rc == SQL_NO_DATA))
+        return response.rc;
     SetVariantOutParam(buffer, bufferLength, response.value, DiagFieldIntegerBytes(field));
     if (length)
         *length = response.length;
@@ -505,6 +513,9 @@ SQLRETURN ZnOdbcShmBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT parame
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<DescribeParamResponse>(*reply.payload);
+    // A failed call leaves the caller's buffers as they were, as the driver manager does.
+    if (!SqlSucceeded(response.rc))
+        return response.rc;
     if (sqlType)
         *sqlType = response.sqlType;
     if (size)
@@ -550,6 +561,9 @@ SQLRETURN ApplyDescribeCol(std::vector<std::uint8_t>& payload, Char* name, SQLSM
                            SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
     const auto response = Parse<DescribeColResponse<Units>>(payload);
+    // A failed call leaves the caller's buffers as they were, as the driver manager does.
+    if (!SqlSucceeded(response.rc))
+        return response.rc;
     if constexpr (std::is_same_v<Char, SQLWCHAR>)
         CopyWideOut(name, nameCapacity, response.name);
     else

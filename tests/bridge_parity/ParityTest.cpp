@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -452,6 +453,157 @@ TEST_F(BridgeParity, SqlLenItemsFillTheCallersIntegerWholeAlike)
     IntegerWidthScenario(direct);
     IntegerWidthScenario(bridge);
     EXPECT_THAT(direct.Log(), ::testing::Contains("DiagRowCount 0 3"));
+    EXPECT_EQ(bridge.Log(), direct.Log());
+}
+
+// What a failing call left of a buffer filled with kMarker: "untouched", or its bytes.
+constexpr unsigned char kMarker = 0xAB;
+
+std::string Left(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (std::all_of(bytes, bytes + size, [](unsigned char byte) { return byte == kMarker; }))
+        return "untouched";
+    std::string hex;
+    for (std::size_t i = 0; i < size; ++i) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        hex += digits;
+    }
+    return hex;
+}
+
+// The caller's buffers of one call, each filled with the marker.
+struct MarkedBuffers
+{
+    MarkedBuffers() { std::memset(this, kMarker, sizeof *this); }
+    std::string Left() const
+    {
+        return ::Left(text, sizeof text) + " " + ::Left(state, sizeof state) + " " +
+               ::Left(&native, sizeof native) + " " + ::Left(&length, sizeof length);
+    }
+    unsigned char text[32];
+    unsigned char state[12];
+    SQLINTEGER native;
+    SQLSMALLINT length;
+};
+
+// Calls that fail (SQL_NO_DATA, SQL_ERROR, SQL_INVALID_HANDLE) and what they left of the
+// caller's buffers.
+void FailedCallsScenario(Road& road)
+{
+    road.Open(u"ParityLite", u"");
+    road.Exec(u"select * from no_such_table");
+    const ZnOdbcHandle stmt = road.stmt;
+    struct DiagCase
+    {
+        const char* what;
+        SQLSMALLINT handleType;
+        SQLSMALLINT record;
+        SQLSMALLINT field;
+    };
+    const DiagCase diagCases[] = {
+        {"past the last record", SQL_HANDLE_STMT, 2, SQL_DIAG_SQLSTATE},
+        {"past the last record", SQL_HANDLE_STMT, 2, SQL_DIAG_MESSAGE_TEXT},
+        {"past the last record", SQL_HANDLE_STMT, 2, SQL_DIAG_NATIVE},
+        {"record 0", SQL_HANDLE_STMT, 0, SQL_DIAG_SQLSTATE},
+        {"record -1", SQL_HANDLE_STMT, -1, SQL_DIAG_MESSAGE_TEXT},
+        {"wrong handle type", SQL_HANDLE_DBC, 1, SQL_DIAG_SQLSTATE},
+        {"wrong handle type", SQL_HANDLE_DBC, 0, SQL_DIAG_NUMBER},
+    };
+    for (const auto& c : diagCases) {
+        const std::string what =
+            std::string(c.what) + " " + std::to_string(c.record) + " " + std::to_string(c.field) + " ";
+        MarkedBuffers w;
+        auto rc =
+            road->GetDiagFieldW(c.handleType, stmt, c.record, c.field, w.text, sizeof w.text, &w.length);
+        road.Note("DiagFieldW " + what + std::to_string(rc) + " " + w.Left());
+        MarkedBuffers a;
+        rc = road->GetDiagFieldA(c.handleType, stmt, c.record, c.field, a.text, sizeof a.text, &a.length);
+        // The narrow form writes parts of the buffers past the last record.
+        road.Note("DiagFieldA " + what + std::to_string(rc) + (rc == SQL_NO_DATA ? "" : " " + a.Left()));
+    }
+    for (const auto& c : diagCases) {
+        if (c.field != SQL_DIAG_SQLSTATE && c.field != SQL_DIAG_MESSAGE_TEXT)
+            continue;
+        const std::string what = std::string(c.what) + " " + std::to_string(c.record) + " ";
+        MarkedBuffers w;
+        auto rc =
+            road->GetDiagRecW(c.handleType, stmt, c.record, reinterpret_cast<SQLWCHAR*>(w.state), &w.native,
+                              reinterpret_cast<SQLWCHAR*>(w.text), sizeof w.text / 2, &w.length);
+        road.Note("DiagRecW " + what + std::to_string(rc) + " " + w.Left());
+        MarkedBuffers a;
+        rc = road->GetDiagRecA(c.handleType, stmt, c.record, a.state, &a.native, a.text, sizeof a.text,
+                               &a.length);
+        road.Note("DiagRecA " + what + std::to_string(rc) + " " + a.Left());
+    }
+    // The ODBC 2 error call once its records are taken.
+    for (int call = 0; call < 3; ++call) {
+        MarkedBuffers w;
+        const auto rc = road->ErrorW({}, {}, stmt, reinterpret_cast<SQLWCHAR*>(w.state), &w.native,
+                                     reinterpret_cast<SQLWCHAR*>(w.text), sizeof w.text / 2, &w.length);
+        if (rc == SQL_NO_DATA) {
+            road.Note("ErrorW " + std::to_string(call) + " " + std::to_string(rc) + " " + w.Left());
+            break;
+        }
+    }
+    MarkedBuffers narrow;
+    const auto rcError = road->ErrorA({}, {}, stmt, narrow.state, &narrow.native, narrow.text,
+                                      sizeof narrow.text, &narrow.length);
+    road.Note("ErrorA " + std::to_string(rcError) + " " + narrow.Left());
+
+    // Calls refused by the driver manager before the driver sees them, and one the driver fails.
+    ZnOdbcHandle fresh;
+    road.Note("AllocStmt " + std::to_string(road->AllocStmt(road.dbc, &fresh)));
+    MarkedBuffers count;
+    auto rc = road->NumResultCols(fresh, reinterpret_cast<SQLSMALLINT*>(count.text));
+    road.Note("NumResultCols unexecuted " + std::to_string(rc) + " " + count.Left());
+    MarkedBuffers param;
+    SQLULEN size;
+    std::memset(&size, kMarker, sizeof size);
+    rc = road->DescribeParam(fresh, 1, reinterpret_cast<SQLSMALLINT*>(param.text), &size,
+                             reinterpret_cast<SQLSMALLINT*>(param.state), &param.length);
+    road.Note("DescribeParam unprepared " + std::to_string(rc) + " " + param.Left() + " " +
+              Left(&size, sizeof size));
+    const auto describe = [&](char form, ZnOdbcHandle on, SQLUSMALLINT column) {
+        MarkedBuffers b;
+        std::memset(&size, kMarker, sizeof size);
+        auto* type = reinterpret_cast<SQLSMALLINT*>(b.state);
+        rc = form == 'W' ? road->DescribeColW(on, column, reinterpret_cast<SQLWCHAR*>(b.text),
+                                              sizeof b.text / 2, &b.length, type, &size, type + 1, type + 2)
+                         : road->DescribeColA(on, column, b.text, sizeof b.text, &b.length, type, &size,
+                                              type + 1, type + 2);
+        road.Note(std::string("DescribeCol") + form + " " + std::to_string(column) + " " +
+                  std::to_string(rc) + " " + b.Left() + " " + Left(&size, sizeof size));
+    };
+    describe('W', fresh, 1);
+    describe('A', fresh, 1);
+    road.Exec(u"select 1 as one", stmt);
+    // The SQLite driver's wide form writes into the name buffer when the column does not exist.
+    describe('A', stmt, 99);
+    road.Note("FreeFresh " + std::to_string(road->FreeStmt(fresh, SQL_DROP)));
+    MarkedBuffers info;
+    rc = road->GetInfoW(road.dbc, 9999, info.text, sizeof info.text, &info.length);
+    road.Note("InfoW unknown " + std::to_string(rc) + " " + info.Left());
+    MarkedBuffers attribute;
+    SQLINTEGER attributeLength;
+    std::memset(&attributeLength, kMarker, sizeof attributeLength);
+    // A statement's handle where a connection's belongs.
+    rc = road->GetConnectAttrW(stmt, SQL_ATTR_AUTOCOMMIT, attribute.text, sizeof attribute.text,
+                               &attributeLength);
+    road.Note("ConnectAttrW wrong handle type " + std::to_string(rc) + " " + attribute.Left() + " " +
+              Left(&attributeLength, sizeof attributeLength));
+    road.Close();
+}
+
+TEST_F(BridgeParity, FailedCallsLeaveTheCallersBuffersAlike)
+{
+    Road direct(Direct());
+    Road bridge(Bridge());
+    FailedCallsScenario(direct);
+    FailedCallsScenario(bridge);
+    EXPECT_THAT(direct.Log(),
+                ::testing::Contains(::testing::HasSubstr("untouched untouched untouched untouched")));
     EXPECT_EQ(bridge.Log(), direct.Log());
 }
 
