@@ -16,6 +16,9 @@ public:
     virtual ~IShmServer() = default;
     // Handles each of which becomes ready when the server has ended.
     virtual std::vector<Platform::WaitHandle> GetWaitHandles() const = 0;
+    // Collects an ended server's exit status, without waiting, so that no zombie stays behind;
+    // nothing while it runs.
+    virtual void ReapIfEnded() {}
 };
 
 // Starts bridge servers for the channel manager.

@@ -50,6 +50,11 @@ std::vector<Platform::WaitHandle> Process::GetWaitHandles() const
     return {m_process->ProcessFd()};
 }
 
+void Process::ReapIfEnded()
+{
+    m_process->ReapIfEnded();
+}
+
 bool ProcessFactory::IsAvailable(Architecture architecture) const
 {
     std::error_code error;

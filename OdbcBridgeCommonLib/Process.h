@@ -27,6 +27,7 @@ public:
     Process(const std::filesystem::path& executable, const std::u16string& managementChannelName);
 
     std::vector<Platform::WaitHandle> GetWaitHandles() const override;
+    void ReapIfEnded() override;
     pid_t ProcessId() const { return m_process->Pid(); }
 
 private:

@@ -144,6 +144,15 @@ void ShmChannelManager::DiscardThreadChannel()
     ThreadSlots().erase(m_managerId);
 }
 
+void ShmChannelManager::ReapEndedServer()
+{
+    // A thread that holds the lock is in the management exchange, which notices the end itself
+    // and replaces the server.
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock() && m_server)
+        m_server->ReapIfEnded();
+}
+
 ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std::int32_t clientThreadId,
                                                                             const ShmThreadChannel& channel)
 {

@@ -79,8 +79,8 @@ public:
     // Drops the calling thread's channel, if any.
     void DiscardThreadChannel();
 
-    // Sends one request on the calling thread's channel; a cancelled send drops the channel
-    // before the exception goes on.
+    // Sends one request on the calling thread's channel; a cancelled send drops the channel and
+    // reaps the server if it has ended before the exception goes on.
     template <typename WriteRecord>
     std::vector<std::uint8_t> Send(std::uint32_t kind, WriteRecord&& writeRecord,
                                    std::vector<std::uint8_t> storage = {})
@@ -89,9 +89,12 @@ public:
             return GetThreadChannel().Send(kind, writeRecord, std::move(storage));
         } catch (const SharedMemoryBufferClient::SendCanceledException&) {
             DiscardThreadChannel();
+            ReapEndedServer();
             throw;
         }
     }
+    // Reaps the server if it has ended, without waiting.
+    void ReapEndedServer();
 
 private:
     struct ServerThreadReply

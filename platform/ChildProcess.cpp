@@ -112,9 +112,23 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     }
 }
 
+bool ChildProcess::ReapIfEnded()
+{
+    // This child only: an id of 0 or less would wait for a group or for any child.
+    if (m_reaped || m_pid <= 0)
+        return m_reaped;
+    pid_t reaped = -1;
+    while ((reaped = ::waitpid(m_pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    m_reaped = reaped == m_pid;
+    return m_reaped;
+}
+
 ChildProcess::~ChildProcess()
 {
-    KillAndReap(m_pid, m_processFd.Get());
+    // The id of a reaped program may be another process's by now.
+    if (!m_reaped)
+        KillAndReap(m_pid, m_processFd.Get());
 }
 
 } // namespace Zentrova::Platform

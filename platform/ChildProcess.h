@@ -47,10 +47,14 @@ public:
     pid_t Pid() const { return m_pid; }
     // Readable once the program has ended.
     int ProcessFd() const { return m_processFd.Get(); }
+    // Reaps the program if it has ended, without waiting; true once it is reaped. Not to be
+    // called on two threads at once.
+    bool ReapIfEnded();
 
 private:
     pid_t m_pid = -1;
     FileDescriptor m_processFd;
+    bool m_reaped = false;
 };
 
 } // namespace Zentrova::Platform

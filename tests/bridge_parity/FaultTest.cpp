@@ -28,9 +28,9 @@ using ::testing::HasSubstr;
 namespace {
 
 // Polls the condition for up to twenty seconds, so a fault fails the test instead of hanging it.
-bool Eventually(const std::function<bool()>& condition)
+bool Eventually(const std::function<bool()>& condition, std::chrono::seconds bound = std::chrono::seconds(20))
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -56,6 +56,16 @@ bool ProcessEnded(pid_t pid)
     const auto close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
            text[close + 2] == 'X';
+}
+
+// Whether our child has been reaped: no child of that id is left to wait for. WNOWAIT leaves a
+// zombie as it is.
+bool Reaped(pid_t pid)
+{
+    EXPECT_GT(pid, 0);
+    siginfo_t info{};
+    return pid > 0 && ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 &&
+           errno == ECHILD;
 }
 
 std::size_t TaskCount(pid_t pid)
@@ -231,6 +241,29 @@ TEST_F(BridgeFaults, HandlesOfAnEndedServerAreNeverTakenForTheNewServers)
     EXPECT_EQ(bridge.AllocStmt(old->dbc, &old->stmt), SQL_INVALID_HANDLE);
     old.reset();
     EXPECT_EQ(fresh.Query(u"select 'still connected'"), 1);
+}
+
+TEST_F(BridgeFaults, AServerThatDiedIsReapedByTheRequestThatFindsItGone)
+{
+    Session session(bridge, u"FaultLite", u"");
+    const pid_t first = started->Latest();
+    ASSERT_NO_FATAL_FAILURE(KillProcess(first));
+    ASSERT_TRUE(Eventually([&] { return ProcessEnded(first); }));
+    EXPECT_FALSE(Reaped(first));
+
+    EXPECT_EQ(session.Exec(u"select 1"), SQL_ERROR);
+    EXPECT_THAT(FirstDiagnostic(bridge, session.stmt), HasSubstr("cannot be reached"));
+    EXPECT_TRUE(Eventually([&] { return Reaped(first); }, std::chrono::seconds(5))) << "a zombie stays";
+    EXPECT_EQ(started->Pids().size(), 1u);
+
+    // The next request still finds the server gone and starts a new one.
+    ZnOdbcHandle env;
+    EXPECT_EQ(bridge.AllocEnv(&env), SQL_SUCCESS_WITH_INFO);
+    bridge.FreeEnv(env);
+    ASSERT_EQ(started->Pids().size(), 2u);
+    Session fresh(bridge, u"FaultLite", u"");
+    EXPECT_EQ(fresh.Query(u"select 'after the restart'"), 1);
+    EXPECT_EQ(started->Pids().size(), 2u);
 }
 
 TEST_F(BridgeFaults, AClientKilledOutrightLeavesNoServerAndNoChannelNames)
