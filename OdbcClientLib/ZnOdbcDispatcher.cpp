@@ -40,17 +40,6 @@ std::uint64_t NewStatementGeneration() noexcept
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// A thread's last statement found.
-struct FoundStatement
-{
-    const void* dispatcher = nullptr;
-    std::uint64_t identifier = 0;
-    std::uint64_t generation = 0;
-    IZnOdbcBackEnd* backEnd = nullptr;
-    ZnOdbcHandle handle{};
-};
-thread_local FoundStatement t_foundStatement;
-
 } // namespace
 
 ZnOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT kind, Identifier identifier)
@@ -275,19 +264,15 @@ ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupDbc(Identifier dbc)
     return {record.backEnd, record.handle};
 }
 
-ZnOdbcDispatcher::Binding ZnOdbcDispatcher::LookupStmt(Identifier stmt)
+ZnOdbcDispatcher::Binding ZnOdbcDispatcher::FindStmt(Identifier stmt)
 {
-    // Identifiers are never used again, so the statement found last holds while no record went.
-    auto& last = t_foundStatement;
-    if (last.identifier == stmt && last.dispatcher == this &&
-        last.generation == m_stmtGeneration.load(std::memory_order_acquire))
-        return {last.backEnd, last.handle};
     std::lock_guard lock(m_mutex);
     const auto found =
         std::find_if(m_stmts.begin(), m_stmts.end(), [&](const StmtRecord& r) { return r.stmt == stmt; });
     if (found == m_stmts.end())
         throw InvalidHandleException(SQL_HANDLE_STMT, stmt);
-    last = {this, stmt, m_stmtGeneration.load(std::memory_order_relaxed), found->backEnd, found->handle};
+    Detail::t_foundStatement = {this, stmt, m_stmtGeneration.load(std::memory_order_relaxed), found->backEnd,
+                                found->handle};
     return {found->backEnd, found->handle};
 }
 

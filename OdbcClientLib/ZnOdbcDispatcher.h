@@ -27,6 +27,21 @@ namespace Zentrova {
 // Every operation taking an identifier throws InvalidHandleException when it is not in its
 // table. Precondition failures and use of an unconnected handle throw std::logic_error;
 // ODBC failures are the back end's return codes.
+namespace Detail {
+
+// A thread's last statement found (ZnOdbcDispatcher::LookupStmt).
+struct FoundStatement
+{
+    const void* dispatcher = nullptr;
+    std::uint64_t identifier = 0;
+    std::uint64_t generation = 0;
+    IZnOdbcBackEnd* backEnd = nullptr;
+    ZnOdbcHandle handle{};
+};
+inline thread_local FoundStatement t_foundStatement;
+
+} // namespace Detail
+
 class ZnOdbcDispatcher
 {
 public:
@@ -58,7 +73,11 @@ public:
 
     // The process-wide dispatcher, built by CreateDefault on first use. A back end that
     // cannot be built (the driver manager missing) throws here; the next call tries again.
-    static ZnOdbcDispatcher& Instance();
+    static ZnOdbcDispatcher& Instance()
+    {
+        static ZnOdbcDispatcher instance = CreateDefault();
+        return instance;
+    }
     // A dispatcher over [32-bit back end, in-process back end].
     static ZnOdbcDispatcher CreateDefault();
 
@@ -116,8 +135,19 @@ public:
     // is taken again without it while no statement record has gone since.
     Binding LookupEnv(Identifier env);
     Binding LookupDbc(Identifier dbc);
-    Binding LookupStmt(Identifier stmt);
+    Binding LookupStmt(Identifier stmt)
+    {
+        // Identifiers are never used again, so the statement found last holds while no record went.
+        const Detail::FoundStatement& last = Detail::t_foundStatement;
+        if (last.identifier == stmt && last.dispatcher == this &&
+            last.generation == m_stmtGeneration.load(std::memory_order_acquire))
+            return {last.backEnd, last.handle};
+        return FindStmt(stmt);
+    }
     Binding LookupByKind(SQLSMALLINT kind, Identifier handle);
+
+    // LookupStmt under the mutex; remembers the statement as the thread's last found.
+    Binding FindStmt(Identifier stmt);
 
     // Back ends and process-wide services.
     IZnOdbcBackEnd& FindBackEnd(Architecture architecture);

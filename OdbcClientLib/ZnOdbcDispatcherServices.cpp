@@ -21,12 +21,6 @@ std::u16string TextUpToNul(const std::array<SQLWCHAR, kListBufferLength>& buffer
 
 } // namespace
 
-ZnOdbcDispatcher& ZnOdbcDispatcher::Instance()
-{
-    static ZnOdbcDispatcher instance = CreateDefault();
-    return instance;
-}
-
 ZnOdbcDispatcher ZnOdbcDispatcher::CreateDefault()
 {
     BackEndList backEnds;

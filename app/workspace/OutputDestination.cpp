@@ -4,17 +4,6 @@ namespace Zentrova {
 
 using Platform::TextFile;
 
-OutputDestination::Mode OutputDestination::GetMode() const noexcept
-{
-    if (m_bOutFileOnly)
-        return Mode::FileOnly;
-    if (m_bOutFileList)
-        return Mode::FileList;
-    if (m_bOutEdit)
-        return Mode::EditList;
-    return Mode::ListOnly;
-}
-
 void OutputDestination::SetMode(Mode mode)
 {
     const bool toFile = mode == Mode::FileList || mode == Mode::FileOnly;

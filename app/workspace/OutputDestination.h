@@ -22,7 +22,16 @@ public:
         FileOnly,
     };
 
-    Mode GetMode() const noexcept;
+    Mode GetMode() const noexcept
+    {
+        if (m_bOutFileOnly)
+            return Mode::FileOnly;
+        if (m_bOutFileList)
+            return Mode::FileList;
+        if (m_bOutEdit)
+            return Mode::EditList;
+        return Mode::ListOnly;
+    }
     // Closes the file when a file mode was on and switches to the mode. Switching to a file
     // mode needs an open file (OpenFile); without one the mode stays List Only.
     void SetMode(Mode mode);

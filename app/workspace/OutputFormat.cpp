@@ -65,7 +65,7 @@ std::string Narrow(std::u16string_view text)
 }
 
 // Copies the bytes of a fixed part; most are a byte or two.
-char* CopyBytes(const std::string& bytes, char* out) noexcept
+char* CopyBytes(std::string_view bytes, char* out) noexcept
 {
     if (bytes.size() == 1) {
         *out = bytes.front();
@@ -175,23 +175,27 @@ std::size_t ResultLine::MaxNarrowBytes(std::size_t values, std::size_t units) co
 template <class ValueAt>
 char* ResultLine::EncodeNarrowLine(std::size_t count, ValueAt valueAt, char* out) const noexcept
 {
+    // Stores through out may alias anything: the fixed parts are read once, into locals.
+    const std::string_view delimiter = m_narrowDelimiter;
     if (!m_narrowPrefix.empty())
         out = CopyBytes(m_narrowPrefix, out);
+    // Each value is followed by the delimiter; the last one's is taken back.
     for (std::size_t i = 0; i < count; ++i) {
         if (!valueAt.Whole(i))
             return nullptr;
-        if (i > 0)
-            out = CopyBytes(m_narrowDelimiter, out);
         const FetchedValue value = valueAt(i);
-        if (value.indicator <= 0)
-            continue;
-        const auto text = TrimEnd(value.text);
-        if (text.empty())
-            continue;
-        if (IsHighSurrogate(text.back()))
-            return nullptr;
-        out = EncodeValue(value, text, out);
+        if (value.indicator > 0) {
+            const auto text = TrimEnd(value.text);
+            if (!text.empty()) {
+                if (IsHighSurrogate(text.back()))
+                    return nullptr;
+                out = EncodeValue(value, text, out);
+            }
+        }
+        out = CopyBytes(delimiter, out);
     }
+    if (count > 0)
+        out -= delimiter.size();
     if (m_narrowEnd.size() <= kEndBlock) {
         std::memcpy(out, m_narrowEndBlock.data(), kEndBlock);
         return out + m_narrowEnd.size();
@@ -210,8 +214,8 @@ struct FetchedValues
 
 struct BoundValues
 {
-    const std::vector<BoundColumn>& columns;
-    const std::vector<SQLLEN>& limits;
+    const BoundColumn* columns;
+    const SQLLEN* limits;
     bool Whole(std::size_t i) const noexcept
     {
         // SQL_NULL_DATA (-1) to the limit.
@@ -235,7 +239,7 @@ char* ResultLine::EncodeNarrow(const std::vector<FetchedValue>& values, char* ou
 char* ResultLine::EncodeNarrow(const std::vector<BoundColumn>& columns, const std::vector<SQLLEN>& limits,
                                char* out) const noexcept
 {
-    return EncodeNarrowLine(columns.size(), BoundValues{columns, limits}, out);
+    return EncodeNarrowLine(columns.size(), BoundValues{columns.data(), limits.data()}, out);
 }
 
 std::u16string_view ResultLine::Line(const std::vector<FetchedValue>& values)

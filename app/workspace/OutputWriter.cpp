@@ -60,7 +60,7 @@ bool OutputWriter::WriteBoundRow(const std::vector<BoundColumn>& columns)
 {
     if (!m_line.CanEncodeNarrow() || m_output.GetMode() != OutputDestination::Mode::FileOnly)
         return false;
-    if (m_boundLimits.size() != columns.size()) {
+    if (m_boundRoom == 0) {
         // A line of values at their limits takes a small part of the file's buffer.
         const std::size_t most = kBoundLineBytes / 3 / std::max<std::size_t>(columns.size(), 1);
         std::size_t units = 0;

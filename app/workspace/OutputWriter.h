@@ -42,7 +42,7 @@ public:
     void BeginResult(bool batch)
     {
         m_line = ResultLine(m_format, batch);
-        m_boundLimits.clear();
+        m_boundRoom = 0;
     }
     // File Only into a narrow file: writes the fetched row straight from its bound columns
     // when each holds its value whole and not longer than a share of the file's buffer; false,
@@ -60,7 +60,8 @@ private:
     int m_rowIndex = -1;
     ResultLine m_line;
     // WriteBoundRow: the longest indicator of each column's value written straight from its
-    // buffer, and the room for a line of such values; set at the result's first row.
+    // buffer, and the room for a line of such values; set at the result's first row (the room
+    // is 0 until then).
     std::vector<SQLLEN> m_boundLimits;
     std::size_t m_boundRoom = 0;
 };
