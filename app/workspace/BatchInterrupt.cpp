@@ -16,6 +16,15 @@ bool BatchInterrupt::Interrupted() const
     return m_bInterrupted;
 }
 
+bool BatchInterrupt::Begin(SQLHSTMT statement)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_bInterrupted)
+        return false;
+    m_statement = statement;
+    return true;
+}
+
 void BatchInterrupt::Track(SQLHSTMT statement)
 {
     std::lock_guard lock(m_mutex);

@@ -233,14 +233,22 @@ bool RunController::BindCallParameters()
 
 void RunController::StartWorker()
 {
-    // Batch mode: a statement does not end in a turn of the window's event loop each; the
-    // window's thread waits for short statements on the worker, and the loop gets a turn
-    // between statements at least every kBatchTurn. One that runs longer ends through the
-    // loop, as in a window.
+    // Batch mode: a statement does not end in a turn of the window's event loop each; the loop
+    // gets a turn between statements at least every kBatchTurn. With a batch interrupt the
+    // statements run on the window's thread itself; without one the thread waits for short
+    // statements on the worker, and one that runs longer ends through the loop, as in a window.
     const auto now = std::chrono::steady_clock::now();
     if (m_settings.batch && !m_bAwaiting)
         m_turnEnd = now + kBatchTurn;
-    SubmitStatement(m_settings.batch && now < m_turnEnd);
+    const bool await = m_settings.batch && now < m_turnEnd;
+    if (await && m_interrupt) {
+        m_bAwaitNext = true;
+        m_bRunHere = true;
+        if (!m_bAwaiting)
+            AwaitStatements();
+        return;
+    }
+    SubmitStatement(await);
 }
 
 void RunController::SubmitStatement(bool await)
@@ -310,11 +318,29 @@ void RunController::AwaitStatements()
     // rather than in a call nested in the last one.
     SQLRETURN result = SQL_SUCCESS;
     while (std::exchange(m_bAwaitNext, false)) {
-        if (!AwaitExecution(result))
+        const bool ended = std::exchange(m_bRunHere, false) ? ExecuteHere(result) : AwaitExecution(result);
+        if (!ended)
             break;
         OnQueryDone(result);
     }
     m_bAwaiting = false;
+}
+
+bool RunController::ExecuteHere(SQLRETURN& result)
+{
+    if (!m_interrupt->Begin(Statement())) {
+        // A stop request waits in the event loop: the statement goes to the worker, where the
+        // request stops it before or during its call.
+        SubmitStatement(false);
+        return false;
+    }
+    result = SQLExecDirectW(Statement(), AsSqlWChar(m_cursor.m_strStatement.data()), SQL_NTS);
+    m_interrupt->End();
+    if (!m_interrupt->Interrupted())
+        return true;
+    // The stop request waits in the event loop: the result is processed after it.
+    m_worker.Post(m_life.Wrap([this, result] { OnQueryDone(result); }));
+    return false;
 }
 
 bool RunController::AwaitExecution(SQLRETURN& result)

@@ -162,6 +162,9 @@ private:
     void StartWorker();
     // Hands the statement to the worker; await: AwaitStatements waits for its end.
     void SubmitStatement(bool await);
+    // Executes the statement on the window's thread; false when it was not run here or a
+    // stop request came meanwhile (its processing then goes through the event loop).
+    bool ExecuteHere(SQLRETURN& result);
     // Batch mode: runs the statements of a turn one after another, until one outlasts the
     // turn, a stop request comes or none follows.
     void AwaitStatements();
@@ -257,6 +260,7 @@ private:
     // of the event loop's current wait for a turn.
     bool m_bAwaiting = false;
     bool m_bAwaitNext = false;
+    bool m_bRunHere = false; // the next statement runs on this thread (ExecuteHere)
     std::shared_ptr<BatchInterrupt> m_interrupt;
     std::chrono::steady_clock::time_point m_turnEnd;
     // The fetch went on over more than one block of rows.

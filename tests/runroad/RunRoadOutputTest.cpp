@@ -155,10 +155,10 @@ TEST_F(RunRoadOutput, BatchFailureEndsWithCodeNineAndLog)
     EXPECT_EQ(ReadBytes(dir / "out.lst"), "1\r\n2\r\n");
 }
 
-TEST_F(RunRoadOutput, BatchWithAnInterruptEndsAsWithout)
+TEST_F(RunRoadOutput, BatchOnTheWindowThreadEndsAsOnTheWorker)
 {
-    // A batch interrupt, set or already interrupted (with no stop request), leaves the run as
-    // it is: the file, the log and the exit code are the same every way.
+    // With a batch interrupt the statements run on the window's thread; once it is interrupted
+    // they go to the worker. The file, the log and the exit code are the same every way.
     const std::u16string scripts[] = {
         u"select a, b from t; select c from t where a = 2; select 1;",
         u"select a from t; select * from nowhere; select 'never';",
@@ -166,14 +166,14 @@ TEST_F(RunRoadOutput, BatchWithAnInterruptEndsAsWithout)
     enum class Road
     {
         Worker,
-        WithInterrupt,
+        WindowThread,
         Interrupted,
     };
     for (const auto& script : scripts) {
         SCOPED_TRACE(WideToUtf8(script));
         std::string file, log;
         int code = 0;
-        for (const Road way : {Road::Worker, Road::WithInterrupt, Road::Interrupted}) {
+        for (const Road way : {Road::Worker, Road::WindowThread, Road::Interrupted}) {
             SCOPED_TRACE(static_cast<int>(way));
             SetUp();
             StartBatch(false, false, false);
