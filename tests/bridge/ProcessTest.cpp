@@ -139,6 +139,7 @@ TEST(Process, ServerOutlivesTheThreadThatStartedItAndIsRestartedAfterItDied)
     EXPECT_EQ(pids.size(), 1u);
     EXPECT_FALSE(IsGone(pids[0]));
 
+    ASSERT_GT(pids[0], 0);
     ::kill(pids[0], SIGKILL);
     ASSERT_TRUE(Ends(pids[0]));
     // The thread's channel is cancelled by its server thread's end, then the management
