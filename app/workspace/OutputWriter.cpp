@@ -56,6 +56,19 @@ void OutputWriter::AddPendingLine(std::u16string_view text)
     pending += kMessageLineEnd;
 }
 
+template <typename Encode> bool OutputWriter::WriteNarrowLine(std::size_t room, Encode encode)
+{
+    char* const start = m_output.NarrowLineSpace(room);
+    if (!start)
+        return false;
+    const char* const end = encode(start);
+    if (!end)
+        return false;
+    if (m_output.NarrowLineWritten(static_cast<std::size_t>(end - start)))
+        ++m_output.m_nRowsWritten;
+    return true;
+}
+
 bool OutputWriter::WriteBoundRow(const std::vector<BoundColumn>& columns)
 {
     if (!m_line.CanEncodeNarrow() || m_output.GetMode() != OutputDestination::Mode::FileOnly)
@@ -72,15 +85,8 @@ bool OutputWriter::WriteBoundRow(const std::vector<BoundColumn>& columns)
         }
         m_boundRoom = m_line.MaxNarrowBytes(columns.size(), units);
     }
-    char* const start = m_output.NarrowLineSpace(m_boundRoom);
-    if (!start)
-        return false;
-    const char* const end = m_line.EncodeNarrow(columns, m_boundLimits, start);
-    if (!end)
-        return false;
-    if (m_output.NarrowLineWritten(static_cast<std::size_t>(end - start)))
-        ++m_output.m_nRowsWritten;
-    return true;
+    return WriteNarrowLine(m_boundRoom,
+                           [&](char* out) { return m_line.EncodeNarrow(columns, m_boundLimits, out); });
 }
 
 void OutputWriter::WriteResultRow(const std::vector<FetchedValue>& values)
@@ -105,15 +111,10 @@ void OutputWriter::WriteResultRow(const std::vector<FetchedValue>& values)
         return;
     }
     // A narrow file takes the line encoded straight into its buffer.
-    if (m_line.CanEncodeNarrow()) {
-        if (char* const start = m_output.NarrowLineSpace(m_line.MaxNarrowBytes(values))) {
-            if (const char* const end = m_line.EncodeNarrow(values, start)) {
-                if (m_output.NarrowLineWritten(static_cast<std::size_t>(end - start)))
-                    ++m_output.m_nRowsWritten;
-                return;
-            }
-        }
-    }
+    if (m_line.CanEncodeNarrow() && WriteNarrowLine(m_line.MaxNarrowBytes(values), [&](char* out) {
+            return m_line.EncodeNarrow(values, out);
+        }))
+        return;
     if (m_output.WriteLine(m_line.Line(values)))
         ++m_output.m_nRowsWritten;
 }

@@ -54,6 +54,10 @@ public:
     void WriteResultRow(const std::vector<FetchedValue>& values);
 
 private:
+    // Encodes a line into a narrow file's room of that many bytes (encode(out) gives the line's
+    // end, or null to write nothing) and counts it; false when nothing was written.
+    template <typename Encode> bool WriteNarrowLine(std::size_t room, Encode encode);
+
     OutputListModel& m_list;
     OutputDestination& m_output;
     const OutputFormat& m_format;

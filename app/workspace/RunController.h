@@ -208,6 +208,8 @@ private:
     bool HandleRowLimit();
     // Ends the statement's fetch with the row "Aborted by User".
     void AbortFetch();
+    // Ends the fetch at a row the fetch failed on, with the row of its diagnostic.
+    void FailFetch();
     // Ends the fetch when the output list cannot move its rows to its temporary file.
     void StopAtListFailure();
     // Batch mode: the output file could not be written; the run ends with its exit code.

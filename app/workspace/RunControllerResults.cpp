@@ -233,35 +233,18 @@ void RunController::FetchRows()
         if (rows >= m_settings.maxRows && !HandleRowLimit())
             return;
         // Most rows of a File Only run are written straight from the bound buffers.
-        if (SqlSucceeded(rc) && m_writer.WriteBoundRow(m_columns)) {
-            if (m_settings.batch && m_output.WriteFailed()) {
-                StopAtWriteFailure();
+        if (!SqlSucceeded(rc) || !m_writer.WriteBoundRow(m_columns)) {
+            if (SqlSucceeded(rc) && !TakeRowValues())
+                rc = SQL_ERROR;
+            if (!SqlSucceeded(rc)) {
+                FailFetch();
                 return;
             }
-            continue;
-        }
-        if (SqlSucceeded(rc) && !TakeRowValues())
-            rc = SQL_ERROR;
-        if (!SqlSucceeded(rc)) {
-            const auto records = StatementDiagnostics(u". Fetch State ", false);
-            const std::u16string text = records.empty() ? u"Fetch failed" : records.front();
-            m_list.InsertRow(m_writer.RowIndex(), text);
-            if (m_output.GetMode() == OutputDestination::Mode::FileList)
-                m_writer.AddPendingLine(text);
-            FreeStatement();
-            m_list.SizeColumnToHeading(0);
-            EndRun();
-            if (m_settings.batch) {
-                WriteBatchLog(m_settings.logFile,
-                              {u"Statement Failed: " + text, u"SQL: " + m_strProcessedSql});
-                EndBatch(kExitStatementFailed);
+            m_writer.WriteResultRow(m_rowValues);
+            if (!m_settings.batch && !m_list.Rows().SpillError().empty()) {
+                StopAtListFailure();
+                return;
             }
-            return;
-        }
-        m_writer.WriteResultRow(m_rowValues);
-        if (!m_settings.batch && !m_list.Rows().SpillError().empty()) {
-            StopAtListFailure();
-            return;
         }
         if (m_settings.batch && m_output.WriteFailed()) {
             StopAtWriteFailure();
@@ -340,6 +323,22 @@ void RunController::AbortFetch()
     m_host.RefreshViews();
     FreeStatement(true);
     EndRun();
+}
+
+void RunController::FailFetch()
+{
+    const auto records = StatementDiagnostics(u". Fetch State ", false);
+    const std::u16string text = records.empty() ? u"Fetch failed" : records.front();
+    m_list.InsertRow(m_writer.RowIndex(), text);
+    if (m_output.GetMode() == OutputDestination::Mode::FileList)
+        m_writer.AddPendingLine(text);
+    FreeStatement();
+    m_list.SizeColumnToHeading(0);
+    EndRun();
+    if (m_settings.batch) {
+        WriteBatchLog(m_settings.logFile, {u"Statement Failed: " + text, u"SQL: " + m_strProcessedSql});
+        EndBatch(kExitStatementFailed);
+    }
 }
 
 void RunController::StopAtWriteFailure()
