@@ -1,6 +1,6 @@
-#include "app/frame/CFatalErrorBox.h"
 #include "app/frame/CKiv.h"
 #include "app/frame/CKivApplication.h"
+#include "app/services/CFatalErrorBox.h"
 #include "app/shell/CommandLineOptions.h"
 #include "platform/TextLocale.h"
 

@@ -1,6 +1,6 @@
 #include "app/frame/CAboutDlg.h"
 
-#include "app/frame/CKivImages.h"
+#include "app/services/CKivImages.h"
 #include "app/workspace/Resource.h"
 
 #include <QDialogButtonBox>

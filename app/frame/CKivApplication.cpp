@@ -1,6 +1,6 @@
 #include "app/frame/CKivApplication.h"
 
-#include "app/frame/FatalEdge.h"
+#include "app/services/FatalEdge.h"
 
 bool CKivApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/CQtClipboard.h"
+#include "app/services/CQtClipboard.h"
 #include "app/workspace/HistoryCommands.h"
 
 #include <functional>

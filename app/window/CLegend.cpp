@@ -1,6 +1,6 @@
 #include "app/window/CLegend.h"
 
-#include "app/frame/CKivImages.h"
+#include "app/services/CKivImages.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/window/COutputViewHost.h"
 
-#include "app/frame/CKivDoc.h"
+#include "app/window/CKivDoc.h"
 #include "app/window/CSplitFrame.h"
 #include "app/workspace/CsvExport.h"
 #include "app/workspace/IMessageSink.h"

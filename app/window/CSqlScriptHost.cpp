@@ -1,6 +1,6 @@
 #include "app/window/CSqlScriptHost.h"
 
-#include "app/frame/CKivDoc.h"
+#include "app/window/CKivDoc.h"
 #include "app/window/CSqlView.h"
 
 #include <QFileDialog>

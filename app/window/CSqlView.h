@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/CKivFonts.h"
+#include "app/services/CKivFonts.h"
 #include "app/workspace/LineComments.h"
 
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #include "app/window/CTablePane.h"
 
-#include "app/frame/CKivImages.h"
+#include "app/services/CKivImages.h"
 #include "app/window/CTableView.h"
 #include "app/workspace/Resource.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frame/CKivFonts.h"
+#include "app/services/CKivFonts.h"
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/MainFrameOutputSettings.h"
 

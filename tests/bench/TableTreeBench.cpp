@@ -4,7 +4,7 @@
 //
 //   ninja -C build table_tree_bench && build/tests/bench/table_tree_bench [tables]
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/frame/CKivImages.h"
+#include "app/services/CKivImages.h"
 #include "app/window/CTableView.h"
 #include "app/workspace/TableTreeLoader.h"
 #include "app/workspace/WindowWorker.h"

@@ -1,7 +1,7 @@
 #include "tests/gui/KivFixture.h"
 
-#include "app/frame/CKivDoc.h"
 #include "app/frame/CMainFrame.h"
+#include "app/window/CKivDoc.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/RunController.h"

@@ -1,7 +1,7 @@
 // The "History" combo box as the view of the statement history, and the desktop clipboard
 // through Qt, under the offscreen platform.
 #include "app/frame/CHistoryComboView.h"
-#include "app/frame/CQtClipboard.h"
+#include "app/services/CQtClipboard.h"
 #include "app/workspace/HistoryCommands.h"
 #include "tests/support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "app/frame/CKivCommandBars.h"
-#include "app/frame/CKivDoc.h"
 #include "app/frame/CMainFrame.h"
+#include "app/window/CKivDoc.h"
 #include "app/window/COutputPane.h"
 #include "app/window/COutputView.h"
 #include "app/window/COutputViewHost.h"

@@ -1,4 +1,4 @@
-#include "app/frame/FatalEdge.h"
+#include "app/services/FatalEdge.h"
 
 #include "OdbcClientLib/ZnOdbcFatalReport.h"
 

@@ -1,4 +1,4 @@
-#include "app/frame/CQtClipboard.h"
+#include "app/services/CQtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

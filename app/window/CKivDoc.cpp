@@ -1,4 +1,4 @@
-#include "app/frame/CKivDoc.h"
+#include "app/window/CKivDoc.h"
 
 CKivDoc::CKivDoc(QObject* parent) : QObject(parent) {}
 

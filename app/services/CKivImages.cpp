@@ -1,4 +1,4 @@
-#include "app/frame/CKivImages.h"
+#include "app/services/CKivImages.h"
 
 #include "app/workspace/Resource.h"
 

@@ -1,4 +1,4 @@
-#include "app/frame/CKivFonts.h"
+#include "app/services/CKivFonts.h"
 
 #include <QString>
 

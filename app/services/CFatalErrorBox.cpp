@@ -1,4 +1,4 @@
-#include "app/frame/CFatalErrorBox.h"
+#include "app/services/CFatalErrorBox.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcClientLib/ZnOdbcDispatcher.h"
