@@ -146,6 +146,9 @@ void CKivCommandBars::CreateMenuBar()
         case kMenuSeparator:
             menu->addSeparator();
             break;
+        case kMenuWindows:
+            m_windowMenu = menu;
+            break;
         case kMenuToolbars:
             menu->addAction(m_standard->toggleViewAction());
             menu->addAction(m_history->toggleViewAction());

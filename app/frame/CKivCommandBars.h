@@ -27,6 +27,8 @@ public:
     const std::map<int, QAction*>& Actions() const noexcept { return m_actions; }
     QToolBar* StandardBar();
     QToolBar* HistoryBar();
+    // The menu bar's "&Window" menu, which ends with the list of windows; null before the bars.
+    QMenu* WindowMenu() const noexcept { return m_windowMenu; }
     // Adds the toolbars and fills the frame's menu bar, once.
     void CreateBars();
     // Null until AddHistoryCombo.
@@ -51,6 +53,7 @@ private:
     QToolBar* m_standard = nullptr;
     QToolBar* m_history = nullptr;
     QComboBox* m_combo = nullptr;
+    QMenu* m_windowMenu = nullptr;
     // The history toolbar's action that follows the combo box; null when it comes last.
     QAction* m_afterCombo = nullptr;
 };

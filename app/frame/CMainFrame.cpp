@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -90,6 +91,11 @@ CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
     connect(m_bars, &CKivCommandBars::Command, this, &CMainFrame::OnCommand);
     connect(m_bars, &CKivCommandBars::MenuAboutToShow, this, &CMainFrame::UpdateCommandStates);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    auto* next = new QAction(QStringLiteral("Next Window"), this);
+    next->setObjectName(QStringLiteral("NextWindow"));
+    next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
+    connect(next, &QAction::triggered, this, &CMainFrame::OnNextWindow);
+    addAction(next);
     resize(1000, 700);
     UpdateCaption();
     UpdateCommandStates();
@@ -124,6 +130,7 @@ void CMainFrame::CompleteWindow()
     for (std::size_t index = 0; index < m_history.Count(); ++index)
         m_historyView->OnHistoryInserted(index, m_history.Entry(index));
     m_history.SetView(m_historyView.get());
+    connect(m_bars->WindowMenu(), &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
     connect(combo, &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
     CreateStatusBar();
     restoreState(m_settings.ReadLayout(kCommandBarsLayout));
@@ -212,7 +219,8 @@ void CMainFrame::AddBatchWindow(CSplitFrame* window)
 
 void CMainFrame::SetConnectionText(const QString& text)
 {
-    m_strTitle = text;
+    // A connection without a user starts its text with a blank.
+    m_strTitle = text.trimmed();
     UpdateCaption();
 }
 
@@ -274,6 +282,7 @@ void CMainFrame::AddCommands()
 {
     using Context = Zentrova::CommandContext;
     using Zentrova::CommandRules::CheckedIf;
+    using Zentrova::CommandRules::EnabledIf;
     m_table.Add(ID_APP_EXIT, [this] { OnAppExit(); })
         .Add(ID_HELP_TOPICS, [this] { OnHelpTopics(); })
         // The action's toggled signal shows or hides the bar.
@@ -290,8 +299,12 @@ void CMainFrame::AddCommands()
         .Add(
             ID_LARGE_ICONS, [this] { m_icons->SetLargeIcons(!m_icons->LargeIcons()); },
             [](const Context& context) { return CheckedIf(context.largeIcons); })
-        .Add(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); })
-        .Add({ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}, [this] { m_mdiArea->tileSubWindows(); });
+        .Add(
+            ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); },
+            [](const Context& context) { return EnabledIf(context.windowsOpen); })
+        .Add(
+            {ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}, [this] { m_mdiArea->tileSubWindows(); },
+            [](const Context& context) { return EnabledIf(context.windowsOpen); });
 }
 
 void CMainFrame::OnTheme(int theme)
@@ -355,6 +368,7 @@ void CMainFrame::UpdateCommandStates()
     Zentrova::CommandContext context;
     if (window)
         window->Commands().FillContext(context);
+    context.windowsOpen = !m_mdiArea->subWindowList().isEmpty();
     context.theme2003 = m_nTheme == kTheme2003;
     context.theme2005 = !context.theme2003;
     context.brightIcons = !m_icons->FadedIcons();
@@ -378,7 +392,45 @@ void CMainFrame::SetApplicationCommands(const Zentrova::CommandTable& table)
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
 {
+    // The last window gone, the caption is the product's again.
+    if (!sub && m_mdiArea->subWindowList().isEmpty() && !m_batchWindow)
+        m_strTitle = Text(kProductTitle);
     OnWindowActivated(sub ? qobject_cast<CSplitFrame*>(sub->widget()) : nullptr);
+}
+
+void CMainFrame::OnNextWindow()
+{
+    m_mdiArea->activateNextSubWindow();
+}
+
+void CMainFrame::FillWindowMenu()
+{
+    QMenu* menu = m_bars->WindowMenu();
+    for (QAction* action : m_windowItems)
+        delete action;
+    m_windowItems.clear();
+    const QList<QMdiSubWindow*> subs = m_mdiArea->subWindowList();
+    if (subs.isEmpty())
+        return;
+    m_windowItems.push_back(menu->addSeparator());
+    const QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    if (!active)
+        active = m_mdiArea->currentSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* sub : subs) {
+        ++number;
+        const QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                         : QStringLiteral("%1 %2").arg(number).arg(title);
+        QAction* item = menu->addAction(text);
+        item->setCheckable(true);
+        item->setChecked(sub == active);
+        connect(item, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                m_mdiArea->setActiveSubWindow(sub);
+        });
+        m_windowItems.push_back(item);
+    }
 }
 
 void CMainFrame::OnWindowActivated(CSplitFrame* window)
@@ -428,7 +480,23 @@ void CMainFrame::UpdateCaption()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    m_mdiArea->closeAllSubWindows();
+    // Every window is asked before any closes: Cancel at one question keeps them all.
+    std::vector<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        auto* window = qobject_cast<CSplitFrame*>(sub->widget());
+        if (window && !window->QueryClose()) {
+            event->ignore();
+            return;
+        }
+        subs.emplace_back(sub);
+    }
+    for (const QPointer<QMdiSubWindow>& sub : subs) {
+        if (!sub)
+            continue;
+        if (auto* window = qobject_cast<CSplitFrame*>(sub->widget()))
+            window->SkipCloseQuestion();
+        sub->close();
+    }
     // A batch window never refuses.
     if (m_batchWindow)
         m_batchWindow->close();

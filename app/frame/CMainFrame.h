@@ -120,6 +120,10 @@ private:
     void AddCommands();
     void OnTheme(int theme);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // Ctrl+F6: the next connection window.
+    void OnNextWindow();
+    // The Window menu lists the connection windows, the active one checked.
+    void FillWindowMenu();
     // The window's document drives the panes, the caption and the command states.
     void OnWindowActivated(CSplitFrame* window);
     void UpdateStatusPanes();
@@ -140,4 +144,6 @@ private:
     std::unique_ptr<CHistoryComboView> m_historyView;
     bool m_bComplete = false;
     QPointer<CSplitFrame> m_batchWindow;
+    // The Window menu's list of windows, rebuilt each time the menu opens.
+    std::vector<QAction*> m_windowItems;
 };

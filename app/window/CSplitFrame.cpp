@@ -36,6 +36,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 using Zentrova::IMessageSink;
@@ -656,11 +658,16 @@ void CSplitFrame::SavePaneLayout()
     m_services.WriteLayout(kPaneLayout, saveState());
 }
 
-void CSplitFrame::closeEvent(QCloseEvent* event)
+bool CSplitFrame::QueryClose()
 {
     // Unsaved text goes only when the user says No; Cancel or a failed save keeps the window.
     // A batch run never asks.
-    if (!m_run->Settings().batch && !m_commands->Script().SaveScript(true)) {
+    return m_run->Settings().batch || m_commands->Script().SaveScript(true);
+}
+
+void CSplitFrame::closeEvent(QCloseEvent* event)
+{
+    if (!std::exchange(m_bCloseAsked, false) && !QueryClose()) {
         event->ignore();
         return;
     }

@@ -58,6 +58,10 @@ public:
     // Every activation hands the caption to the main frame; the first one also connects,
     // starts a batch run and runs the command line's SQL text.
     void ActivateFrame();
+    // Asks about unsaved text as closing does: true when the window may close.
+    bool QueryClose();
+    // The next close does not ask: the program's exit asked every window first.
+    void SkipCloseQuestion() noexcept { m_bCloseAsked = true; }
 
     // The window's command tables, first to last on the command route.
     std::vector<const Zentrova::CommandTable*> CommandTables() const;
@@ -188,6 +192,7 @@ private:
     std::u16string m_strCaption = u"Connecting ...";
     bool m_bActivated = false;
     bool m_bSaveLayout = false;
+    bool m_bCloseAsked = false;
 
     // Declared in this order so that the worker and the run road end before the connection
     // is freed.

@@ -11,6 +11,8 @@ struct CommandContext
 {
     // A connection window is active.
     bool windowActive = false;
+    // The frame holds at least one connection window, active or not.
+    bool windowsOpen = false;
     bool sqlServer = false;
     // The window's run is under way.
     bool running = false;

@@ -350,6 +350,7 @@ inline constexpr int kMenuPopup = -1;
 inline constexpr int kMenuPopupEnd = -2;
 inline constexpr int kMenuSeparator = 0;
 inline constexpr int kMenuToolbars = -3;
+inline constexpr int kMenuWindows = -4;
 
 struct MenuEntry
 {
@@ -487,6 +488,7 @@ inline constexpr MenuEntry kMenuBar[] = {
     {ID_WINDOW_CASCADE},
     {ID_WINDOW_TILE_HORZ},
     {ID_WINDOW_ARRANGE},
+    {kMenuWindows},
     {kMenuPopupEnd},
     {kMenuPopup, "&Help"},
     {ID_HELP_TOPICS},

@@ -1,0 +1,188 @@
+#include "app/frame/CKivCommandBars.h"
+#include "app/frame/CKivDoc.h"
+#include "app/frame/CMainFrame.h"
+#include "app/window/CSplitFrame.h"
+#include "app/window/CSqlView.h"
+#include "app/workspace/Resource.h"
+#include "tests/gui/KivFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace Dorvex::Test;
+
+namespace {
+
+class FrameCommands : public KivFixture
+{
+protected:
+    CMainFrame& Frame() const { return m_app->MainFrame(); }
+    QAction* Action(int id) const { return Frame().Bars().Action(id); }
+
+    // Starts with one window and opens more through "New Connection" (its logon dialog
+    // answered with OK).
+    std::vector<CSplitFrame*> OpenWindows(std::size_t count)
+    {
+        Start({"-o", kDsn, "-i", "64", "-a"});
+        EXPECT_NE(FirstWindow(), nullptr);
+        AnswerDialogs();
+        while (Frame().ConnectionWindows().size() < count)
+            EXPECT_NE(m_app->OnFileNew(), nullptr);
+        m_answerTimer.reset();
+        return Frame().ConnectionWindows();
+    }
+
+    // The window entries of the Window menu as it shows now: text and check mark.
+    std::vector<std::pair<QString, bool>> WindowEntries() const
+    {
+        QMenu* menu = Frame().Bars().WindowMenu();
+        emit menu->aboutToShow();
+        std::vector<std::pair<QString, bool>> entries;
+        for (QAction* action : menu->actions()) {
+            if (action->isCheckable() && !action->isSeparator())
+                entries.emplace_back(action->text(), action->isChecked());
+        }
+        return entries;
+    }
+
+    QAction* WindowEntry(int index) const
+    {
+        QMenu* menu = Frame().Bars().WindowMenu();
+        emit menu->aboutToShow();
+        QList<QAction*> entries;
+        for (QAction* action : menu->actions()) {
+            if (action->isCheckable())
+                entries << action;
+        }
+        return entries.value(index);
+    }
+};
+
+} // namespace
+
+TEST_F(FrameCommands, WindowMenuListsTheWindowsAndActivatesTheOther)
+{
+    const auto windows = OpenWindows(2);
+    ASSERT_EQ(windows.size(), 2u);
+    const QString first = windows[0]->windowTitle();
+    const QString second = windows[1]->windowTitle();
+    EXPECT_EQ(Frame().ActiveConnectionWindow(), windows[1]);
+    EXPECT_EQ(WindowEntries(),
+              (std::vector<std::pair<QString, bool>>{{"&1 " + first, false}, {"&2 " + second, true}}));
+
+    WindowEntry(0)->trigger();
+    EXPECT_EQ(Frame().ActiveConnectionWindow(), windows[0]);
+    EXPECT_EQ(WindowEntries(),
+              (std::vector<std::pair<QString, bool>>{{"&1 " + first, true}, {"&2 " + second, false}}));
+
+    // Ctrl+F6 moves on to the next window, and round again.
+    QAction* next = Frame().findChild<QAction*>(QStringLiteral("NextWindow"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->shortcut(), QKeySequence(QStringLiteral("Ctrl+F6")));
+    next->trigger();
+    EXPECT_EQ(Frame().ActiveConnectionWindow(), windows[1]);
+    next->trigger();
+    EXPECT_EQ(Frame().ActiveConnectionWindow(), windows[0]);
+}
+
+TEST_F(FrameCommands, ArrangingCommandsAndCaptionFollowTheOpenWindows)
+{
+    const int arranging[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE};
+    CSplitFrame* window = OpenWindows(1).front();
+    for (int id : arranging)
+        EXPECT_TRUE(Action(id)->isEnabled()) << id;
+    // The data source has no user: the caption starts with the bracket, not a blank.
+    EXPECT_EQ(Frame().ConnectionText(), QStringLiteral("(GuiLite (64bit))"));
+    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("(GuiLite (64bit))")))
+        << Frame().windowTitle().toStdString();
+    EXPECT_EQ(WindowEntries().size(), 1u);
+
+    window->parentWidget()->close();
+    ASSERT_TRUE(WaitUntil([&] { return Frame().windowTitle() == QStringLiteral("Dorvex"); }));
+    for (int id : arranging)
+        EXPECT_FALSE(Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(WindowEntries().empty());
+}
+
+// Exit asks every window with unsaved text before any closes: Cancel at any question stops
+// the whole exit, with no further question and every window kept.
+TEST_F(FrameCommands, CancelAtAnyExitQuestionKeepsEveryWindow)
+{
+    using Button = QMessageBox::StandardButton;
+    struct Case
+    {
+        const char* name;
+        std::vector<Button> answers;
+        bool exits;
+    };
+    const Case cases[] = {
+        {"cancel first", {QMessageBox::Cancel}, false},
+        {"no, then cancel", {QMessageBox::No, QMessageBox::Cancel}, false},
+        {"no to both", {QMessageBox::No, QMessageBox::No}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto windows = OpenWindows(2);
+        ASSERT_EQ(windows.size(), 2u);
+        for (CSplitFrame* window : windows) {
+            window->Editor().setPlainText(QString());
+            QTest::keyClicks(&window->Editor(), QStringLiteral("select 42;"));
+            ASSERT_TRUE(window->Document().IsModified());
+        }
+        bool closed = false;
+        QObject::connect(&Frame(), &CMainFrame::Closed, [&] { closed = true; });
+
+        std::vector<QString> questions;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            questions.push_back(box->text());
+            const Button button =
+                questions.size() <= c.answers.size() ? c.answers[questions.size() - 1] : QMessageBox::Cancel;
+            box->button(button)->click();
+        });
+        answer.start();
+        Action(ID_APP_EXIT)->trigger();
+        answer.stop();
+
+        EXPECT_EQ(questions.size(), c.answers.size());
+        for (const QString& question : questions)
+            EXPECT_TRUE(question.startsWith(QStringLiteral("Save changes to "))) << question.toStdString();
+        EXPECT_EQ(closed, c.exits);
+        if (c.exits) {
+            EXPECT_TRUE(WaitUntil([&] { return Frame().ConnectionWindows().empty(); }));
+        } else {
+            QApplication::processEvents();
+            ASSERT_EQ(Frame().ConnectionWindows(), windows);
+            for (CSplitFrame* window : windows) {
+                EXPECT_TRUE(window->Document().IsModified());
+                EXPECT_EQ(window->Editor().toPlainText(), QStringLiteral("select 42;"));
+            }
+            // A window answered No before the Cancel still asks when it closes by itself.
+            int asked = 0;
+            QTimer cancel;
+            cancel.setInterval(10);
+            QObject::connect(&cancel, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    ++asked;
+                    box->button(QMessageBox::Cancel)->click();
+                }
+            });
+            cancel.start();
+            windows[0]->parentWidget()->close();
+            cancel.stop();
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(Frame().ConnectionWindows().size(), 2u);
+        }
+        Stop();
+    }
+}
