@@ -1,6 +1,6 @@
 #include "app/frame/CKivCommandBars.h"
-#include "app/frame/CKivDoc.h"
 #include "app/frame/CMainFrame.h"
+#include "app/window/CKivDoc.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
