@@ -3,13 +3,20 @@
 #include "app/window/CDelimiterDlg.h"
 #include "app/window/CMaxRowDlg.h"
 #include "app/window/IConnectionWindowServices.h"
+#include "app/window/WindowSettings.h"
 #include "app/workspace/IMessageSink.h"
 
 #include <QFileDialog>
 
-COutputCommandHost::COutputCommandHost(QWidget& window, IConnectionWindowServices& services)
-    : m_window(window), m_services(services)
+COutputCommandHost::COutputCommandHost(QWidget& window, WindowSettings& settings,
+                                       IConnectionWindowServices& services)
+    : m_window(window), m_settings(settings), m_services(services)
 {}
+
+Zentrova::OutputSwitches& COutputCommandHost::Switches()
+{
+    return m_settings.output;
+}
 
 std::filesystem::path COutputCommandHost::AskOutputFile()
 {

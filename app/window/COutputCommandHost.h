@@ -4,14 +4,16 @@
 
 class IConnectionWindowServices;
 class QWidget;
+struct WindowSettings;
 
-// The Output menu's view of a connection window: the output file dialog, the delimiter and
-// maximum-rows dialogs, the program's messages and its file format.
+// The Output menu's view of a connection window: its output switches, the output file
+// dialog, the delimiter and maximum-rows dialogs, the program's messages and its file format.
 class COutputCommandHost : public Zentrova::IOutputCommandHost
 {
 public:
-    COutputCommandHost(QWidget& window, IConnectionWindowServices& services);
+    COutputCommandHost(QWidget& window, WindowSettings& settings, IConnectionWindowServices& services);
 
+    Zentrova::OutputSwitches& Switches() override;
     std::filesystem::path AskOutputFile() override;
     std::optional<Zentrova::DelimiterTexts> AskDelimiter(const Zentrova::DelimiterTexts& current) override;
     std::optional<int> AskMaxRows(int current) override;
@@ -20,5 +22,6 @@ public:
 
 private:
     QWidget& m_window;
+    WindowSettings& m_settings;
     IConnectionWindowServices& m_services;
 };

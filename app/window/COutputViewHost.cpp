@@ -1,9 +1,11 @@
 #include "app/window/COutputViewHost.h"
 
 #include "app/window/CKivDoc.h"
-#include "app/window/CSplitFrame.h"
+#include "app/window/IEditorTextRunner.h"
+#include "app/window/WindowSettings.h"
 #include "app/workspace/CsvExport.h"
 #include "app/workspace/IMessageSink.h"
+#include "app/workspace/OutputListModel.h"
 #include "app/workspace/RunController.h"
 #include "app/workspace/WorkspaceConnection.h"
 
@@ -11,9 +13,13 @@
 
 #include <algorithm>
 
-COutputViewHost::COutputViewHost(CSplitFrame& window, CKivDoc& doc, Zentrova::IMessageSink& messages)
+COutputViewHost::COutputViewHost(const CKivDoc& doc, const Zentrova::WorkspaceConnection& connection,
+                                 const Zentrova::RunController& run, const Zentrova::OutputListModel& list,
+                                 const WindowSettings& settings, Zentrova::IMessageSink& messages,
+                                 IEditorTextRunner& runner)
     : openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
-      exportPath([] { return Zentrova::CsvExportPath(); }), m_window(window), m_doc(doc), m_messages(messages)
+      exportPath([] { return Zentrova::CsvExportPath(); }), m_doc(doc), m_connection(connection), m_run(run),
+      m_list(list), m_settings(settings), m_messages(messages), m_runner(runner)
 {}
 
 bool COutputViewHost::IsSessionList() const
@@ -23,24 +29,24 @@ bool COutputViewHost::IsSessionList() const
 
 Zentrova::DbmsKindFlags COutputViewHost::DbmsFlags() const
 {
-    return m_window.Connection().Recognition().flags;
+    return m_connection.Recognition().flags;
 }
 
 std::u16string COutputViewHost::ExportDelimiter() const
 {
-    return m_window.Run().Format().delimiter;
+    return m_run.Format().delimiter;
 }
 
 int COutputViewHost::ExportColumnCount() const
 {
-    const int columns = m_window.List().ColumnCount();
-    const int results = m_window.Run().ResultColumnCount();
+    const int columns = m_list.ColumnCount();
+    const int results = m_run.ResultColumnCount();
     return m_bOwnListing || results <= 0 ? columns : std::min(results, columns);
 }
 
 bool COutputViewHost::ExportUnicode() const
 {
-    return m_window.m_bUnicodeFiles;
+    return m_settings.output.unicodeFiles;
 }
 
 std::filesystem::path COutputViewHost::ExportPath() const
@@ -61,5 +67,5 @@ int COutputViewHost::ShowMessage(const std::u16string& text, unsigned style, con
 
 void COutputViewHost::RunStatement(const std::u16string& statement)
 {
-    m_window.RunEditorText(statement);
+    m_runner.RunEditorText(statement);
 }

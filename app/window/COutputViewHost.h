@@ -7,18 +7,25 @@
 #include <functional>
 
 class CKivDoc;
-class CSplitFrame;
+class IEditorTextRunner;
+struct WindowSettings;
 
 namespace Zentrova {
 class IMessageSink;
-}
+class OutputListModel;
+class RunController;
+class WorkspaceConnection;
+} // namespace Zentrova
 
 // The output list's view of its connection window: the session-list flag, the recognised
 // product, the output delimiter and file format, the run road and the desktop's programs.
 class COutputViewHost : public IOutputViewHost
 {
 public:
-    COutputViewHost(CSplitFrame& window, CKivDoc& doc, Zentrova::IMessageSink& messages);
+    COutputViewHost(const CKivDoc& doc, const Zentrova::WorkspaceConnection& connection,
+                    const Zentrova::RunController& run, const Zentrova::OutputListModel& list,
+                    const WindowSettings& settings, Zentrova::IMessageSink& messages,
+                    IEditorTextRunner& runner);
 
     bool IsSessionList() const override;
     Zentrova::DbmsKindFlags DbmsFlags() const override;
@@ -36,10 +43,15 @@ public:
     std::function<bool(const QUrl&)> openUrl;
     std::function<std::filesystem::path()> exportPath;
     // The list shows a listing of its own (a compile) rather than a run's result.
-    bool m_bOwnListing = false;
+    void SetOwnListing(bool own) noexcept { m_bOwnListing = own; }
 
 private:
-    CSplitFrame& m_window;
-    CKivDoc& m_doc;
+    const CKivDoc& m_doc;
+    const Zentrova::WorkspaceConnection& m_connection;
+    const Zentrova::RunController& m_run;
+    const Zentrova::OutputListModel& m_list;
+    const WindowSettings& m_settings;
     Zentrova::IMessageSink& m_messages;
+    IEditorTextRunner& m_runner;
+    bool m_bOwnListing = false;
 };

@@ -94,13 +94,13 @@ CSplitFrame::CSplitFrame(IConnectionWindowServices& services)
     setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     m_run->Format().lineEnd = services.OutputSettings().lineEnd;
-    m_bUnicodeFiles = services.OutputSettings().unicodeFiles;
-    m_bByteOrderMark = services.OutputSettings().byteOrderMark;
+    m_settings.output.unicodeFiles = services.OutputSettings().unicodeFiles;
     m_doc->OnNewDocument();
     connect(m_doc, &CKivDoc::Changed, this, [this] { setWindowTitle(m_doc->Title()); });
     setWindowTitle(m_doc->Title());
     CreateClient();
-    m_commands = std::make_unique<CSplitFrameCommands>(*this, services, *m_view, *m_doc);
+    m_commands = std::make_unique<CSplitFrameCommands>(*this, m_settings, *m_run, *m_connection, services,
+                                                       *m_view, *m_doc);
     AddCommands();
     ApplyTheme(services.Theme());
 }
@@ -126,30 +126,32 @@ CSplitFrame::~CSplitFrame()
     delete m_listModel;
 }
 
-void CSplitFrame::CopySettings()
+void CSplitFrame::TakeSettings(bool logon)
 {
     const Zentrova::ConnectionSettings& settings = m_services.Settings();
-    m_strUser = settings.user;
-    m_strPassword = settings.password;
-    m_dataSource = settings.dataSource;
-    m_strProfileName = settings.profileName;
-    m_bHistory = settings.history;
-    m_run->Settings().autoQuitMaxRows = settings.haltAtMaximum;
-    m_bAppendToFile = settings.append;
-    m_bSynonyms = settings.synonyms;
-    m_bSystemTables = settings.systemTables;
-    m_run->Settings().maxRows = settings.maximumRows;
-    m_run->Settings().batch = settings.batchMode;
-    try {
-        m_run->Settings().logFile = Zentrova::WideToUtf8(m_services.OutputSettings().logFileName);
-    } catch (const std::range_error&) {
-        m_run->Settings().logFile.clear();
+    if (logon) {
+        m_settings.profileName = settings.profileName;
+        m_settings.dataSource = settings.dataSource;
+        m_settings.user = settings.user;
+        m_settings.password = settings.password;
+        m_run->Settings().batch = settings.batchMode;
+        try {
+            m_run->Settings().logFile = Zentrova::WideToUtf8(m_services.OutputSettings().logFileName);
+        } catch (const std::range_error&) {
+            m_run->Settings().logFile.clear();
+        }
     }
+    m_settings.history = settings.history;
+    m_settings.output.appendToFile = settings.append;
+    m_settings.tables.synonyms = settings.synonyms;
+    m_settings.tables.systemTables = settings.systemTables;
+    m_run->Settings().autoQuitMaxRows = settings.haltAtMaximum;
+    m_run->Settings().maxRows = settings.maximumRows;
 }
 
 bool CSplitFrame::Create()
 {
-    CopySettings();
+    TakeSettings(true);
     // Only the first window after the command line skips the logon dialog.
     const bool skipLogon = m_services.Settings().skipLogon;
     m_services.Settings().skipLogon = false;
@@ -167,15 +169,15 @@ bool CSplitFrame::Create()
 bool CSplitFrame::RunLogon()
 {
     CLogon logon(m_services.Directory(), m_services.Messages(), m_services.DialogOwner());
-    logon.SetUser(m_strUser);
-    logon.SetPassword(m_strPassword);
-    logon.SetProfileName(m_strProfileName);
-    logon.SetDataSource(m_dataSource);
+    logon.SetUser(m_settings.user);
+    logon.SetPassword(m_settings.password);
+    logon.SetProfileName(m_settings.profileName);
+    logon.SetDataSource(m_settings.dataSource);
     if (logon.exec() != QDialog::Accepted)
         return false;
-    m_strUser = logon.User();
-    m_strPassword = logon.Password();
-    m_dataSource = logon.DataSource().value_or(Zentrova::OdbcDsnPickerDsn{});
+    m_settings.user = logon.User();
+    m_settings.password = logon.Password();
+    m_settings.dataSource = logon.DataSource().value_or(Zentrova::OdbcDsnPickerDsn{});
     return true;
 }
 
@@ -218,7 +220,8 @@ void CSplitFrame::CreatePanes()
     if (m_outputPane)
         return;
     m_outputPane = new COutputPane(*m_listModel, m_services.FontOf(IConnectionWindowServices::Font::Output));
-    m_outputViewHost = std::make_unique<COutputViewHost>(*this, *m_doc, m_services.Messages());
+    m_outputViewHost = std::make_unique<COutputViewHost>(*m_doc, *m_connection, *m_run, m_list, m_settings,
+                                                         m_services.Messages(), *this);
     m_outputPane->View()->SetHost(m_outputViewHost.get());
     // The view's rows count against the list's memory budget.
     m_list.Rows().SetRowCharge(COutputView::kBytesPerRow);
@@ -295,8 +298,9 @@ void CSplitFrame::Connect()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_bSaveLayout = true;
-    const auto architecture = m_dataSource.architecture;
-    if (!m_connection->Connect(m_dataSource.name, m_strUser, m_strPassword, architecture)) {
+    const Zentrova::OdbcDsnPickerDsn& dataSource = m_settings.dataSource;
+    const auto architecture = dataSource.architecture;
+    if (!m_connection->Connect(dataSource.name, m_settings.user, m_settings.password, architecture)) {
         const auto& failure = *m_connection->LastFailure();
         Zentrova::ShowConnectFailure(m_list, failure);
         if (m_run->Settings().batch)
@@ -305,10 +309,10 @@ void CSplitFrame::Connect()
         QApplication::restoreOverrideCursor();
         return;
     }
-    const std::u16string dataSourceText = Zentrova::DataSourceText(m_dataSource.name, architecture);
+    const std::u16string dataSourceText = Zentrova::DataSourceText(dataSource.name, architecture);
     m_doc->m_architecture = architecture;
-    m_doc->SetConnectionTexts(m_strUser, dataSourceText);
-    m_strCaption = Zentrova::ConnectionCaption(m_strUser, m_dataSource.name, architecture);
+    m_doc->SetConnectionTexts(m_settings.user, dataSourceText);
+    m_strCaption = Zentrova::ConnectionCaption(m_settings.user, dataSource.name, architecture);
     m_services.SetConnectionText(Text(m_strCaption));
     m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags);
     if (m_ddl)
@@ -338,7 +342,7 @@ void CSplitFrame::InitImageLists()
 
 bool CSplitFrame::StartBatch()
 {
-    m_bAppendToFile = true;
+    m_settings.output.appendToFile = true;
     // A batch window is never shown: its output view need not follow the list.
     m_list.SetListener(nullptr);
     Zentrova::ConnectionSettings& settings = m_services.Settings();
@@ -431,13 +435,7 @@ void CSplitFrame::OnSqlRun()
 void CSplitFrame::OnToolsOptions()
 {
     m_services.RunOptionsDialog();
-    const Zentrova::ConnectionSettings& settings = m_services.Settings();
-    m_bHistory = settings.history;
-    m_run->Settings().autoQuitMaxRows = settings.haltAtMaximum;
-    m_bAppendToFile = settings.append;
-    m_bSynonyms = settings.synonyms;
-    m_bSystemTables = settings.systemTables;
-    m_run->Settings().maxRows = settings.maximumRows;
+    TakeSettings(false);
 }
 
 void CSplitFrame::RunEditorText(const std::u16string& text)
@@ -456,6 +454,11 @@ void CSplitFrame::OnExecuteBlock()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_run->OnExecuteBlock();
     QApplication::restoreOverrideCursor();
+}
+
+bool CSplitFrame::TableToolbarShown()
+{
+    return TablePane().m_bToolbarShown;
 }
 
 void CSplitFrame::OnToggleView()
@@ -487,7 +490,7 @@ void CSplitFrame::OnCompilePlsql()
         return;
     }
     m_doc->m_bSessionList = false;
-    OutputViewHost().m_bOwnListing = true;
+    OutputViewHost().SetOwnListing(true);
     SetBusy(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The busy state shows before the window blocks in the compile.
@@ -537,41 +540,42 @@ void CSplitFrame::RefreshTables(int kind)
     if (!m_tableLoad || m_tableLoad->IsLoading())
         return;
     m_doc->SetBusy(true);
+    TableTreeSwitches& tables = m_settings.tables;
     switch (kind) {
     case 1:
-        m_bMyTablesOnly = false;
-        m_bTablesOnly = true;
+        tables.myTablesOnly = false;
+        tables.tablesOnly = true;
         break;
     case 2:
-        m_bMyTablesOnly = true;
-        m_bTablesOnly = true;
+        tables.myTablesOnly = true;
+        tables.tablesOnly = true;
         break;
     case 3:
-        m_bMyTablesOnly = true;
-        m_bTablesOnly = false;
+        tables.myTablesOnly = true;
+        tables.tablesOnly = false;
         break;
     default:
-        m_bMyTablesOnly = false;
+        tables.myTablesOnly = false;
         break;
     }
     Zentrova::TableLoadSettings settings;
     settings.env = m_connection->Env();
-    settings.dataSource = m_dataSource.name;
-    settings.user = m_strUser;
-    settings.password = m_strPassword;
-    settings.architecture = m_dataSource.architecture;
+    settings.dataSource = m_settings.dataSource.name;
+    settings.user = m_settings.user;
+    settings.password = m_settings.password;
+    settings.architecture = m_settings.dataSource.architecture;
     settings.flags = m_connection->Recognition().flags;
-    settings.myTablesOnly = m_bMyTablesOnly;
-    settings.tablesOnly = m_bTablesOnly;
-    settings.synonyms = m_bSynonyms;
-    settings.systemTables = m_bSystemTables;
+    settings.myTablesOnly = tables.myTablesOnly;
+    settings.tablesOnly = tables.tablesOnly;
+    settings.synonyms = tables.synonyms;
+    settings.systemTables = tables.systemTables;
     m_tableLoad->Start(std::move(settings), [this] { OnTableListDone(); });
     m_doc->SetBusy(false);
 }
 
 void CSplitFrame::OnTableListDone()
 {
-    m_bTablesOnly = false;
+    m_settings.tables.tablesOnly = false;
 }
 
 void CSplitFrame::OnTableToolbarVisible()
@@ -766,7 +770,7 @@ void CSplitFrame::ClearSessionList()
     m_doc->m_bSessionList = false;
     // A run starts: the list shows its result from now on.
     if (m_outputViewHost)
-        m_outputViewHost->m_bOwnListing = false;
+        m_outputViewHost->SetOwnListing(false);
 }
 
 void CSplitFrame::SetSessionList()

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/shell/OdbcDsnPickerDsn.h"
 #include "app/window/CRunningDlg.h"
 #include "app/window/CTableView.h"
+#include "app/window/IWindowCommandsHost.h"
+#include "app/window/WindowSettings.h"
 #include "app/workspace/CommandTable.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/IWindowThread.h"
@@ -42,7 +43,8 @@ class WorkspaceConnection;
 class CSplitFrame : public QMainWindow,
                     public Zentrova::IRunHost,
                     public Zentrova::IWindowThread,
-                    public ITableBrowserHost
+                    public ITableBrowserHost,
+                    public IWindowCommandsHost
 {
     Q_OBJECT
 
@@ -52,7 +54,7 @@ public:
     // Ends a running statement and waits for it before the connections are freed.
     ~CSplitFrame() override;
 
-    // Copies the application's connection settings and builds the panes (a batch window's come
+    // Takes the application's connection settings and builds the panes (a batch window's come
     // when asked for); false when the window is not to be created.
     bool Create();
     // Every activation hands the caption to the main frame; the first one also connects,
@@ -66,8 +68,11 @@ public:
     // The window's command tables, first to last on the command route.
     std::vector<const Zentrova::CommandTable*> CommandTables() const;
     void OnSqlRun();
-    // Runs a command's own text through the run road, as the editor's command string.
-    void RunEditorText(const std::u16string& text);
+    // IWindowCommandsHost: runs a command's own text through the run road, as the editor's
+    // command string; the window is its commands' dialog parent.
+    void RunEditorText(const std::u16string& text) override;
+    QWidget& DialogParent() override { return *this; }
+    bool TableToolbarShown() override;
     void OnAbortQuery();
     void OnExecuteBlock();
     void OnToggleView();
@@ -78,7 +83,7 @@ public:
     // The look's caption bar: 22 pixels high in the 2003 look (theme 2), else 18.
     void ApplyTheme(int theme);
     // "Options..." (32790): the application's profile dialog, then the switches and the
-    // maximum rows copied again from the application.
+    // maximum rows taken again from the application.
     void OnToolsOptions();
 
     // The table tree: the four refresh commands (kind 1 tables only, 2 my tables only, 3 my
@@ -98,14 +103,11 @@ public:
                              const std::u16string& table) override;
     Zentrova::BrowserProduct Product() const override;
 
-    // The table tree's switches: list only the user's tables; list tables without columns
-    // (cleared when a load ends).
-    bool m_bMyTablesOnly = false;
-    bool m_bTablesOnly = false;
-
     // The commands around the run: script files, printing, find, the Output menu and others.
     CSplitFrameCommands& Commands() const noexcept { return *m_commands; }
     CKivDoc& Document() const noexcept { return *m_doc; }
+    // What the window connects with and its switches.
+    const WindowSettings& Settings() const noexcept { return m_settings; }
     CSqlView& Editor() const noexcept { return *m_view; }
     Zentrova::RunController& Run() noexcept { return *m_run; }
     // The window's worker thread for blocking calls.
@@ -144,24 +146,13 @@ public:
     void PostAppExit() override;
     int ShowMessage(const std::u16string& text, unsigned style) override;
 
-    // Connection settings copied from the application.
-    std::u16string m_strProfileName;
-    Zentrova::OdbcDsnPickerDsn m_dataSource;
-    std::u16string m_strUser;
-    std::u16string m_strPassword;
-    bool m_bHistory = true;
-    bool m_bAppendToFile = true;
-    bool m_bSynonyms = true;
-    bool m_bSystemTables = true;
-    // Copied from the main frame.
-    bool m_bUnicodeFiles = false;
-    bool m_bByteOrderMark = false;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CopySettings();
+    // The one place the application's connection settings come in: all of them when the
+    // window is created, the switches and row limits after "Options...".
+    void TakeSettings(bool logon);
     // The logon dialog; false when it was cancelled.
     bool RunLogon();
     void CreateClient();
@@ -177,6 +168,7 @@ private:
     void AddCommands();
 
     IConnectionWindowServices& m_services;
+    WindowSettings m_settings;
     CKivDoc* m_doc;
     CSqlView* m_view = nullptr;
     Zentrova::OutputListModel m_list;

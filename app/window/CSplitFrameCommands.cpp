@@ -1,11 +1,11 @@
 #include "app/window/CSplitFrameCommands.h"
 
 #include "app/window/CFindReplaceDlg.h"
-#include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
-#include "app/window/CTablePane.h"
 #include "app/window/CViewSql.h"
 #include "app/window/IConnectionWindowServices.h"
+#include "app/window/IWindowCommandsHost.h"
+#include "app/window/WindowSettings.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
 #include "app/workspace/WorkspaceConnection.h"
@@ -14,17 +14,17 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-CSplitFrameCommands::CSplitFrameCommands(CSplitFrame& window, IConnectionWindowServices& services,
-                                         CSqlView& view, CKivDoc& doc)
-    : m_window(window), m_services(services), m_view(view),
-      m_scriptHost(view, doc, window, [&window] { return window.m_bUnicodeFiles; }), m_script(m_scriptHost),
-      m_outputHost(window, services),
-      m_output(window.Run(), window.m_bAppendToFile, window.m_bUnicodeFiles, m_outputHost),
-      m_historyHost(window, services,
-                    [&window, &view](const std::u16string& text) {
-                        view.SetCommandString(text);
-                        window.Run().RunEditorText();
-                    }),
+CSplitFrameCommands::CSplitFrameCommands(IWindowCommandsHost& window, WindowSettings& settings,
+                                         Zentrova::RunController& run,
+                                         const Zentrova::WorkspaceConnection& connection,
+                                         IConnectionWindowServices& services, CSqlView& view, CKivDoc& doc)
+    : m_window(window), m_settings(settings), m_run(run), m_connection(connection), m_services(services),
+      m_view(view),
+      m_scriptHost(view, doc, services.Messages(), [&settings] { return settings.output.unicodeFiles; }),
+      m_script(m_scriptHost), m_outputHost(window.DialogParent(), settings, services),
+      m_output(run, m_outputHost),
+      m_historyHost(window.DialogParent(), services,
+                    [&window](const std::u16string& text) { window.RunEditorText(text); }),
       m_history(services.History(), m_historyHost)
 {
     AddCommands();
@@ -71,7 +71,7 @@ void CSplitFrameCommands::AddCommands()
         .Add(ID_NARROW_SPLIT, [this] { OnNarrowSplit(); })
         // Only the history commands follow the switch; the bar itself stays.
         .Add(
-            ID_SHOW_HISTORY_BARS, [this] { m_window.m_bHistory = !m_window.m_bHistory; },
+            ID_SHOW_HISTORY_BARS, [this] { m_settings.history = !m_settings.history; },
             [](const Context& context) { return CheckedIf(context.history); })
         // The combo box's own command does nothing.
         .Add(ID_HISTORY_COMBO, [] {})
@@ -86,45 +86,44 @@ void CSplitFrameCommands::AddCommands()
             ID_COPY_FROM_HISTORY, [this] { m_history.OnCopyFromHistory(); }, HistorySelection)
         .Add(
             ID_PASTE_TO_HISTORY, [this] { m_history.OnPasteToHistory(); }, HistorySwitch)
-        .Add(ID_RERUN_LAST_STATEMENT, [this] { m_window.Run().OnRerunLastStatement(); });
+        .Add(ID_RERUN_LAST_STATEMENT, [this] { m_run.OnRerunLastStatement(); });
 }
 
 void CSplitFrameCommands::FillContext(Zentrova::CommandContext& context) const
 {
-    Zentrova::RunController& run = m_window.Run();
-    const Zentrova::OutputDestination& output = run.Output();
+    const Zentrova::OutputDestination& output = m_run.Output();
     context.windowActive = true;
-    context.sqlServer = m_window.Connection().Recognition().flags.m_bSqlServer;
-    context.running = run.IsRunning();
+    context.sqlServer = m_connection.Recognition().flags.m_bSqlServer;
+    context.running = m_run.IsRunning();
     context.outList = output.m_bOutList;
     context.outEdit = output.m_bOutEdit;
     context.outFileList = output.m_bOutFileList;
     context.outFileOnly = output.m_bOutFileOnly;
-    context.autoQuitMaxRows = run.Settings().autoQuitMaxRows;
-    context.appendToFile = m_window.m_bAppendToFile;
-    context.unicodeFiles = m_window.m_bUnicodeFiles;
-    context.tableToolbarVisible = m_window.TablePane().m_bToolbarShown;
-    context.history = m_window.m_bHistory;
+    context.autoQuitMaxRows = m_run.Settings().autoQuitMaxRows;
+    context.appendToFile = m_settings.output.appendToFile;
+    context.unicodeFiles = m_settings.output.unicodeFiles;
+    context.tableToolbarVisible = m_window.TableToolbarShown();
+    context.history = m_settings.history;
     context.historySelected = m_services.HistorySelected();
 }
 
 void CSplitFrameCommands::OnViewLastSql()
 {
-    CViewSql dialog(QString::fromStdU16String(m_window.Run().LastSql()), &m_window);
+    CViewSql dialog(QString::fromStdU16String(m_run.LastSql()), &m_window.DialogParent());
     dialog.exec();
 }
 
 void CSplitFrameCommands::OnFilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, &m_window);
+    QPrintDialog dialog(&printer, &m_window.DialogParent());
     if (dialog.exec() == QDialog::Accepted)
         m_view.PrintTo(printer);
 }
 
 void CSplitFrameCommands::OnFilePrintPreview()
 {
-    QPrintPreviewDialog preview(&m_window);
+    QPrintPreviewDialog preview(&m_window.DialogParent());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &m_view,
                      [this](QPrinter* printer) { m_view.PrintTo(*printer); });
     preview.exec();
@@ -135,7 +134,7 @@ void CSplitFrameCommands::OnEditFindReplace(bool replace)
     if (m_findReplace && m_findReplace->IsReplace() != replace)
         m_findReplace->close();
     if (!m_findReplace || m_findReplace->IsReplace() != replace) {
-        m_findReplace = new CFindReplaceDlg(m_view, replace, &m_window);
+        m_findReplace = new CFindReplaceDlg(m_view, replace, &m_window.DialogParent());
         m_findReplace->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_findReplace->show();

@@ -13,9 +13,15 @@
 #include <QPointer>
 
 class CKivDoc;
-class CSplitFrame;
 class CSqlView;
 class IConnectionWindowServices;
+class IWindowCommandsHost;
+struct WindowSettings;
+
+namespace Zentrova {
+class RunController;
+class WorkspaceConnection;
+} // namespace Zentrova
 
 // The connection window's commands around the run: the editor's script files, printing,
 // find and replace, the Output menu, "View last SQL statement", "Narrow Split", the history
@@ -24,8 +30,10 @@ class IConnectionWindowServices;
 class CSplitFrameCommands
 {
 public:
-    CSplitFrameCommands(CSplitFrame& window, IConnectionWindowServices& services, CSqlView& view,
-                        CKivDoc& doc);
+    // The window's settings are changed in place by the switches.
+    CSplitFrameCommands(IWindowCommandsHost& window, WindowSettings& settings, Zentrova::RunController& run,
+                        const Zentrova::WorkspaceConnection& connection, IConnectionWindowServices& services,
+                        CSqlView& view, CKivDoc& doc);
 
     // The commands, their handlers and their rules.
     const Zentrova::CommandTable& Table() const noexcept { return m_table; }
@@ -44,14 +52,18 @@ public:
     CFindReplaceDlg* FindReplaceDialog() const { return m_findReplace; }
     // "Narrow Split" (32842) flips the flag; nothing reads it.
     void OnNarrowSplit() { m_bNarrowSplit = !m_bNarrowSplit; }
-    bool m_bNarrowSplit = false;
+    bool IsNarrowSplit() const noexcept { return m_bNarrowSplit; }
 
 private:
     void AddCommands();
 
-    CSplitFrame& m_window;
+    IWindowCommandsHost& m_window;
+    WindowSettings& m_settings;
+    Zentrova::RunController& m_run;
+    const Zentrova::WorkspaceConnection& m_connection;
     IConnectionWindowServices& m_services;
     CSqlView& m_view;
+    bool m_bNarrowSplit = false;
     QPointer<CFindReplaceDlg> m_findReplace;
     CSqlScriptHost m_scriptHost;
     Zentrova::SqlScriptCommands m_script;

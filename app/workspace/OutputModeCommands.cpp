@@ -29,7 +29,8 @@ bool OutputModeCommands::OnOutFileList()
     const std::filesystem::path path = m_host.AskOutputFile();
     if (path.empty())
         return false;
-    if (!output.OpenFile(path, m_bAppendToFile, m_bUnicodeFiles)) {
+    const OutputSwitches& switches = m_host.Switches();
+    if (!output.OpenFile(path, switches.appendToFile, switches.unicodeFiles)) {
         m_host.ShowMessage(u"Output File Open Failed!", IMessageSink::MB_OK);
         return false;
     }
@@ -56,7 +57,8 @@ void OutputModeCommands::OnSetFileDelimiter()
 
 void OutputModeCommands::OnToggleAppend()
 {
-    m_bAppendToFile = !m_bAppendToFile;
+    bool& append = m_host.Switches().appendToFile;
+    append = !append;
 }
 
 void OutputModeCommands::OnSetMaxRows()
@@ -72,8 +74,9 @@ void OutputModeCommands::OnAutoQuitMaxRows()
 
 void OutputModeCommands::OnToggleUnicode()
 {
-    m_bUnicodeFiles = !m_bUnicodeFiles;
-    m_host.SaveFileFormat(m_bUnicodeFiles);
+    bool& unicode = m_host.Switches().unicodeFiles;
+    unicode = !unicode;
+    m_host.SaveFileFormat(unicode);
 }
 
 } // namespace Zentrova

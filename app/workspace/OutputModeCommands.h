@@ -20,11 +20,23 @@ struct DelimiterTexts
     bool operator==(const DelimiterTexts&) const = default;
 };
 
-// What the Output menu's commands need of the window: its dialogs and the main frame's
-// file format.
+// The window's switches of the output file: append to it rather than create it anew, and
+// write it in Unicode (UTF-16) rather than narrow text.
+struct OutputSwitches
+{
+    bool appendToFile = true;
+    bool unicodeFiles = false;
+
+    bool operator==(const OutputSwitches&) const = default;
+};
+
+// What the Output menu's commands need of the window: its output switches, its dialogs and
+// the main frame's file format.
 class IOutputCommandHost : public IMessageSink
 {
 public:
+    // The window's switches, changed in place by the commands.
+    virtual OutputSwitches& Switches() = 0;
     // The output file dialog; an empty path when it was cancelled.
     virtual std::filesystem::path AskOutputFile() = 0;
     // The delimiter dialog, started with the current texts; no value on Cancel.
@@ -41,10 +53,7 @@ public:
 class OutputModeCommands
 {
 public:
-    // The switches belong to the window and are changed in place.
-    OutputModeCommands(RunController& run, bool& appendToFile, bool& unicodeFiles, IOutputCommandHost& host)
-        : m_run(run), m_bAppendToFile(appendToFile), m_bUnicodeFiles(unicodeFiles), m_host(host)
-    {}
+    OutputModeCommands(RunController& run, IOutputCommandHost& host) : m_run(run), m_host(host) {}
 
     // Out -> List Only (32777) and Close File (32791): closes a file that was open.
     void OnOutListOnly();
@@ -69,8 +78,6 @@ public:
 
 private:
     RunController& m_run;
-    bool& m_bAppendToFile;
-    bool& m_bUnicodeFiles;
     IOutputCommandHost& m_host;
 };
 

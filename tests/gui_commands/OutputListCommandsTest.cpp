@@ -5,6 +5,7 @@
 #include "app/window/COutputView.h"
 #include "app/window/COutputViewHost.h"
 #include "app/window/CSplitFrame.h"
+#include "app/window/CSplitFrameCommands.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
@@ -179,7 +180,8 @@ TEST_F(OutputListCommands, ExcelItWritesTheFileAndOpensIt)
 
     // A semicolon delimiter and UTF-16 files.
     window.Run().Format().delimiter = u";";
-    window.m_bUnicodeFiles = true;
+    window.Commands().Output().OnToggleUnicode();
+    ASSERT_TRUE(window.Settings().output.unicodeFiles);
     View(window).OnExcelIt();
     const std::string bytes = ReadBytes(dir / "dorvex.csv");
     EXPECT_EQ(bytes.substr(0, 4), std::string("i\0d\0", 4));

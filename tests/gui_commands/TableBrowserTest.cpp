@@ -97,7 +97,7 @@ TEST_F(TableBrowser, SqliteTreeMenusKeysAndQueries)
     EXPECT_EQ(CTableView::ItemData(people).image, 17);
     ASSERT_GE(people->childCount(), 2);
     EXPECT_EQ(CTableView::ItemData(people->child(0)).column, u"id");
-    EXPECT_FALSE(window.m_bTablesOnly);
+    EXPECT_FALSE(window.Settings().tables.tablesOnly);
 
     // Right click: the table menu with SQLite's enabling (an unrecognised product).
     RightClick(tree, people);
@@ -158,13 +158,13 @@ TEST_F(TableBrowser, RefreshKindsAndSecondRefreshIgnored)
     window.RefreshTables(4);
     EXPECT_TRUE(window.IsLoadingTables());
     window.RefreshTables(1); // ignored: the switches stay those of the running load
-    EXPECT_FALSE(window.m_bTablesOnly);
+    EXPECT_FALSE(window.Settings().tables.tablesOnly);
     EXPECT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
     people = Find(tree, "people");
     ASSERT_NE(people, nullptr);
     EXPECT_EQ(people->childCount(), 2);
     Trigger(window, ID_REFRESH_MY_TABLES_ONLY);
-    EXPECT_TRUE(window.m_bMyTablesOnly);
+    EXPECT_TRUE(window.Settings().tables.myTablesOnly);
     EXPECT_NE(Find(tree, "people"), nullptr);
 }
 

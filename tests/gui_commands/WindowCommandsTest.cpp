@@ -217,20 +217,20 @@ TEST_F(WindowCommands, SwitchesFlipTheirCheckMarksAndUnicodeIsSaved)
         Trigger(id);
         EXPECT_EQ(Checked(id), before);
     }
-    const bool history = window.m_bHistory;
+    const bool history = window.Settings().history;
     Trigger(ID_SHOW_HISTORY_BARS);
-    EXPECT_EQ(window.m_bHistory, !history);
+    EXPECT_EQ(window.Settings().history, !history);
     const bool autoQuit = window.Run().Settings().autoQuitMaxRows;
     Trigger(ID_AUTO_QUIT_MAX_ROWS);
     EXPECT_EQ(window.Run().Settings().autoQuitMaxRows, !autoQuit);
-    ASSERT_TRUE(window.m_bAppendToFile);
+    ASSERT_TRUE(window.Settings().output.appendToFile);
     Trigger(ID_APPEND_TO_FILE);
-    EXPECT_FALSE(window.m_bAppendToFile);
+    EXPECT_FALSE(window.Settings().output.appendToFile);
 
     ASSERT_FALSE(Checked(ID_TOGGLE_UNICODE));
     Trigger(ID_TOGGLE_UNICODE);
     EXPECT_TRUE(Checked(ID_TOGGLE_UNICODE));
-    EXPECT_TRUE(window.m_bUnicodeFiles);
+    EXPECT_TRUE(window.Settings().output.unicodeFiles);
     EXPECT_TRUE(m_app->MainFrame().m_output.unicodeFiles);
     EXPECT_TRUE(CKivSettings(m_app->Store().File()).ReadUnicodeFiles());
 
@@ -494,9 +494,9 @@ TEST_F(WindowCommands, LookCommandsCheckTheirItems)
     Trigger(ID_LARGE_ICONS);
     EXPECT_EQ(frame.Bars().StandardBar()->iconSize(), QSize(16, 16));
 
-    const bool narrow = m_app->MainFrame().ActiveConnectionWindow()->Commands().m_bNarrowSplit;
+    const bool narrow = m_app->MainFrame().ActiveConnectionWindow()->Commands().IsNarrowSplit();
     Trigger(ID_NARROW_SPLIT);
-    EXPECT_NE(m_app->MainFrame().ActiveConnectionWindow()->Commands().m_bNarrowSplit, narrow);
+    EXPECT_NE(m_app->MainFrame().ActiveConnectionWindow()->Commands().IsNarrowSplit(), narrow);
 }
 
 TEST_F(WindowCommands, EnablingFollowsTheWindowAndItsDataSource)

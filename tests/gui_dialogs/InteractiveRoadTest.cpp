@@ -125,9 +125,9 @@ TEST_F(InteractiveRoadTest, NewConnectionOnTheDemoRunsAQuery)
     ASSERT_TRUE(window);
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_TRUE(window->Connection().IsConnected());
-    EXPECT_EQ(window->m_dataSource.name, u"DorvexDemo");
-    EXPECT_EQ(window->m_dataSource.architecture, Zentrova::Architecture::Bits64);
-    EXPECT_EQ(window->m_strUser, u"demo");
+    EXPECT_EQ(window->Settings().dataSource.name, u"DorvexDemo");
+    EXPECT_EQ(window->Settings().dataSource.architecture, Zentrova::Architecture::Bits64);
+    EXPECT_EQ(window->Settings().user, u"demo");
     EXPECT_EQ(window->Caption(), u"demo (DorvexDemo (64bit))");
 
     window->Editor().setPlainText(QStringLiteral("select id, name from people order by id"));
@@ -179,7 +179,7 @@ TEST_F(InteractiveRoadTest, OptionsChangesTheSettingsOfTheWindowAndOfNewOnes)
     EXPECT_TRUE(settings.haltAtMaximum);
     EXPECT_EQ(window->Run().Settings().maxRows, 2) << "the open window copies the maximum rows again";
     EXPECT_TRUE(window->Run().Settings().autoQuitMaxRows);
-    EXPECT_EQ(window->m_strUser, u"demo") << "its user and data source stay";
+    EXPECT_EQ(window->Settings().user, u"demo") << "its user and data source stay";
 
     Zentrova::ProfileFile file;
     ASSERT_TRUE(file.LoadProfiles(m_profilePath, m_app.Messages()));

@@ -18,10 +18,12 @@ using Dorvex::Test::WriteBytes;
 using Zentrova::DelimiterTexts;
 using Mode = Zentrova::OutputDestination::Mode;
 
-// Answers the dialogs from prepared values and records what they were started with.
+// Keeps the switches, answers the dialogs from prepared values and records what they were
+// started with.
 class FakeOutputHost : public Zentrova::IOutputCommandHost
 {
 public:
+    Zentrova::OutputSwitches& Switches() override { return switches; }
     std::filesystem::path AskOutputFile() override
     {
         ++fileDialogs;
@@ -44,6 +46,7 @@ public:
         return DefaultAnswer(style);
     }
 
+    Zentrova::OutputSwitches switches;
     std::filesystem::path outputFile;
     int fileDialogs = 0;
     std::optional<DelimiterTexts> delimiterAnswer;
@@ -69,10 +72,8 @@ protected:
     Zentrova::WindowWorker worker{runHost};
     Zentrova::OutputListModel list;
     Zentrova::RunController run{runHost, worker, list};
-    bool append = true;
-    bool unicode = false;
     FakeOutputHost host;
-    Zentrova::OutputModeCommands commands{run, append, unicode, host};
+    Zentrova::OutputModeCommands commands{run, host};
 };
 
 TEST_F(OutputModeCommandsTest, EachModeCommandSetsItsMode)
@@ -126,14 +127,14 @@ TEST_F(OutputModeCommandsTest, OpensTheFileByTheAppendAndUnicodeSwitches)
     EXPECT_EQ(ReadBytes(path), "old\r\nnew\r\n");
 
     commands.OnToggleAppend();
-    ASSERT_FALSE(append);
+    ASSERT_FALSE(host.switches.appendToFile);
     ASSERT_TRUE(commands.OnOutFileList());
     WriteLine(u"anew\n");
     commands.OnOutListOnly();
     EXPECT_EQ(ReadBytes(path), "anew\r\n");
 
     commands.OnToggleUnicode();
-    ASSERT_TRUE(unicode);
+    ASSERT_TRUE(host.switches.unicodeFiles);
     commands.OnOutFileOnly();
     ASSERT_EQ(run.Output().GetMode(), Mode::FileOnly);
     WriteLine(u"w\n");
@@ -183,10 +184,10 @@ TEST_F(OutputModeCommandsTest, SwitchesFlipAndUnicodeIsSavedAsTheFileFormat)
     commands.OnAutoQuitMaxRows();
     EXPECT_TRUE(run.Settings().autoQuitMaxRows);
     commands.OnToggleAppend();
-    EXPECT_FALSE(append);
+    EXPECT_FALSE(host.switches.appendToFile);
     commands.OnToggleUnicode();
     commands.OnToggleUnicode();
-    EXPECT_FALSE(unicode);
+    EXPECT_FALSE(host.switches.unicodeFiles);
     EXPECT_EQ(host.savedFormats, (std::vector<bool>{true, false}));
 }
 
