@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frame/CKivMessageSink.h"
+#include "app/frame/IKivApplication.h"
 #include "app/shell/CommandLineProcessing.h"
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/PasswordCipher.h"
@@ -25,7 +26,7 @@ class CSplitFrame;
 // The application object: brings the program up (client library, main frame, profile
 // defaults, command line), keeps the connection settings that new connection windows copy,
 // handles the application's commands and gives the batch exit code at the end.
-class CKiv : public QObject
+class CKiv : public QObject, public IKivApplication
 {
     Q_OBJECT
 
@@ -51,12 +52,12 @@ public:
     // is not 0, else the event loop's.
     int ExitInstance(int loopCode) const;
 
-    Zentrova::ConnectionSettings& Settings() noexcept { return m_settings; }
-    const Zentrova::ProfileDirectory& Directory() const noexcept { return m_directory; }
+    Zentrova::ConnectionSettings& Settings() noexcept override { return m_settings; }
+    const Zentrova::ProfileDirectory& Directory() const noexcept override { return m_directory; }
     const std::filesystem::path& ProfilePath() const noexcept { return m_profilePath; }
     const Zentrova::PasswordCipher& Cipher() const { return *m_cipher; }
-    CKivMessageSink& Messages() noexcept { return m_messages; }
-    CKivSettings& Store() noexcept { return *m_store; }
+    CKivMessageSink& Messages() noexcept override { return m_messages; }
+    CKivSettings& Store() noexcept override { return *m_store; }
     CMainFrame& MainFrame() const noexcept { return *m_mainFrame; }
 
     // Commands of the application.
@@ -68,9 +69,9 @@ public:
     void OnAppAbout();
     // "Options..." (32790): the connection profile dialog; on OK its profile becomes the
     // settings of new connection windows. True when the dialog ended with OK.
-    bool OnToolsOptions();
+    bool OnToolsOptions() override;
     // Posts the exit (57665) to the main frame.
-    void PostAppExit();
+    void PostAppExit() override;
 
 private:
     // The command line's options that decide how messages are shown, read before start-up;

@@ -1,8 +1,9 @@
 #include "app/frame/CKivWindowServices.h"
 
-#include "app/frame/CKiv.h"
+#include "app/frame/CKivMessageSink.h"
 #include "app/frame/CKivSettings.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/IKivApplication.h"
 
 #include <QComboBox>
 

@@ -2,14 +2,14 @@
 
 #include "app/window/IConnectionWindowServices.h"
 
-class CKiv;
 class CMainFrame;
+class IKivApplication;
 
 // The connection windows' services from the application object and the main frame.
 class CKivWindowServices : public IConnectionWindowServices
 {
 public:
-    CKivWindowServices(CKiv& app, CMainFrame& mainFrame) : m_app(app), m_mainFrame(mainFrame) {}
+    CKivWindowServices(IKivApplication& app, CMainFrame& mainFrame) : m_app(app), m_mainFrame(mainFrame) {}
 
     Zentrova::ConnectionSettings& Settings() override;
     const Zentrova::ProfileDirectory& Directory() const override;
@@ -36,6 +36,6 @@ public:
     QWidget* DialogOwner() override;
 
 private:
-    CKiv& m_app;
+    IKivApplication& m_app;
     CMainFrame& m_mainFrame;
 };
