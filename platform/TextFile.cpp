@@ -199,6 +199,26 @@ bool TextFile::Write(std::u16string_view text)
     return !m_failed;
 }
 
+bool TextFile::WriteExact(std::u16string_view text)
+{
+    if (m_encoding != Encoding::Narrow)
+        return Write(text);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(u'\n', start);
+        if (!Write(text.substr(start, end - start)))
+            return false;
+        if (end == std::u16string_view::npos)
+            return true;
+        char* out = WriteSpace(1);
+        if (!out)
+            return false;
+        *out = '\n';
+        if (!Written(1))
+            return false;
+        start = end + 1;
+    }
+}
+
 char* TextFile::GrowSpace(std::size_t bytes)
 {
     if (!IsOpen())

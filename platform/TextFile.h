@@ -52,6 +52,8 @@ public:
 
     // Writes the text; false on a write failure (of this or an earlier text).
     bool Write(std::u16string_view text);
+    // Writes the text without turning "\n" into "\r\n" in narrow mode; as Write otherwise.
+    bool WriteExact(std::u16string_view text);
 
     // Room for that many bytes that the caller writes into the buffer as the file's mode
     // encodes them; nullptr when the file is not open. The room holds until the next call on

@@ -164,9 +164,11 @@ void COutputView::OnExcelIt()
         return;
     const auto& list = m_model.List();
     const std::u16string delimiter(Zentrova::TranslateEscape(m_host->ExportDelimiter()));
-    const std::u16string text = Zentrova::CsvText(list, m_host->ExportColumnCount(), delimiter);
+    const bool unicode = m_host->ExportUnicode();
+    const std::u16string text =
+        Zentrova::CsvText(list, m_host->ExportColumnCount(), delimiter, Zentrova::CsvLineEnd(unicode));
     const std::filesystem::path path = m_host->ExportPath();
-    const auto written = Zentrova::WriteCsvFile(path, text, m_host->ExportUnicode());
+    const auto written = Zentrova::WriteCsvFile(path, text, unicode);
     if (written != Zentrova::CsvWriteResult::Written) {
         m_host->ShowMessage(Zentrova::CsvWriteFailureText(written, path), IMessageSink::MB_OK);
         return;

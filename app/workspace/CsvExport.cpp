@@ -1,6 +1,7 @@
 #include "app/workspace/CsvExport.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "platform/FileReplace.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TextFile.h"
 
@@ -13,14 +14,17 @@ std::filesystem::path CsvExportPath()
 
 CsvWriteResult WriteCsvFile(const std::filesystem::path& path, std::u16string_view text, bool unicode)
 {
-    Platform::TextFile file;
-    const auto encoding =
-        unicode ? Platform::TextFile::Encoding::Utf16 : Platform::TextFile::Encoding::Narrow;
-    if (!file.Open(path, Platform::TextFile::Access::Write, encoding))
+    using Platform::TextFile;
+    const auto encoding = unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow;
+    switch (Platform::ReplaceFile(path, encoding, [text](TextFile& file) { return file.WriteExact(text); })) {
+    case Platform::ReplaceResult::Replaced:
+        return CsvWriteResult::Written;
+    case Platform::ReplaceResult::NotCreated:
         return CsvWriteResult::CreateFailed;
-    const bool written = file.Write(text);
-    const bool closed = file.Close();
-    return written && closed ? CsvWriteResult::Written : CsvWriteResult::WriteFailed;
+    case Platform::ReplaceResult::NotWritten:
+        break;
+    }
+    return CsvWriteResult::WriteFailed;
 }
 
 std::u16string CsvWriteFailureText(CsvWriteResult result, const std::filesystem::path& path)

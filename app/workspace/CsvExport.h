@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Zentrova {
 
@@ -17,8 +18,15 @@ enum class CsvWriteResult
     WriteFailed,  // a write or the close failed: the file is not whole
 };
 
-// Writes the text to the file, replacing it: narrow text (UTF-8, "\n" written as "\r\n") or
-// UTF-16 little-endian.
+// How the lines of the file end: "\r\n" in narrow text, "\n" in UTF-16.
+constexpr std::u16string_view CsvLineEnd(bool unicode) noexcept
+{
+    return unicode ? u"\n" : u"\r\n";
+}
+
+// Writes the text byte for byte as UTF-8 or UTF-16 little-endian (its line ends as they
+// stand) to a new private file that then replaces the path: a symbolic link there is
+// replaced, never followed, and a failed write leaves the old file whole.
 CsvWriteResult WriteCsvFile(const std::filesystem::path& path, std::u16string_view text, bool unicode);
 
 // The message box text for a failed write of the file.

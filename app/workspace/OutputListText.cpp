@@ -14,14 +14,15 @@ bool NeedsQuotes(std::u16string_view value, std::u16string_view delimiter)
     return !delimiter.empty() && value.find(delimiter) != std::u16string_view::npos;
 }
 
-void AppendCsvLine(std::u16string& out, int columns, std::u16string_view delimiter, const auto& cellAt)
+void AppendCsvLine(std::u16string& out, int columns, std::u16string_view delimiter,
+                   std::u16string_view lineEnd, const auto& cellAt)
 {
     for (int c = 0; c < columns; ++c) {
         if (c > 0)
             out.append(delimiter);
         out += CsvField(cellAt(c), delimiter);
     }
-    out += u'\n';
+    out.append(lineEnd);
 }
 
 } // namespace
@@ -42,14 +43,15 @@ std::u16string CsvField(std::u16string_view value, std::u16string_view delimiter
     return field;
 }
 
-std::u16string CsvText(const OutputListModel& list, int columns, std::u16string_view delimiter)
+std::u16string CsvText(const OutputListModel& list, int columns, std::u16string_view delimiter,
+                       std::u16string_view lineEnd)
 {
     columns = std::clamp(columns, 0, list.ColumnCount());
     std::u16string out;
-    AppendCsvLine(out, columns, delimiter,
+    AppendCsvLine(out, columns, delimiter, lineEnd,
                   [&](int c) -> const std::u16string& { return list.ColumnAt(c).heading; });
     for (int row = 0; row < list.RowCount(); ++row)
-        AppendCsvLine(out, columns, delimiter, [&](int c) { return list.Cell(row, c); });
+        AppendCsvLine(out, columns, delimiter, lineEnd, [&](int c) { return list.Cell(row, c); });
     return out;
 }
 

@@ -182,6 +182,8 @@ void RunController::ExecuteStatement()
     }
 
     m_nParamCount = 0;
+    if (IsFirstStatement())
+        m_nWidestResult = 0;
     const std::u16string& statement = m_cursor.m_strStatement;
     if (statement.find(u'{') != std::u16string::npos) {
         const std::u16string lower = ToLower(statement);

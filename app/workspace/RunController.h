@@ -121,8 +121,9 @@ public:
     // The request of the current or last run.
     const RunRequest& Request() const noexcept { return m_request; }
     const StatementCursor& Cursor() const noexcept { return m_cursor; }
-    // The result columns of the last statement that gave a result set.
-    int ResultColumnCount() const noexcept { return m_nColumnCount; }
+    // The most result columns a statement of the current or last run gave: the list's first
+    // columns that hold result values.
+    int ResultColumnCount() const noexcept { return m_nWidestResult; }
 
 private:
     struct ParamBuffer
@@ -241,6 +242,7 @@ private:
     int m_nParamCount = 0;
     int m_nLargeResultChoice = kLargeResultNone;
     int m_nColumnCount = 0;
+    int m_nWidestResult = 0;
     SQLRETURN m_nExecResult = SQL_SUCCESS;
     std::u16string m_strRunText;
     std::u16string m_strLastSql;

@@ -166,6 +166,7 @@ void RunController::DescribeAndBindColumns()
         count = kMaxColumns;
     }
     m_nColumnCount = count;
+    m_nWidestResult = std::max<int>(m_nWidestResult, count);
     m_writer.BeginResult(m_settings.batch);
     m_columns.assign(static_cast<std::size_t>(count), {});
     m_rowValues.assign(static_cast<std::size_t>(count), {});

@@ -175,7 +175,7 @@ TEST_F(OutputListCommands, ExcelItWritesTheFileAndOpensIt)
                               Zentrova::WideToUtf8(window.List().ColumnAt(3).heading) + "\r\n";
     // The run's result columns, not its heading column.
     EXPECT_EQ(ReadBytes(dir / "dorvex.csv"),
-              line1 + "0 rows select'd,,,\r\n1,\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n");
+              line1 + "0 rows select'd,,,\r\n1,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\r\n");
     EXPECT_TRUE(m_messages.empty());
 
     // A semicolon delimiter and UTF-16 files.
@@ -202,6 +202,25 @@ TEST_F(OutputListCommands, ExcelItWritesTheFileAndOpensIt)
     EXPECT_TRUE(m_messages.front().starts_with(u"An attempt to create the file\n"))
         << Zentrova::WideToUtf8(m_messages.front());
     EXPECT_EQ(opened.size(), 3u);
+}
+
+// A script whose results have fewer columns later on: every row keeps all its values.
+TEST_F(OutputListCommands, ExcelItWritesEveryResultColumnOfAScript)
+{
+    CSplitFrame& window = Open();
+    TempDir dir("dorvex-excel");
+    window.OutputViewHost().exportPath = [&] {
+        return dir / "dorvex.csv";
+    };
+    window.OutputViewHost().openUrl = [](const QUrl&) {
+        return true;
+    };
+    AnswerDialogs();
+    RunScript(window, u"select 1 as a, 2 as b, 3 as c, 4 as d;\r\nselect 5 as e, 6 as f;");
+    ASSERT_EQ(window.List().RowCount(), 4);
+    View(window).OnExcelIt();
+    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"), "a,b,c,d\r\n0 rows select'd,,,\r\n1,2,3,4\r\n"
+                                             "0 rows select'd,,,\r\n5,6,,\r\n");
 }
 
 // A SQLite data source named so that recognition takes it for the product, holding a table

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace Zentrova;
 using Dorvex::Test::ReadBytes;
 
@@ -62,6 +65,9 @@ TEST(CsvText, HeadingAndRowsOfTheFirstColumns)
     // More columns than the list has: only those it has.
     EXPECT_EQ(CsvText(list, 9, u","), CsvText(list, 3, u","));
     EXPECT_EQ(CsvText(OutputListModel{}, 0, u","), u"\n");
+    EXPECT_EQ(CsvText(list, 3, u",", u"\r\n"),
+              u"id," + longHeading +
+                  u",note\r\n1,\"a,b\",x\r\n2,\"say \"\"hi\"\"\",\"line\nbreak\"\r\n3,,\r\n");
 }
 
 TEST(CopyTexts, SelectedRowAndAllRows)
@@ -77,26 +83,60 @@ TEST(CsvFile, WrittenInEitherFormatOrTheFailureTold)
 {
     Dorvex::Test::TempDir dir("dorvex-csv");
     const auto path = dir.Path() / kCsvExportFileName;
-    const std::u16string text = u"h1,h2\n\"a\nb\",\u00e9\n";
-
-    ASSERT_EQ(WriteCsvFile(path, text, false), CsvWriteResult::Written);
-    EXPECT_EQ(ReadBytes(path), "h1,h2\r\n\"a\r\nb\",\xc3\xa9\r\n");
-
-    ASSERT_EQ(WriteCsvFile(path, u"h,\u00e9\n", true), CsvWriteResult::Written);
-    EXPECT_EQ(ReadBytes(path), Dorvex::Test::Utf16LeBytes(u"h,\u00e9\n"));
+    // Line ends as the format has them; values byte for byte inside their quotes.
+    const struct
+    {
+        bool unicode;
+        std::string bytes;
+    } cases[] = {
+        {false, "h1,h2\r\n\"a\nb\",\"c\r\nd\",\"e\rf\",\xc3\xa9\r\n"},
+        {true, Dorvex::Test::Utf16LeBytes(u"h1,h2\n\"a\nb\",\"c\r\nd\",\"e\rf\",\u00e9\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unicode);
+        const std::u16string lineEnd(CsvLineEnd(c.unicode));
+        const std::u16string text = u"h1,h2" + lineEnd + u"\"a\nb\",\"c\r\nd\",\"e\rf\",\u00e9" + lineEnd;
+        ASSERT_EQ(WriteCsvFile(path, text, c.unicode), CsvWriteResult::Written);
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
 
     const auto missing = dir.Path() / "no-such-dir" / kCsvExportFileName;
-    EXPECT_EQ(WriteCsvFile(missing, text, false), CsvWriteResult::CreateFailed);
+    EXPECT_EQ(WriteCsvFile(missing, u"x\r\n", false), CsvWriteResult::CreateFailed);
     EXPECT_EQ(CsvWriteFailureText(CsvWriteResult::CreateFailed, missing),
               u"An attempt to create the file\n" + Utf8ToWide(missing.string()) + u"\nHas Failed.!!");
+    EXPECT_EQ(CsvWriteFailureText(CsvWriteResult::WriteFailed, "/x/dorvex.csv"),
+              u"An attempt to update the file\n/x/dorvex.csv\nHas Failed.!!");
+}
 
-    // A full device: the write fails and is told, not passed over.
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_EQ(WriteCsvFile("/dev/full", std::u16string(100000, u'x'), false),
-                  CsvWriteResult::WriteFailed);
-        EXPECT_EQ(CsvWriteFailureText(CsvWriteResult::WriteFailed, "/dev/full"),
-                  u"An attempt to update the file\n/dev/full\nHas Failed.!!");
-    }
+TEST(CsvFile, ReplacesALinkAndKeepsTheOldFileWhenAWriteFails)
+{
+    Dorvex::Test::TempDir dir("dorvex-csv");
+    const auto path = dir.Path() / kCsvExportFileName;
+    const auto target = dir.Path() / "elsewhere.txt";
+    Dorvex::Test::WriteBytes(target, "precious\n");
+    std::filesystem::create_symlink(target, path);
+
+    ASSERT_EQ(WriteCsvFile(path, u"a,b\r\n", false), CsvWriteResult::Written);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadBytes(path), "a,b\r\n");
+    EXPECT_EQ(ReadBytes(target), "precious\n") << "the link's target is left alone";
+
+    // A write that fails part-way (the file size limit stops it): told, the old file whole.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto written = WriteCsvFile(path, std::u16string(10000, u'x'), false);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(written, CsvWriteResult::WriteFailed);
+    EXPECT_EQ(ReadBytes(path), "a,b\r\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 2u) << "no temporary file stays behind";
 }
 
 } // namespace
