@@ -129,3 +129,8 @@ QWidget* CKivWindowServices::DialogOwner()
 {
     return &m_mainFrame;
 }
+
+QPrinter& CKivWindowServices::Printer()
+{
+    return m_mainFrame.Printer();
+}

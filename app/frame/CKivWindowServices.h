@@ -34,6 +34,7 @@ public:
     void SelectHistory(int index) override;
     std::u16string ProgramDirectory() const override;
     QWidget* DialogOwner() override;
+    QPrinter& Printer() override;
 
 private:
     IKivApplication& m_app;

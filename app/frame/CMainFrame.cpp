@@ -23,6 +23,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -284,6 +286,7 @@ void CMainFrame::AddCommands()
     using Zentrova::CommandRules::CheckedIf;
     using Zentrova::CommandRules::EnabledIf;
     m_table.Add(ID_APP_EXIT, [this] { OnAppExit(); })
+        .Add(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); })
         .Add(ID_HELP_TOPICS, [this] { OnHelpTopics(); })
         // The action's toggled signal shows or hides the bar.
         .Add(ID_VIEW_STATUS_BAR, [] {})
@@ -352,6 +355,19 @@ void CMainFrame::OnHelpTopics()
         m_messages.ShowMessage(Zentrova::Utf8ToWideLenient(error.what()),
                                Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
     }
+}
+
+void CMainFrame::OnFilePrintSetup()
+{
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.exec();
+}
+
+QPrinter& CMainFrame::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 void CMainFrame::OnAppExit()

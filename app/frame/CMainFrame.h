@@ -22,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QPrinter;
 
 namespace Zentrova {
 class IMessageSink;
@@ -81,6 +82,10 @@ public:
     // Commands of the frame.
     const Zentrova::CommandTable& Commands() const noexcept { return m_table; }
     void OnHelpTopics();
+    // "Print Setup...": the page set-up dialog for the printer that Print uses.
+    void OnFilePrintSetup();
+    // The printer of Print and Print Preview, built when first asked for.
+    QPrinter& Printer();
     void OnAppExit();
     // A command's way: the active connection window's tables, the frame's, the application's.
     Zentrova::CommandRoute Route() const;
@@ -144,6 +149,7 @@ private:
     std::unique_ptr<CHistoryComboView> m_historyView;
     bool m_bComplete = false;
     QPointer<CSplitFrame> m_batchWindow;
+    std::unique_ptr<QPrinter> m_printer;
     // The Window menu's list of windows, rebuilt each time the menu opens.
     std::vector<QAction*> m_windowItems;
 };

@@ -115,7 +115,7 @@ void CSplitFrameCommands::OnViewLastSql()
 
 void CSplitFrameCommands::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = m_services.Printer();
     QPrintDialog dialog(&printer, &m_window.DialogParent());
     if (dialog.exec() == QDialog::Accepted)
         m_view.PrintTo(printer);
@@ -123,7 +123,7 @@ void CSplitFrameCommands::OnFilePrint()
 
 void CSplitFrameCommands::OnFilePrintPreview()
 {
-    QPrintPreviewDialog preview(&m_window.DialogParent());
+    QPrintPreviewDialog preview(&m_services.Printer(), &m_window.DialogParent());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &m_view,
                      [this](QPrinter* printer) { m_view.PrintTo(*printer); });
     preview.exec();

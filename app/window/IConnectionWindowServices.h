@@ -9,6 +9,7 @@
 
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 namespace Zentrova {
@@ -73,4 +74,6 @@ public:
     virtual std::u16string ProgramDirectory() const = 0;
     // The owner of the window's top-level dialogs (logon, running).
     virtual QWidget* DialogOwner() = 0;
+    // The printer that Print and Print Preview use, with the page set up by "Print Setup...".
+    virtual QPrinter& Printer() = 0;
 };

@@ -5,9 +5,11 @@
 #include "tests/workspace/RecordingMessageSink.h"
 
 #include <QByteArray>
+#include <QPrinter>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,11 +51,18 @@ public:
     void SelectHistory(int index) override { historySelection = index; }
     std::u16string ProgramDirectory() const override { return programDirectory; }
     QWidget* DialogOwner() override { return nullptr; }
+    QPrinter& Printer() override
+    {
+        if (!printer)
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        return *printer;
+    }
 
     Zentrova::ConnectionSettings settings;
     Zentrova::StatementHistory historyList;
     int historySelection = -1;
     std::u16string programDirectory;
+    std::unique_ptr<QPrinter> printer;
     Zentrova::ProfileDirectory directory;
     RecordingMessageSink messages;
     std::vector<std::u16string> errors;

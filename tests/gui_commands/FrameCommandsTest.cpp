@@ -5,6 +5,7 @@
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
 #include "tests/gui/KivFixture.h"
+#include "tests/gui_commands/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,6 +13,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 
@@ -185,4 +190,51 @@ TEST_F(FrameCommands, CancelAtAnyExitQuestionKeepsEveryWindow)
         }
         Stop();
     }
+}
+
+// "Print Setup..." edits the one printer that Print and Print Preview use, so the page
+// chosen there is the page they print on.
+TEST_F(FrameCommands, PrintSetupChoosesThePageThatPrintUses)
+{
+    CSplitFrame* window = OpenWindows(1).front();
+    ASSERT_TRUE(Action(ID_FILE_PRINT_SETUP)->isEnabled());
+    QPrinter* setUp = nullptr;
+    {
+        ModalAnswer<QPageSetupDialog> answer([&](QPageSetupDialog& dialog) {
+            setUp = dialog.printer();
+            dialog.reject();
+        });
+        Action(ID_FILE_PRINT_SETUP)->trigger();
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    ASSERT_EQ(setUp, &Frame().Printer());
+    // What the dialog's OK does: the printer takes the chosen page.
+    const QPageLayout chosen(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10));
+    setUp->setPageLayout(chosen);
+
+    QPageLayout printed;
+    QPrinter* printer = nullptr;
+    {
+        ModalAnswer<QPrintDialog> answer([&](QPrintDialog& dialog) {
+            printer = dialog.printer();
+            printed = printer->pageLayout();
+            dialog.reject();
+        });
+        Action(ID_FILE_PRINT)->trigger();
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    EXPECT_EQ(printer, setUp);
+    EXPECT_EQ(printed.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(printed.orientation(), QPageLayout::Landscape);
+    {
+        ModalAnswer<QPrintPreviewDialog> answer([&](QPrintPreviewDialog& dialog) {
+            printer = dialog.printer();
+            dialog.reject();
+        });
+        Action(ID_FILE_PRINT_PREVIEW)->trigger();
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    EXPECT_EQ(printer, setUp);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_NE(window, nullptr);
 }
