@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace Zentrova {
@@ -69,6 +70,41 @@ bool SurvivesPasswordLine(std::u16string_view stored, bool unicode)
     return true;
 }
 
+std::u16string TooLargeText(const std::filesystem::path& path)
+{
+    return u"The profile file\n" + Utf8ToWideLenient(path.string()) + u"\nis larger than " +
+           Utf8ToWide(std::to_string(kProfileFileLimit)) + u" bytes and was not read.";
+}
+
+// The lines of a file's text as a text file reads them: each up to and without its "\n";
+// in narrow text a "\r" before the "\n" goes too. A last line without "\n" counts.
+class TextLines
+{
+public:
+    TextLines(std::u16string text, bool utf16) : m_text(std::move(text)), m_utf16(utf16) {}
+
+    bool Next(std::u16string& line)
+    {
+        if (m_at >= m_text.size())
+            return false;
+        std::size_t end = m_text.find(u'\n', m_at);
+        const bool lineFeed = end != std::u16string::npos;
+        if (!lineFeed)
+            end = m_text.size();
+        std::size_t length = end - m_at;
+        if (!m_utf16 && lineFeed && length > 0 && m_text[end - 1] == u'\r')
+            --length;
+        line.assign(m_text, m_at, length);
+        m_at = lineFeed ? end + 1 : end;
+        return true;
+    }
+
+private:
+    std::u16string m_text;
+    bool m_utf16;
+    std::size_t m_at = 0;
+};
+
 std::u16string UpdateFailedText(const std::filesystem::path& path)
 {
     return u"An attempt to update the file\n" + Utf8ToWideLenient(path.string()) + u"\nHas Failed.!!";
@@ -126,19 +162,19 @@ void ProfileFile::FinishHeader()
     }
 }
 
-void ProfileFile::ReadProfileLine(const std::u16string& line, IMessageSink& messages)
+bool ProfileFile::ReadProfileLine(const std::u16string& line, IMessageSink& messages)
 {
     auto& profiles = m_content.profiles;
     if (auto name = ValueAfter(line, kProfileText)) {
         if (profiles.size() == kMaxProfiles) {
             messages.ShowMessage(std::u16string(kTooManyProfiles), IMessageSink::MB_OK);
-            profiles.pop_back();
+            return false;
         }
         profiles.push_back({TrimRightSpace(*name), {}, {}, {}});
     }
     // Keys before the first profile belong to no entry and are ignored.
     if (profiles.empty())
-        return;
+        return true;
     ConnectionProfile& profile = profiles.back();
     if (auto dsn = ValueAfter(line, kOdbcText))
         profile.dataSource.name = std::move(*dsn);
@@ -150,6 +186,7 @@ void ProfileFile::ReadProfileLine(const std::u16string& line, IMessageSink& mess
         const std::u16string trimmed = TrimRightSpace(*stored);
         profile.password = m_encrypted ? m_cipher.DecryptPassword(trimmed) : trimmed;
     }
+    return true;
 }
 
 void ProfileFile::TakeDefaultProfile()
@@ -177,20 +214,24 @@ bool ProfileFile::LoadProfiles(const std::filesystem::path& path, IMessageSink& 
 {
     m_content = {};
     ResetHeader();
-    const auto utf16 = Platform::FileLooksLikeUtf16(path);
-    TextFile file;
-    if (!utf16 || !file.Open(path, TextFile::Access::Read,
-                             *utf16 ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow)) {
+    const auto file = Platform::ReadFileBytes(path, kProfileFileLimit);
+    if (!file || file->tooLarge) {
+        if (file)
+            messages.ShowMessage(TooLargeText(path), IMessageSink::MB_OK);
         SetMissingFileDefaults();
         return false;
     }
     m_filePath = path;
+    const std::string& bytes = file->bytes;
+    const bool utf16 =
+        Platform::LooksLikeUtf16(bytes.data(), std::min(bytes.size(), Platform::kUtf16SniffBytes));
+    TextLines lines(Platform::DecodeFileText(bytes, utf16), utf16);
     std::u16string line;
-    while (!m_headerHasOdbcLine && file.ReadLine(line))
+    while (!m_headerHasOdbcLine && lines.Next(line))
         ScanHeaderLine(line, true);
     FinishHeader();
-    while (file.ReadLine(line))
-        ReadProfileLine(line, messages);
+    while (lines.Next(line) && ReadProfileLine(line, messages)) {
+    }
     TakeDefaultProfile();
     return true;
 }

@@ -21,6 +21,8 @@ inline constexpr std::string_view kProfileFileName = "pellam.ini";
 inline constexpr std::u16string_view kDefaultProfileText = u"Default Connection. Please edit.";
 // The profile table holds entries 0 to 63.
 inline constexpr std::size_t kMaxProfiles = 64;
+// The largest profile file read: far above what a header and 64 profiles take.
+inline constexpr std::size_t kProfileFileLimit = std::size_t{1} << 20;
 
 // One connection profile of the profile file.
 struct ConnectionProfile
@@ -59,8 +61,9 @@ public:
 
     // Reads the file, UTF-16 or narrow text as its first bytes tell. Returns false, with the
     // defaults of a missing file (100 rows, History "Y", Max_Halt "N", Synonym "N",
-    // SystemTable "Y"), when it cannot be opened. A 65th and later profile is reported with
-    // "Too many Profiles. Max of 63" and replaces the 64th.
+    // SystemTable "Y"), when it cannot be opened, or when it holds more than
+    // kProfileFileLimit bytes, which is reported. A 65th profile is reported with
+    // "Too many Profiles. Max of 63" and ends the reading: the table keeps the first 64.
     bool LoadProfiles(const std::filesystem::path& path, IMessageSink& messages);
 
     // Writes the content back to the path, as UTF-16 or narrow text: to a new file of mode
@@ -92,7 +95,8 @@ private:
     void ResetHeader() noexcept;
     void ScanHeaderLine(const std::u16string& line, bool loadValues);
     void FinishHeader();
-    void ReadProfileLine(const std::u16string& line, IMessageSink& messages);
+    // False at a profile the table has no room for: the reading ends there.
+    bool ReadProfileLine(const std::u16string& line, IMessageSink& messages);
     void TakeDefaultProfile();
     void SetMissingFileDefaults();
     void FillEmptyValues();

@@ -266,9 +266,37 @@ TEST_F(ProfileFileTest, ProfileSectionEdges)
     const auto& profiles = file.Content().profiles;
     ASSERT_EQ(profiles.size(), kMaxProfiles);
     EXPECT_EQ(profiles[0].user, u"first") << "keys before the first profile go nowhere";
-    EXPECT_EQ(profiles.back().name, u"P65") << "the 65th and 66th replace the 64th";
-    EXPECT_EQ(m_sink.texts, (std::vector<std::u16string>(2, u"Too many Profiles. Max of 63")));
+    EXPECT_EQ(profiles.back().name, u"P63") << "the reading ends at the 65th";
+    EXPECT_EQ(m_sink.texts, std::vector<std::u16string>{u"Too many Profiles. Max of 63"});
     EXPECT_EQ(file.Content().defaultUser, u"second") << "the last profile of the default name";
+}
+
+TEST_F(ProfileFileTest, AFileBeyondTheLimitIsNotRead)
+{
+    const std::string header = "[defaults]\nMax_Rows=7\n[odbc]\nProfile=P\n";
+    std::string text = header + std::string(kProfileFileLimit - header.size(), '\n');
+    Write(text);
+    EXPECT_EQ(Load().Content().maxRows, 7) << "a file at the limit is read";
+    EXPECT_TRUE(m_sink.texts.empty());
+
+    const auto endless = m_dir / "endless.ini";
+    std::filesystem::create_symlink("/dev/zero", endless);
+    const struct
+    {
+        const char* name;
+        std::filesystem::path path;
+    } cases[] = {{"one byte more", Write(text + "\n")}, {"no end", endless}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sink.texts.clear();
+        ProfileFile file;
+        EXPECT_FALSE(file.LoadProfiles(c.path, m_sink));
+        EXPECT_EQ(file.Content().maxRows, 100) << "the defaults of a missing file";
+        EXPECT_TRUE(file.Content().profiles.empty());
+        EXPECT_EQ(m_sink.texts,
+                  std::vector<std::u16string>{u"The profile file\n" + Utf8ToWide(c.path.string()) +
+                                              u"\nis larger than 1048576 bytes and was not read."});
+    }
 }
 
 // Passwords whose classic stored form would break or lose its line.
