@@ -12,7 +12,9 @@
 #include <deque>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace Zentrova::BridgeServer {
 namespace {
@@ -22,7 +24,6 @@ using namespace Zentrova::Bridge;
 // Room the server gives a buffer beyond the client's length: drivers write fixed-size values
 // whatever the length says.
 constexpr std::size_t kFixedValueRoom = 64;
-constexpr SQLSMALLINT kUnsetLength = std::numeric_limits<SQLSMALLINT>::min();
 
 template <typename Response> void Reply(SharedMemoryBufferServer& channel, const Response& response)
 {
@@ -35,11 +36,6 @@ template <typename Response> Response Invalid()
     Response response;
     response.rc = SQL_INVALID_HANDLE;
     return response;
-}
-
-void ReplyCode(SharedMemoryBufferServer& channel, SQLRETURN rc)
-{
-    Reply(channel, ReturnCodeResponse{static_cast<std::int16_t>(rc)});
 }
 
 // The units the driver wrote into a buffer of the capacity: up to and with the NUL.
@@ -147,14 +143,190 @@ SQLULEN IntegerArgument(const VariantValue& value, bool integerOption, const std
     return static_cast<SQLULEN>(value.integer);
 }
 
+// The text form of a narrow/wide request pair: its buffers' unit and driver manager calls.
+template <typename Units> struct TextForm;
+
+template <> struct TextForm<NarrowUnits>
+{
+    using Unit = SQLCHAR;
+    static constexpr auto Error = &OdbcEntryPoints::SQLErrorA;
+    static constexpr auto GetInfo = &OdbcEntryPoints::SQLGetInfoA;
+    static constexpr auto DescribeCol = &OdbcEntryPoints::SQLDescribeColA;
+    static constexpr auto GetDiagRec = &OdbcEntryPoints::SQLGetDiagRecA;
+    static constexpr auto GetDiagField = &OdbcEntryPoints::SQLGetDiagFieldA;
+    static constexpr auto ExecDirect = &OdbcEntryPoints::SQLExecDirectA;
+
+    static NarrowUnits Out(const std::vector<Unit>& buffer, std::int64_t capacity)
+    {
+        return NarrowOut(buffer, capacity);
+    }
+    // A text value of a buffer the client measured in bytes.
+    static VariantValue Value(const std::vector<Unit>& buffer, std::int64_t bytes)
+    {
+        return BytesValue(buffer, bytes);
+    }
+    // A byte length of a buffer as the driver manager is given it.
+    template <typename Length> static Length ByteLength(Length length) { return AtLeastOne(length); }
+    // A length in characters of a name buffer as the driver manager is given it.
+    template <typename Length> static Length NameLength(Length length) { return AtLeastOne(length); }
+    static Unit* In(NarrowUnits& units) { return NarrowIn(units); }
+};
+
+template <> struct TextForm<WideUnits>
+{
+    using Unit = SQLWCHAR;
+    static constexpr auto Error = &OdbcEntryPoints::SQLErrorW;
+    static constexpr auto GetInfo = &OdbcEntryPoints::SQLGetInfoW;
+    static constexpr auto DescribeCol = &OdbcEntryPoints::SQLDescribeColW;
+    static constexpr auto GetDiagRec = &OdbcEntryPoints::SQLGetDiagRecW;
+    static constexpr auto GetDiagField = &OdbcEntryPoints::SQLGetDiagFieldW;
+    static constexpr auto ExecDirect = &OdbcEntryPoints::SQLExecDirectW;
+
+    static WideUnits Out(const std::vector<Unit>& buffer, std::int64_t capacity)
+    {
+        return WideOut(buffer, capacity);
+    }
+    static VariantValue Value(const std::vector<Unit>& buffer, std::int64_t bytes)
+    {
+        return TextValue(buffer, bytes / 2);
+    }
+    template <typename Length> static Length ByteLength(Length length) { return WideByteLength(length); }
+    template <typename Length> static Length NameLength(Length length) { return length; }
+    static Unit* In(WideUnits& units) { return WideIn(units); }
+};
+
+// A number the driver wrote at the start of a buffer.
+template <typename Number, typename Unit> Number NumberIn(const std::vector<Unit>& buffer)
+{
+    Number number = 0;
+    std::memcpy(&number, buffer.data(), sizeof number);
+    return number;
+}
+
+template <typename Response>
+void Reply(SharedMemoryBufferServer& channel, const std::variant<ReturnCodeResponse, Response>& response)
+{
+    std::visit([&](const auto& alternative) { Reply(channel, alternative); }, response);
+}
+
+ReturnCodeResponse Code(SQLRETURN rc)
+{
+    return ReturnCodeResponse{static_cast<std::int16_t>(rc)};
+}
+
+const ReturnCodeResponse kInvalidHandle{SQL_INVALID_HANDLE};
+
+// The handle's member function type and the request it reads.
+template <typename> struct CallOf;
+template <typename Response, typename Request> struct CallOf<Response (RequestHandler::*)(Request&)>
+{
+    using RequestType = std::remove_const_t<Request>;
+};
+
 } // namespace
+
+// A request of no fields.
+struct RequestHandler::EmptyRequest
+{
+    static EmptyRequest Read(BufferView&) { return {}; }
+};
+
+// The head of a direct execution; the bound-buffer list of its input parameters follows.
+template <typename Units> struct RequestHandler::ExecDirectRequest
+{
+    ExecDirectRequestHead<Units> head;
+    BufferView& parameters;
+
+    static ExecDirectRequest Read(BufferView& view)
+    {
+        return {ExecDirectRequestHead<Units>::Read(view), view};
+    }
+};
+
+// The return code of a direct execution and the values of its output parameters, copied out
+// of the statement's buffers while its mutex was held.
+struct RequestHandler::OutputParametersResponse
+{
+    std::int16_t rc = 0;
+    std::vector<BoundBufferEntry> entries;
+    std::vector<std::vector<std::uint8_t>> values;
+
+    void Write(BufferView& view) const
+    {
+        view.Write(rc);
+        WriteBoundBuffers(view, entries);
+    }
+};
+
+const std::array<RequestHandler::Handler, 41>& RequestHandler::Handlers()
+{
+    static constexpr auto table = [] {
+        using R = RequestHandler;
+        std::array<Handler, 41> t{};
+        const auto at = [&](Kind kind) -> Handler& {
+            return t[static_cast<std::size_t>(kind)];
+        };
+        at(Kind::ErrorA) = &R::Serve<&R::Error<NarrowUnits>>;
+        at(Kind::ErrorW) = &R::Serve<&R::Error<WideUnits>>;
+        at(Kind::GetInfoA) = &R::Serve<&R::GetInfo<NarrowUnits>>;
+        at(Kind::GetInfoW) = &R::Serve<&R::GetInfo<WideUnits>>;
+        at(Kind::FreeEnv) = &R::Serve<&R::Free<SQL_HANDLE_ENV>>;
+        at(Kind::FreeConnect) = &R::Serve<&R::Free<SQL_HANDLE_DBC>>;
+        at(Kind::AllocEnv) = &R::Serve<&R::AllocEnv>;
+        at(Kind::AllocConnect) = &R::Serve<&R::AllocChild<SQL_HANDLE_DBC>>;
+        at(Kind::ConnectW) = &R::Serve<&R::Connect>;
+        at(Kind::Disconnect) = &R::Serve<&R::Disconnect>;
+        at(Kind::FreeStmt) = &R::Serve<&R::FreeStmt>;
+        at(Kind::DataSourcesW) = &R::Serve<&R::DataSources>;
+        at(Kind::AllocStmt) = &R::Serve<&R::AllocChild<SQL_HANDLE_STMT>>;
+        at(Kind::BindCol) = &R::Serve<&R::BindCol>;
+        at(Kind::RowCount) = &R::Serve<&R::RowCount>;
+        at(Kind::MoreResults) = &R::Serve<&R::MoreResults>;
+        at(Kind::ColumnsA) = &R::Serve<&R::Catalog<NarrowUnits, &OdbcEntryPoints::SQLColumnsA>>;
+        at(Kind::ColumnsW) = &R::Serve<&R::Catalog<WideUnits, &OdbcEntryPoints::SQLColumnsW>>;
+        at(Kind::Cancel) = &R::Serve<&R::Cancel>;
+        at(Kind::NumResultCols) = &R::Serve<&R::NumResultCols>;
+        at(Kind::DescribeParam) = &R::Serve<&R::DescribeParam>;
+        at(Kind::PrepareW) = &R::Serve<&R::Prepare>;
+        at(Kind::ColAttributesW) = &R::Serve<&R::ColAttributes>;
+        at(Kind::DescribeColA) = &R::Serve<&R::DescribeCol<NarrowUnits>>;
+        at(Kind::DescribeColW) = &R::Serve<&R::DescribeCol<WideUnits>>;
+        at(Kind::TablesW) = &R::Serve<&R::Catalog<WideUnits, &OdbcEntryPoints::SQLTablesW>>;
+        at(Kind::GetDiagRecA) = &R::Serve<&R::GetDiagRec<NarrowUnits>>;
+        at(Kind::GetDiagRecW) = &R::Serve<&R::GetDiagRec<WideUnits>>;
+        at(Kind::GetDiagFieldA) = &R::Serve<&R::GetDiagField<NarrowUnits>>;
+        at(Kind::GetDiagFieldW) = &R::Serve<&R::GetDiagField<WideUnits>>;
+        at(Kind::SetConnectOptionW) = &R::Serve<&R::SetConnectOption>;
+        at(Kind::SetStmtAttrW) = &R::Serve<&R::SetAttribute<true>>;
+        at(Kind::ExecDirectA) = &R::Serve<&R::ExecDirect<NarrowUnits>>;
+        at(Kind::ExecDirectW) = &R::Serve<&R::ExecDirect<WideUnits>>;
+        at(Kind::BindParameter) = &R::Serve<&R::BindParameter>;
+        at(Kind::EndTran) = &R::Serve<&R::EndTran>;
+        at(Kind::GetConnectAttrW) = &R::Serve<&R::GetConnectAttr>;
+        at(Kind::SetConnectAttrW) = &R::Serve<&R::SetAttribute<false>>;
+        at(Kind::FetchBlock) = &R::FetchBlock;
+        at(Kind::GetData) = &R::Serve<&R::GetData>;
+        return t;
+    }();
+    return table;
+}
+
+template <auto Call> void RequestHandler::Serve(BufferView& request, SharedMemoryBufferServer& channel)
+{
+    auto read = CallOf<decltype(Call)>::RequestType::Read(request);
+    Reply(channel, (this->*Call)(read));
+}
 
 void RequestHandler::Answer(SharedMemoryBufferServer& channel)
 {
+    m_channelSize = channel.Size();
     try {
         auto request = channel.RequestPayload();
         const auto kind = request.Read<std::uint32_t>();
-        Dispatch(kind, request, channel);
+        const auto& handlers = Handlers();
+        if (kind >= handlers.size() || !handlers[kind])
+            throw std::runtime_error("Unknown request kind: " + std::to_string(kind));
+        (this->*handlers[kind])(request, channel);
     } catch (const std::exception& e) {
         channel.RespondError(e.what());
     }
@@ -168,624 +340,485 @@ void RequestHandler::Answer(SharedMemoryBufferServer& channel)
     }
 }
 
-void RequestHandler::LeaveResult(StatementState& state)
+template <typename Units>
+RequestHandler::OrInvalid<ErrorResponse<Units>> RequestHandler::Error(const ErrorRequest& r)
 {
-    ++state.epoch;
-    state.readAhead.Clear(false);
-    state.NewResult();
+    using Form = TextForm<Units>;
+    SQLHANDLE handles[3] = {SQL_NULL_HANDLE, SQL_NULL_HANDLE, SQL_NULL_HANDLE};
+    const std::optional<std::int32_t> numbers[3] = {r.env, r.dbc, r.stmt};
+    const SQLSMALLINT types[3] = {SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT};
+    for (int i = 0; i < 3; ++i) {
+        if (!numbers[i])
+            continue;
+        const auto entry = m_handles.Find(*numbers[i], types[i]);
+        if (!entry)
+            return kInvalidHandle;
+        handles[i] = entry->handle;
+    }
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::vector<typename Form::Unit> state(6), message(Room(r.messageBufferLength));
+    const auto rc = (m_odbc.*Form::Error)(handles[0], handles[1], handles[2], state.data(), &native,
+                                          MessageBuffer(message, r.messageBufferLength),
+                                          AtLeastOne(r.messageBufferLength), &length);
+    ErrorResponse<Units> response{
+        static_cast<std::int16_t>(rc), {}, native, Form::Out(message, r.messageBufferLength), length};
+    std::copy(state.begin(), state.end(), response.sqlState.begin());
+    return response;
 }
 
-void RequestHandler::AnswerFetchBlock(std::int32_t number, SharedMemoryBufferServer& channel)
+template <typename Units>
+RequestHandler::OrInvalid<VariantResponse<std::int16_t>>
+RequestHandler::GetInfo(const HandleItemLengthRequest& r)
 {
-    const auto stmt = m_handles.Find(number, SQL_HANDLE_STMT);
+    using Form = TextForm<Units>;
+    const auto dbc = m_handles.Find(r.handle, SQL_HANDLE_DBC);
+    if (!dbc)
+        return kInvalidHandle;
+    std::vector<typename Form::Unit> buffer(Room(r.bufferLength));
+    SQLSMALLINT length = 0;
+    const auto rc = (m_odbc.*Form::GetInfo)(dbc->handle, r.item, buffer.data(),
+                                            Form::ByteLength(r.bufferLength), &length);
+    VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
+    if (IsTextInfo(r.item))
+        response.value = Form::Value(buffer, r.bufferLength);
+    else if (IsShortInfo(r.item))
+        response.value =
+            IntegerValue(VariantValue::Int16, static_cast<std::int16_t>(NumberIn<SQLUSMALLINT>(buffer)));
+    else
+        response.value = IntegerValue(VariantValue::UInt32, NumberIn<SQLUINTEGER>(buffer));
+    return response;
+}
+
+template <SQLSMALLINT Type> ReturnCodeResponse RequestHandler::Free(const HandleRequest& r)
+{
+    const auto entry = m_handles.Find(r.handle, Type);
+    if (!entry)
+        return kInvalidHandle;
+    const auto rc =
+        Type == SQL_HANDLE_ENV ? m_odbc.SQLFreeEnv(entry->handle) : m_odbc.SQLFreeConnect(entry->handle);
+    if (SQL_SUCCEEDED(rc))
+        m_handles.Remove(r.handle);
+    return Code(rc);
+}
+
+NewHandleResponse RequestHandler::AllocEnv(const EmptyRequest&)
+{
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    const auto rc = m_odbc.SQLAllocEnv(&handle);
+    if (!SQL_SUCCEEDED(rc))
+        return {static_cast<std::int16_t>(rc), 0};
+    const auto added = m_handles.Add(SQL_HANDLE_ENV, handle, 0);
+    if (!added) {
+        m_odbc.SQLFreeHandle(SQL_HANDLE_ENV, handle);
+        throw std::runtime_error("the server's handle numbers are used up");
+    }
+    return {static_cast<std::int16_t>(rc), *added};
+}
+
+template <SQLSMALLINT Type> NewHandleResponse RequestHandler::AllocChild(const HandleRequest& r)
+{
+    constexpr SQLSMALLINT parentType = Type == SQL_HANDLE_DBC ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
+    const auto parent = m_handles.Find(r.handle, parentType);
+    if (!parent)
+        return {SQL_INVALID_HANDLE, 0};
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    const auto rc = Type == SQL_HANDLE_DBC ? m_odbc.SQLAllocConnect(parent->handle, &handle)
+                                           : m_odbc.SQLAllocStmt(parent->handle, &handle);
+    if (!SQL_SUCCEEDED(rc))
+        return {static_cast<std::int16_t>(rc), 0};
+    const auto added = m_handles.Add(Type, handle, r.handle);
+    if (!added) {
+        m_odbc.SQLFreeHandle(Type, handle);
+        throw std::runtime_error("the server's handle numbers are used up");
+    }
+    return {static_cast<std::int16_t>(rc), *added};
+}
+
+ReturnCodeResponse RequestHandler::Connect(ConnectRequest& r)
+{
+    const auto dbc = m_handles.Find(r.dbc, SQL_HANDLE_DBC);
+    if (!dbc)
+        return kInvalidHandle;
+    return Code(m_odbc.SQLConnectW(dbc->handle, WideIn(r.dsn), ShortLength(r.dsn), WideIn(r.user),
+                                   ShortLength(r.user), WideIn(r.authentication),
+                                   ShortLength(r.authentication)));
+}
+
+ReturnCodeResponse RequestHandler::Disconnect(const HandleRequest& r)
+{
+    const auto dbc = m_handles.Find(r.handle, SQL_HANDLE_DBC);
+    if (!dbc)
+        return kInvalidHandle;
+    // The driver manager frees the connection's statements with it: their locks keep fetching
+    // ahead (which gives way to them) and every other request off them meanwhile, and once
+    // they are out of the table nothing fetches on them again.
+    const auto children = m_handles.ChildStatements(r.handle);
+    std::deque<StatementLock> locks;
+    for (const auto& child : children)
+        locks.emplace_back(*child);
+    const auto rc = m_odbc.SQLDisconnect(dbc->handle);
+    if (SQL_SUCCEEDED(rc)) {
+        for (const auto& child : children)
+            child->freed = true;
+        m_handles.RemoveChildren(r.handle);
+    }
+    return Code(rc);
+}
+
+ReturnCodeResponse RequestHandler::FreeStmt(const HandleNumberRequest& r)
+{
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
     if (!stmt)
-        return channel.Respond(0, [](BufferView& view) {
-            view.Write(static_cast<std::int16_t>(SQL_INVALID_HANDLE));
-            view.Write(std::uint32_t{0});
-        });
+        return kInvalidHandle;
+    StatementLock lock(*stmt->statement);
+    if (r.number == SQL_CLOSE)
+        LeaveResult(*stmt->statement);
+    const auto rc = m_odbc.SQLFreeStmt(stmt->handle, r.number);
+    if (SQL_SUCCEEDED(rc)) {
+        if (r.number == SQL_DROP) {
+            stmt->statement->freed = true;
+            m_handles.Remove(r.handle);
+        } else if (r.number == SQL_UNBIND)
+            stmt->statement->columns.clear();
+        else if (r.number == SQL_RESET_PARAMS)
+            stmt->statement->parameters.clear();
+    }
+    return Code(rc);
+}
+
+RequestHandler::OrInvalid<DataSourceResponse> RequestHandler::DataSources(const HandleThreeFieldsRequest& r)
+{
+    const auto env = m_handles.Find(r.handle, SQL_HANDLE_ENV);
+    if (!env)
+        return kInvalidHandle;
+    std::vector<SQLWCHAR> name(Room(r.second)), description(Room(r.third));
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    const auto rc =
+        m_odbc.SQLDataSourcesW(env->handle, r.first, name.data(), AtLeastOne(r.second), &nameLength,
+                               description.data(), AtLeastOne(r.third), &descriptionLength);
+    return DataSourceResponse{static_cast<std::int16_t>(rc), WideOut(name, r.second), nameLength,
+                              WideOut(description, r.third), descriptionLength};
+}
+
+ReturnCodeResponse RequestHandler::BindCol(const BindColRequest& r)
+{
+    const auto stmt = m_handles.Find(r.stmt, SQL_HANDLE_STMT);
+    if (!stmt)
+        return kInvalidHandle;
+    auto buffer = std::make_unique<ServerBuffer>();
+    buffer->cType = r.cType;
+    buffer->clientLength = r.binding.bufferLength;
+    buffer->data.resize(Room(r.binding.bufferLength));
+    StatementLock lock(*stmt->statement);
+    const auto rc = m_odbc.SQLBindCol(stmt->handle, r.column, r.cType, buffer->data.data(),
+                                      r.binding.bufferLength, &buffer->indicator);
+    if (SQL_SUCCEEDED(rc))
+        stmt->statement->columns[r.column] = std::move(buffer);
+    return Code(rc);
+}
+
+RowCountResponse RequestHandler::RowCount(const HandleRequest& r)
+{
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
+    if (!stmt)
+        return {SQL_INVALID_HANDLE, 0};
+    StatementLock lock(*stmt->statement);
+    SQLLEN count = 0;
+    const auto rc = m_odbc.SQLRowCount(stmt->handle, &count);
+    return {static_cast<std::int16_t>(rc), count};
+}
+
+ReturnCodeResponse RequestHandler::MoreResults(const HandleRequest& r)
+{
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
+    if (!stmt)
+        return kInvalidHandle;
+    StatementLock lock(*stmt->statement);
+    LeaveResult(*stmt->statement);
+    return Code(m_odbc.SQLMoreResults(stmt->handle));
+}
+
+ReturnCodeResponse RequestHandler::Cancel(const HandleRequest& r)
+{
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
+    if (!stmt)
+        return kInvalidHandle;
+    // A cancel must reach a statement whose mutex an execution holds.
+    ++stmt->statement->epoch;
+    return Code(m_odbc.SQLCancel(stmt->handle));
+}
+
+template <typename Units, auto Call> ReturnCodeResponse RequestHandler::Catalog(CatalogRequest<Units>& r)
+{
+    using Form = TextForm<Units>;
+    const auto stmt = m_handles.Find(r.stmt, SQL_HANDLE_STMT);
+    if (!stmt)
+        return kInvalidHandle;
+    StatementLock lock(*stmt->statement);
+    LeaveResult(*stmt->statement);
+    auto& t = r.texts;
+    return Code((m_odbc.*Call)(stmt->handle, Form::In(t[0]), ShortLength(t[0]), Form::In(t[1]),
+                               ShortLength(t[1]), Form::In(t[2]), ShortLength(t[2]), Form::In(t[3]),
+                               ShortLength(t[3])));
+}
+
+ColumnCountResponse RequestHandler::NumResultCols(const HandleRequest& r)
+{
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
+    if (!stmt)
+        return {SQL_INVALID_HANDLE, 0};
+    StatementLock lock(*stmt->statement);
+    SQLSMALLINT count = 0;
+    const auto rc = m_odbc.SQLNumResultCols(stmt->handle, &count);
+    return {static_cast<std::int16_t>(rc), count};
+}
+
+DescribeParamResponse RequestHandler::DescribeParam(const HandleNumberRequest& r)
+{
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
+    if (!stmt)
+        return Invalid<DescribeParamResponse>();
+    StatementLock lock(*stmt->statement);
+    SQLSMALLINT type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    const auto rc = m_odbc.SQLDescribeParam(stmt->handle, r.number, &type, &size, &digits, &nullable);
+    return {static_cast<std::int16_t>(rc), type, size, digits, nullable};
+}
+
+ReturnCodeResponse RequestHandler::Prepare(PrepareRequest& r)
+{
+    const auto stmt = m_handles.Find(r.stmt, SQL_HANDLE_STMT);
+    if (!stmt)
+        return kInvalidHandle;
+    StatementLock lock(*stmt->statement);
+    LeaveResult(*stmt->statement);
+    return Code(m_odbc.SQLPrepareW(stmt->handle, WideIn(r.text), r.text.empty() ? 0 : SQL_NTS));
+}
+
+ColAttributeResponse RequestHandler::ColAttributes(const HandleThreeFieldsRequest& r)
+{
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
+    if (!stmt)
+        return Invalid<ColAttributeResponse>();
+    StatementLock lock(*stmt->statement);
+    const auto descriptor = static_cast<std::uint16_t>(r.second);
+    std::vector<SQLWCHAR> text(Room(r.third) / 2 + 1);
+    SQLSMALLINT length = 0;
+    SQLLEN numeric = 0;
+    const auto rc = m_odbc.SQLColAttributesW(stmt->handle, r.first, descriptor, text.data(),
+                                             WideByteLength(r.third), &length, &numeric);
+    ColAttributeResponse response{static_cast<std::int16_t>(rc), {}, length, numeric};
+    if (IsTextColumnAttribute(descriptor))
+        response.text = WideOut(text, r.third / 2);
+    return response;
+}
+
+template <typename Units>
+DescribeColResponse<Units> RequestHandler::DescribeCol(const HandleItemLengthRequest& r)
+{
+    using Form = TextForm<Units>;
+    const auto stmt = m_handles.Find(r.handle, SQL_HANDLE_STMT);
+    if (!stmt)
+        return Invalid<DescribeColResponse<Units>>();
+    std::vector<typename Form::Unit> name(Room(r.bufferLength));
+    StatementLock lock(*stmt->statement);
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    const auto rc =
+        (m_odbc.*Form::DescribeCol)(stmt->handle, r.item, name.data(), Form::NameLength(r.bufferLength),
+                                    &nameLength, &type, &size, &digits, &nullable);
+    return {static_cast<std::int16_t>(rc),
+            Form::Out(name, r.bufferLength),
+            nameLength,
+            type,
+            size,
+            digits,
+            nullable};
+}
+
+template <typename Units> ErrorResponse<Units> RequestHandler::GetDiagRec(const DiagRecRequest& r)
+{
+    using Form = TextForm<Units>;
+    const auto entry = m_handles.Find(r.handle, r.handleType);
+    const std::size_t room = Room(r.messageBufferLength);
+    if (!entry || r.handleType == 0)
+        return Invalid<ErrorResponse<Units>>();
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::vector<typename Form::Unit> state(6), message(room);
+    const auto rc = (m_odbc.*Form::GetDiagRec)(r.handleType, entry->handle, r.record, state.data(), &native,
+                                               MessageBuffer(message, r.messageBufferLength),
+                                               AtLeastOne(r.messageBufferLength), &length);
+    ErrorResponse<Units> response{
+        static_cast<std::int16_t>(rc), {}, native, Form::Out(message, r.messageBufferLength), length};
+    std::copy(state.begin(), state.end(), response.sqlState.begin());
+    return response;
+}
+
+template <typename Units>
+VariantResponse<std::int16_t> RequestHandler::GetDiagField(const DiagFieldRequest& r)
+{
+    using Form = TextForm<Units>;
+    const auto entry = m_handles.Find(r.handle, r.handleType);
+    if (!entry || r.handleType == 0)
+        return Invalid<VariantResponse<std::int16_t>>();
+    std::vector<typename Form::Unit> buffer(Room(r.bufferLength));
+    SQLSMALLINT length = 0;
+    const auto rc = (m_odbc.*Form::GetDiagField)(r.handleType, entry->handle, r.record, r.identifier,
+                                                 buffer.data(), Form::ByteLength(r.bufferLength), &length);
+    VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
+    if (IsTextDiagField(r.identifier)) {
+        response.value = Form::Value(buffer, r.bufferLength);
+    } else if (r.identifier == SQL_DIAG_RETURNCODE) {
+        response.value = IntegerValue(VariantValue::Int16, NumberIn<SQLRETURN>(buffer));
+    } else if (r.identifier == SQL_DIAG_ROW_COUNT || r.identifier == SQL_DIAG_CURSOR_ROW_COUNT ||
+               r.identifier == SQL_DIAG_ROW_NUMBER) {
+        response.value =
+            IntegerValue(VariantValue::Int32, std::clamp<SQLLEN>(NumberIn<SQLLEN>(buffer),
+                                                                 std::numeric_limits<std::int32_t>::min(),
+                                                                 std::numeric_limits<std::int32_t>::max()));
+    } else {
+        response.value = IntegerValue(VariantValue::Int32, NumberIn<SQLINTEGER>(buffer));
+    }
+    return response;
+}
+
+ReturnCodeResponse RequestHandler::SetConnectOption(const SetConnectOptionRequest& r)
+{
+    const auto dbc = m_handles.Find(r.dbc, SQL_HANDLE_DBC);
+    if (!dbc)
+        return kInvalidHandle;
+    const auto value =
+        IntegerArgument(r.value, r.option == SQL_LOGIN_TIMEOUT, "connect option " + std::to_string(r.option));
+    return Code(m_odbc.SQLSetConnectOptionW(dbc->handle, r.option, value));
+}
+
+template <bool Statement> ReturnCodeResponse RequestHandler::SetAttribute(const SetAttributeRequest& r)
+{
+    const auto entry = m_handles.Find(r.handle, Statement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC);
+    if (!entry)
+        return kInvalidHandle;
+    const bool integerAttribute =
+        Statement ? r.attribute == SQL_ATTR_METADATA_ID : r.attribute == SQL_ATTR_AUTOCOMMIT;
+    const auto value = reinterpret_cast<SQLPOINTER>(
+        IntegerArgument(r.value, integerAttribute, "attribute " + std::to_string(r.attribute)));
+    if constexpr (Statement) {
+        StatementLock lock(*entry->statement);
+        return Code(m_odbc.SQLSetStmtAttrW(entry->handle, r.attribute, value, r.stringLength));
+    } else {
+        return Code(m_odbc.SQLSetConnectAttrW(entry->handle, r.attribute, value, r.stringLength));
+    }
+}
+
+template <typename Units>
+RequestHandler::OrInvalid<RequestHandler::OutputParametersResponse>
+RequestHandler::ExecDirect(ExecDirectRequest<Units>& r)
+{
+    using Form = TextForm<Units>;
+    const auto stmt = m_handles.Find(r.head.stmt, SQL_HANDLE_STMT);
+    if (!stmt)
+        return kInvalidHandle;
     auto& state = *stmt->statement;
     StatementLock lock(state);
-    if (state.blockEndedAtCutRow.exchange(false))
-        state.endBlockAtCutRow = false;
-    auto& ahead = state.readAhead;
-    if (ahead.Held() && ahead.epoch != state.epoch)
-        ahead.Clear(true);
-    if (!ahead.failure.empty()) {
-        const auto failure = std::move(ahead.failure);
-        ahead.Clear(false);
-        throw std::runtime_error(failure);
+    LeaveResult(state);
+    // The list carries wire-width indicators; SQLLEN is narrower in the 32-bit server.
+    const std::size_t slots = state.parameters.empty() ? 0 : state.parameters.rbegin()->first + 1u;
+    std::vector<BoundBufferBinding> bindings(slots);
+    std::vector<std::int64_t> indicators(slots);
+    for (auto& [number, buffer] : state.parameters) {
+        indicators[number] = buffer->indicator;
+        bindings[number] = {buffer->data.data(), &indicators[number], buffer->cType,
+                            static_cast<std::uint64_t>(std::max(buffer->clientLength, 0))};
     }
-    RowBlockWriter writer(m_odbc, stmt->handle, state);
-    auto end = RowBlockWriter::End::Full;
-    channel.Respond(0, [&](BufferView& view) {
-        // Rows fetched ahead go out at once, however few: the next ones are fetched meanwhile.
-        if (ahead.size != 0) {
-            view.WriteBytes(ahead.buffer.get(), ahead.size);
-            end = ahead.endsAtCutRow ? RowBlockWriter::End::CutRow
-                  : ahead.more       ? RowBlockWriter::End::Full
-                                     : RowBlockWriter::End::Last;
-            ahead.Clear(true);
-            return;
-        }
-        if (view.Remaining() < writer.RowSize())
-            throw std::runtime_error("a row of " + std::to_string(writer.RowSize()) +
-                                     " bytes does not fit the channel");
-        end = writer.Fill(view, [] { return false; });
-    });
-    if (end == RowBlockWriter::End::Full) {
-        // The client reads this block while the server fetches the next one.
-        m_readAheadFor = ReadAheadTarget{number, stmt->statement, state.epoch};
-        return;
+    ReadBoundBuffers(r.parameters, bindings);
+    for (auto& [number, buffer] : state.parameters)
+        buffer->indicator = NarrowCast<SQLLEN>(indicators[number]);
+    auto& text = r.head.text;
+    const auto rc = (m_odbc.*Form::ExecDirect)(stmt->handle, Form::In(text), text.empty() ? 0 : SQL_NTS);
+    OutputParametersResponse response;
+    response.rc = static_cast<std::int16_t>(rc);
+    for (auto& [number, buffer] : state.parameters) {
+        if (buffer->ioType != SQL_PARAM_OUTPUT)
+            continue;
+        const auto length = static_cast<std::uint64_t>(std::max(buffer->clientLength, 0));
+        const auto& value = response.values.emplace_back(
+            buffer->data.begin(), buffer->data.begin() + static_cast<std::ptrdiff_t>(length));
+        response.entries.push_back({number, buffer->cType, value.data(), length, buffer->indicator});
     }
-    ahead.Clear(false);
-    if (end == RowBlockWriter::End::CutRow)
-        state.blockEndedAtCutRow = true;
+    return response;
 }
 
-void RequestHandler::ReadAhead(const ReadAheadTarget& target, SharedMemoryBufferServer& channel)
+ReturnCodeResponse RequestHandler::BindParameter(const BindParameterRequest& r)
 {
-    auto& state = *target.state;
-    StatementLock lock(state);
-    const auto epoch = target.epoch;
-    // The statement may have been freed, or have left the result, meanwhile.
-    const auto stmt = m_handles.Find(target.number, SQL_HANDLE_STMT);
-    if (!stmt || stmt->statement != target.state || state.epoch != epoch || channel.WakePending())
-        return;
-    auto& ahead = state.readAhead;
-    ahead.Clear(true);
-    RowBlockWriter writer(m_odbc, stmt->handle, state);
-    // A block and one more row at most, within a response frame in the channel.
-    const std::uint64_t capacity =
-        std::min<std::uint64_t>(channel.Size() - 8, RowBlockWriter::kBlockBytes + writer.RowSize());
-    if (ahead.capacity != capacity) {
-        ahead.buffer.reset();
-        ahead.capacity = 0;
-        ahead.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-        ahead.capacity = capacity;
-    }
-    ahead.epoch = epoch;
-    BufferView view(ahead.buffer.get(), capacity);
-    try {
-        // A cancel or the client's end stops it at the block's end at the latest.
-        const auto end = writer.Fill(
-            view, [&] { return state.waiting > 0 || state.epoch != epoch || channel.RequestPending(); });
-        ahead.more = end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Stopped;
-        ahead.endsAtCutRow = end == RowBlockWriter::End::CutRow;
-    } catch (const std::exception& e) {
-        // The rows fetched so far go with the failure, as they would with a block request.
-        ahead.failure = e.what();
-    }
-    ahead.size = view.Cursor() - view.Base();
+    const auto stmt = m_handles.Find(r.stmt, SQL_HANDLE_STMT);
+    if (!stmt)
+        return kInvalidHandle;
+    auto buffer = std::make_unique<ServerBuffer>();
+    buffer->ioType = r.ioType;
+    buffer->cType = r.cType;
+    buffer->clientLength = r.binding.bufferLength;
+    buffer->data.resize(Room(r.binding.bufferLength));
+    StatementLock lock(*stmt->statement);
+    const auto rc = m_odbc.SQLBindParameter(stmt->handle, r.parameter, r.ioType, r.cType, r.sqlType,
+                                            NarrowCast<SQLULEN>(r.columnSize), r.decimalDigits,
+                                            buffer->data.data(), r.binding.bufferLength, &buffer->indicator);
+    if (SQL_SUCCEEDED(rc))
+        stmt->statement->parameters[r.parameter] = std::move(buffer);
+    return Code(rc);
 }
 
-void RequestHandler::Dispatch(std::uint32_t kind, BufferView& request, SharedMemoryBufferServer& channel)
+ReturnCodeResponse RequestHandler::EndTran(const EndTranRequest& r)
 {
-    const auto find = [&](std::int32_t number, SQLSMALLINT type) {
-        return m_handles.Find(number, type);
-    };
-    const auto invalid = [&] {
-        ReplyCode(channel, SQL_INVALID_HANDLE);
-    };
+    const auto entry = m_handles.Find(r.handle, r.handleType);
+    if (!entry || r.handleType == 0)
+        return kInvalidHandle;
+    return Code(m_odbc.SQLEndTran(r.handleType, entry->handle, r.completionType));
+}
 
-    switch (static_cast<Kind>(kind)) {
-    case Kind::ErrorA:
-    case Kind::ErrorW: {
-        const auto r = ErrorRequest::Read(request);
-        SQLHANDLE handles[3] = {SQL_NULL_HANDLE, SQL_NULL_HANDLE, SQL_NULL_HANDLE};
-        const std::optional<std::int32_t> numbers[3] = {r.env, r.dbc, r.stmt};
-        const SQLSMALLINT types[3] = {SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT};
-        for (int i = 0; i < 3; ++i) {
-            if (!numbers[i])
-                continue;
-            const auto entry = find(*numbers[i], types[i]);
-            if (!entry)
-                return invalid();
-            handles[i] = entry->handle;
-        }
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        const std::size_t room = Room(r.messageBufferLength);
-        if (static_cast<Kind>(kind) == Kind::ErrorW) {
-            std::vector<SQLWCHAR> state(6), message(room);
-            const auto rc = m_odbc.SQLErrorW(handles[0], handles[1], handles[2], state.data(), &native,
-                                             MessageBuffer(message, r.messageBufferLength),
-                                             AtLeastOne(r.messageBufferLength), &length);
-            ErrorResponse<WideUnits> response{
-                static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
-            std::copy(state.begin(), state.end(), response.sqlState.begin());
-            return Reply(channel, response);
-        }
-        std::vector<SQLCHAR> state(6), message(room);
-        const auto rc = m_odbc.SQLErrorA(handles[0], handles[1], handles[2], state.data(), &native,
-                                         MessageBuffer(message, r.messageBufferLength),
-                                         AtLeastOne(r.messageBufferLength), &length);
-        ErrorResponse<NarrowUnits> response{
-            static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
-        std::copy(state.begin(), state.end(), response.sqlState.begin());
-        return Reply(channel, response);
+VariantResponse<std::int32_t> RequestHandler::GetConnectAttr(const GetConnectAttrRequest& r)
+{
+    const auto dbc = m_handles.Find(r.dbc, SQL_HANDLE_DBC);
+    if (!dbc)
+        return Invalid<VariantResponse<std::int32_t>>();
+    std::vector<SQLWCHAR> buffer(Room(r.bufferLength) / 2 + 1);
+    SQLINTEGER length = 0;
+    const auto rc = m_odbc.SQLGetConnectAttrW(dbc->handle, r.attribute, buffer.data(),
+                                              WideByteLength(r.bufferLength), &length);
+    VariantResponse<std::int32_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
+    if (IsTextConnectAttribute(r.attribute))
+        response.value = TextValue(buffer, r.bufferLength / 2);
+    else
+        response.value = IntegerValue(VariantValue::UInt32, NumberIn<SQLUINTEGER>(buffer));
+    return response;
+}
+
+GetDataResponse RequestHandler::GetData(const GetDataRequest& r)
+{
+    const auto stmt = m_handles.Find(r.stmt, SQL_HANDLE_STMT);
+    if (!stmt)
+        return Invalid<GetDataResponse>();
+    StatementLock lock(*stmt->statement);
+    const auto& ahead = stmt->statement->readAhead;
+    if (ahead.Held() && ahead.epoch == stmt->statement->epoch)
+        throw std::runtime_error("SQLGetData: the server has fetched rows after the row read last");
+    stmt->statement->blockEndedAtCutRow = false;
+    const auto length = std::min<std::int64_t>(r.bufferLength, GetDataRoom(m_channelSize));
+    std::vector<std::uint8_t> buffer(Room(length));
+    SQLLEN indicator = 0;
+    const auto rc = m_odbc.SQLGetData(stmt->handle, r.column, r.cType, buffer.data(),
+                                      static_cast<SQLLEN>(length), &indicator);
+    GetDataResponse response{static_cast<std::int16_t>(rc), indicator, {}};
+    if (SQL_SUCCEEDED(rc)) {
+        const auto count = BytesWritten(r.cType, static_cast<std::uint64_t>(length), indicator);
+        response.data.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
     }
-    case Kind::GetInfoA:
-    case Kind::GetInfoW: {
-        const auto r = HandleItemLengthRequest::Read(request);
-        const auto dbc = find(r.handle, SQL_HANDLE_DBC);
-        if (!dbc)
-            return invalid();
-        const bool wide = static_cast<Kind>(kind) == Kind::GetInfoW;
-        std::vector<SQLWCHAR> wideBuffer(wide ? Room(r.bufferLength) : 0);
-        std::vector<SQLCHAR> narrowBuffer(wide ? 0 : Room(r.bufferLength));
-        SQLPOINTER buffer = wide ? static_cast<SQLPOINTER>(wideBuffer.data()) : narrowBuffer.data();
-        SQLSMALLINT length = 0;
-        const auto rc =
-            wide ? m_odbc.SQLGetInfoW(dbc->handle, r.item, buffer, WideByteLength(r.bufferLength), &length)
-                 : m_odbc.SQLGetInfoA(dbc->handle, r.item, buffer, AtLeastOne(r.bufferLength), &length);
-        VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
-        if (IsTextInfo(r.item)) {
-            response.value =
-                wide ? TextValue(wideBuffer, r.bufferLength / 2) : BytesValue(narrowBuffer, r.bufferLength);
-        } else if (IsShortInfo(r.item)) {
-            SQLUSMALLINT number = 0;
-            std::memcpy(&number, buffer, sizeof number);
-            response.value = IntegerValue(VariantValue::Int16, static_cast<std::int16_t>(number));
-        } else {
-            SQLUINTEGER number = 0;
-            std::memcpy(&number, buffer, sizeof number);
-            response.value = IntegerValue(VariantValue::UInt32, number);
-        }
-        return Reply(channel, response);
-    }
-    case Kind::FreeEnv:
-    case Kind::FreeConnect: {
-        const auto r = HandleRequest::Read(request);
-        const bool env = static_cast<Kind>(kind) == Kind::FreeEnv;
-        const auto entry = find(r.handle, env ? SQL_HANDLE_ENV : SQL_HANDLE_DBC);
-        if (!entry)
-            return invalid();
-        const auto rc = env ? m_odbc.SQLFreeEnv(entry->handle) : m_odbc.SQLFreeConnect(entry->handle);
-        if (SQL_SUCCEEDED(rc))
-            m_handles.Remove(r.handle);
-        return ReplyCode(channel, rc);
-    }
-    case Kind::AllocEnv:
-    case Kind::AllocConnect:
-    case Kind::AllocStmt: {
-        SQLHANDLE parent = SQL_NULL_HANDLE;
-        std::int32_t parentNumber = 0;
-        SQLSMALLINT type = SQL_HANDLE_ENV;
-        if (static_cast<Kind>(kind) != Kind::AllocEnv) {
-            parentNumber = HandleRequest::Read(request).handle;
-            const bool connect = static_cast<Kind>(kind) == Kind::AllocConnect;
-            const auto entry = find(parentNumber, connect ? SQL_HANDLE_ENV : SQL_HANDLE_DBC);
-            if (!entry)
-                return Reply(channel, NewHandleResponse{SQL_INVALID_HANDLE, 0});
-            parent = entry->handle;
-            type = connect ? SQL_HANDLE_DBC : SQL_HANDLE_STMT;
-        }
-        SQLHANDLE handle = SQL_NULL_HANDLE;
-        const auto rc = type == SQL_HANDLE_ENV   ? m_odbc.SQLAllocEnv(&handle)
-                        : type == SQL_HANDLE_DBC ? m_odbc.SQLAllocConnect(parent, &handle)
-                                                 : m_odbc.SQLAllocStmt(parent, &handle);
-        std::int32_t number = 0;
-        if (SQL_SUCCEEDED(rc)) {
-            const auto added = m_handles.Add(type, handle, parentNumber);
-            if (!added) {
-                m_odbc.SQLFreeHandle(type, handle);
-                throw std::runtime_error("the server's handle numbers are used up");
-            }
-            number = *added;
-        }
-        return Reply(channel, NewHandleResponse{static_cast<std::int16_t>(rc), number});
-    }
-    case Kind::ConnectW: {
-        auto r = ConnectRequest::Read(request);
-        const auto dbc = find(r.dbc, SQL_HANDLE_DBC);
-        if (!dbc)
-            return invalid();
-        return ReplyCode(channel,
-                         m_odbc.SQLConnectW(dbc->handle, WideIn(r.dsn), ShortLength(r.dsn), WideIn(r.user),
-                                            ShortLength(r.user), WideIn(r.authentication),
-                                            ShortLength(r.authentication)));
-    }
-    case Kind::Disconnect: {
-        const auto r = HandleRequest::Read(request);
-        const auto dbc = find(r.handle, SQL_HANDLE_DBC);
-        if (!dbc)
-            return invalid();
-        // The driver manager frees the connection's statements with it: their locks keep fetching
-        // ahead (which gives way to them) and every other request off them meanwhile, and once
-        // they are out of the table nothing fetches on them again.
-        const auto children = m_handles.ChildStatements(r.handle);
-        std::deque<StatementLock> locks;
-        for (const auto& child : children)
-            locks.emplace_back(*child);
-        const auto rc = m_odbc.SQLDisconnect(dbc->handle);
-        if (SQL_SUCCEEDED(rc)) {
-            for (const auto& child : children)
-                child->freed = true;
-            m_handles.RemoveChildren(r.handle);
-        }
-        return ReplyCode(channel, rc);
-    }
-    case Kind::FreeStmt: {
-        const auto r = HandleNumberRequest::Read(request);
-        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        StatementLock lock(*stmt->statement);
-        if (r.number == SQL_CLOSE)
-            LeaveResult(*stmt->statement);
-        const auto rc = m_odbc.SQLFreeStmt(stmt->handle, r.number);
-        if (SQL_SUCCEEDED(rc)) {
-            if (r.number == SQL_DROP) {
-                stmt->statement->freed = true;
-                m_handles.Remove(r.handle);
-            } else if (r.number == SQL_UNBIND)
-                stmt->statement->columns.clear();
-            else if (r.number == SQL_RESET_PARAMS)
-                stmt->statement->parameters.clear();
-        }
-        return ReplyCode(channel, rc);
-    }
-    case Kind::DataSourcesW: {
-        const auto r = HandleThreeFieldsRequest::Read(request);
-        const auto env = find(r.handle, SQL_HANDLE_ENV);
-        if (!env)
-            return invalid();
-        std::vector<SQLWCHAR> name(Room(r.second)), description(Room(r.third));
-        SQLSMALLINT nameLength = 0, descriptionLength = 0;
-        const auto rc =
-            m_odbc.SQLDataSourcesW(env->handle, r.first, name.data(), AtLeastOne(r.second), &nameLength,
-                                   description.data(), AtLeastOne(r.third), &descriptionLength);
-        return Reply(channel,
-                     DataSourceResponse{static_cast<std::int16_t>(rc), WideOut(name, r.second), nameLength,
-                                        WideOut(description, r.third), descriptionLength});
-    }
-    case Kind::BindCol: {
-        const auto r = BindColRequest::Read(request);
-        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        auto buffer = std::make_unique<ServerBuffer>();
-        buffer->cType = r.cType;
-        buffer->clientLength = r.binding.bufferLength;
-        buffer->data.resize(Room(r.binding.bufferLength));
-        StatementLock lock(*stmt->statement);
-        const auto rc = m_odbc.SQLBindCol(stmt->handle, r.column, r.cType, buffer->data.data(),
-                                          r.binding.bufferLength, &buffer->indicator);
-        if (SQL_SUCCEEDED(rc))
-            stmt->statement->columns[r.column] = std::move(buffer);
-        return ReplyCode(channel, rc);
-    }
-    case Kind::RowCount: {
-        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
-        if (!stmt)
-            return Reply(channel, RowCountResponse{SQL_INVALID_HANDLE, 0});
-        StatementLock lock(*stmt->statement);
-        SQLLEN count = 0;
-        const auto rc = m_odbc.SQLRowCount(stmt->handle, &count);
-        return Reply(channel, RowCountResponse{static_cast<std::int16_t>(rc), count});
-    }
-    case Kind::MoreResults:
-    case Kind::Cancel: {
-        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        // A cancel must reach a statement whose mutex an execution holds.
-        if (static_cast<Kind>(kind) == Kind::Cancel) {
-            ++stmt->statement->epoch;
-            return ReplyCode(channel, m_odbc.SQLCancel(stmt->handle));
-        }
-        StatementLock lock(*stmt->statement);
-        LeaveResult(*stmt->statement);
-        return ReplyCode(channel, m_odbc.SQLMoreResults(stmt->handle));
-    }
-    case Kind::ColumnsA: {
-        auto r = CatalogRequest<NarrowUnits>::Read(request);
-        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        StatementLock lock(*stmt->statement);
-        LeaveResult(*stmt->statement);
-        auto& t = r.texts;
-        return ReplyCode(channel, m_odbc.SQLColumnsA(stmt->handle, NarrowIn(t[0]), ShortLength(t[0]),
-                                                     NarrowIn(t[1]), ShortLength(t[1]), NarrowIn(t[2]),
-                                                     ShortLength(t[2]), NarrowIn(t[3]), ShortLength(t[3])));
-    }
-    case Kind::ColumnsW:
-    case Kind::TablesW: {
-        auto r = CatalogRequest<WideUnits>::Read(request);
-        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        StatementLock lock(*stmt->statement);
-        LeaveResult(*stmt->statement);
-        auto& t = r.texts;
-        const auto call = static_cast<Kind>(kind) == Kind::ColumnsW ? m_odbc.SQLColumnsW : m_odbc.SQLTablesW;
-        return ReplyCode(channel,
-                         call(stmt->handle, WideIn(t[0]), ShortLength(t[0]), WideIn(t[1]), ShortLength(t[1]),
-                              WideIn(t[2]), ShortLength(t[2]), WideIn(t[3]), ShortLength(t[3])));
-    }
-    case Kind::NumResultCols: {
-        const auto stmt = find(HandleRequest::Read(request).handle, SQL_HANDLE_STMT);
-        if (!stmt)
-            return Reply(channel, ColumnCountResponse{SQL_INVALID_HANDLE, 0});
-        StatementLock lock(*stmt->statement);
-        SQLSMALLINT count = 0;
-        const auto rc = m_odbc.SQLNumResultCols(stmt->handle, &count);
-        return Reply(channel, ColumnCountResponse{static_cast<std::int16_t>(rc), count});
-    }
-    case Kind::DescribeParam: {
-        const auto r = HandleNumberRequest::Read(request);
-        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
-        if (!stmt)
-            return Reply(channel, Invalid<DescribeParamResponse>());
-        StatementLock lock(*stmt->statement);
-        SQLSMALLINT type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        const auto rc = m_odbc.SQLDescribeParam(stmt->handle, r.number, &type, &size, &digits, &nullable);
-        return Reply(channel,
-                     DescribeParamResponse{static_cast<std::int16_t>(rc), type, size, digits, nullable});
-    }
-    case Kind::PrepareW: {
-        auto r = PrepareRequest::Read(request);
-        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        StatementLock lock(*stmt->statement);
-        LeaveResult(*stmt->statement);
-        return ReplyCode(channel,
-                         m_odbc.SQLPrepareW(stmt->handle, WideIn(r.text), r.text.empty() ? 0 : SQL_NTS));
-    }
-    case Kind::ColAttributesW: {
-        const auto r = HandleThreeFieldsRequest::Read(request);
-        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
-        if (!stmt)
-            return Reply(channel, Invalid<ColAttributeResponse>());
-        StatementLock lock(*stmt->statement);
-        const auto descriptor = static_cast<std::uint16_t>(r.second);
-        std::vector<SQLWCHAR> text(Room(r.third) / 2 + 1);
-        SQLSMALLINT length = 0;
-        SQLLEN numeric = 0;
-        const auto rc = m_odbc.SQLColAttributesW(stmt->handle, r.first, descriptor, text.data(),
-                                                 WideByteLength(r.third), &length, &numeric);
-        ColAttributeResponse response{static_cast<std::int16_t>(rc), {}, length, numeric};
-        if (IsTextColumnAttribute(descriptor))
-            response.text = WideOut(text, r.third / 2);
-        return Reply(channel, response);
-    }
-    case Kind::DescribeColA:
-    case Kind::DescribeColW: {
-        const auto r = HandleItemLengthRequest::Read(request);
-        const auto stmt = find(r.handle, SQL_HANDLE_STMT);
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        if (static_cast<Kind>(kind) == Kind::DescribeColW) {
-            if (!stmt)
-                return Reply(channel, Invalid<DescribeColResponse<WideUnits>>());
-            std::vector<SQLWCHAR> name(Room(r.bufferLength));
-            StatementLock lock(*stmt->statement);
-            const auto rc = m_odbc.SQLDescribeColW(stmt->handle, r.item, name.data(), r.bufferLength,
-                                                   &nameLength, &type, &size, &digits, &nullable);
-            return Reply(channel, DescribeColResponse<WideUnits>{static_cast<std::int16_t>(rc),
-                                                                 WideOut(name, r.bufferLength), nameLength,
-                                                                 type, size, digits, nullable});
-        }
-        if (!stmt)
-            return Reply(channel, Invalid<DescribeColResponse<NarrowUnits>>());
-        std::vector<SQLCHAR> name(Room(r.bufferLength));
-        StatementLock lock(*stmt->statement);
-        const auto rc = m_odbc.SQLDescribeColA(stmt->handle, r.item, name.data(), AtLeastOne(r.bufferLength),
-                                               &nameLength, &type, &size, &digits, &nullable);
-        return Reply(channel, DescribeColResponse<NarrowUnits>{static_cast<std::int16_t>(rc),
-                                                               NarrowOut(name, r.bufferLength), nameLength,
-                                                               type, size, digits, nullable});
-    }
-    case Kind::GetDiagRecA:
-    case Kind::GetDiagRecW: {
-        const auto r = DiagRecRequest::Read(request);
-        const auto entry = find(r.handle, r.handleType);
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        const std::size_t room = Room(r.messageBufferLength);
-        if (static_cast<Kind>(kind) == Kind::GetDiagRecW) {
-            if (!entry || r.handleType == 0)
-                return Reply(channel, Invalid<ErrorResponse<WideUnits>>());
-            std::vector<SQLWCHAR> state(6), message(room);
-            const auto rc = m_odbc.SQLGetDiagRecW(r.handleType, entry->handle, r.record, state.data(),
-                                                  &native, MessageBuffer(message, r.messageBufferLength),
-                                                  AtLeastOne(r.messageBufferLength), &length);
-            ErrorResponse<WideUnits> response{
-                static_cast<std::int16_t>(rc), {}, native, WideOut(message, r.messageBufferLength), length};
-            std::copy(state.begin(), state.end(), response.sqlState.begin());
-            return Reply(channel, response);
-        }
-        if (!entry || r.handleType == 0)
-            return Reply(channel, Invalid<ErrorResponse<NarrowUnits>>());
-        std::vector<SQLCHAR> state(6), message(room);
-        const auto rc = m_odbc.SQLGetDiagRecA(r.handleType, entry->handle, r.record, state.data(), &native,
-                                              MessageBuffer(message, r.messageBufferLength),
-                                              AtLeastOne(r.messageBufferLength), &length);
-        ErrorResponse<NarrowUnits> response{
-            static_cast<std::int16_t>(rc), {}, native, NarrowOut(message, r.messageBufferLength), length};
-        std::copy(state.begin(), state.end(), response.sqlState.begin());
-        return Reply(channel, response);
-    }
-    case Kind::GetDiagFieldA:
-    case Kind::GetDiagFieldW: {
-        const auto r = DiagFieldRequest::Read(request);
-        const auto entry = find(r.handle, r.handleType);
-        if (!entry || r.handleType == 0)
-            return Reply(channel, Invalid<VariantResponse<std::int16_t>>());
-        const bool wide = static_cast<Kind>(kind) == Kind::GetDiagFieldW;
-        std::vector<SQLWCHAR> wideBuffer(wide ? Room(r.bufferLength) : 0);
-        std::vector<SQLCHAR> narrowBuffer(wide ? 0 : Room(r.bufferLength));
-        SQLPOINTER buffer = wide ? static_cast<SQLPOINTER>(wideBuffer.data()) : narrowBuffer.data();
-        SQLSMALLINT length = 0;
-        const auto rc = wide ? m_odbc.SQLGetDiagFieldW(r.handleType, entry->handle, r.record, r.identifier,
-                                                       buffer, WideByteLength(r.bufferLength), &length)
-                             : m_odbc.SQLGetDiagFieldA(r.handleType, entry->handle, r.record, r.identifier,
-                                                       buffer, AtLeastOne(r.bufferLength), &length);
-        VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
-        if (IsTextDiagField(r.identifier)) {
-            response.value =
-                wide ? TextValue(wideBuffer, r.bufferLength / 2) : BytesValue(narrowBuffer, r.bufferLength);
-        } else if (r.identifier == SQL_DIAG_RETURNCODE) {
-            SQLRETURN number = 0;
-            std::memcpy(&number, buffer, sizeof number);
-            response.value = IntegerValue(VariantValue::Int16, number);
-        } else if (r.identifier == SQL_DIAG_ROW_COUNT || r.identifier == SQL_DIAG_CURSOR_ROW_COUNT ||
-                   r.identifier == SQL_DIAG_ROW_NUMBER) {
-            SQLLEN number = 0;
-            std::memcpy(&number, buffer, sizeof number);
-            response.value = IntegerValue(VariantValue::Int32,
-                                          std::clamp<SQLLEN>(number, std::numeric_limits<std::int32_t>::min(),
-                                                             std::numeric_limits<std::int32_t>::max()));
-        } else {
-            SQLINTEGER number = 0;
-            std::memcpy(&number, buffer, sizeof number);
-            response.value = IntegerValue(VariantValue::Int32, number);
-        }
-        return Reply(channel, response);
-    }
-    case Kind::SetConnectOptionW: {
-        auto r = SetConnectOptionRequest::Read(request);
-        const auto dbc = find(r.dbc, SQL_HANDLE_DBC);
-        if (!dbc)
-            return invalid();
-        const auto value = IntegerArgument(r.value, r.option == SQL_LOGIN_TIMEOUT,
-                                           "connect option " + std::to_string(r.option));
-        return ReplyCode(channel, m_odbc.SQLSetConnectOptionW(dbc->handle, r.option, value));
-    }
-    case Kind::SetStmtAttrW:
-    case Kind::SetConnectAttrW: {
-        auto r = SetAttributeRequest::Read(request);
-        const bool statement = static_cast<Kind>(kind) == Kind::SetStmtAttrW;
-        const auto entry = find(r.handle, statement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC);
-        if (!entry)
-            return invalid();
-        const bool integerAttribute =
-            statement ? r.attribute == SQL_ATTR_METADATA_ID : r.attribute == SQL_ATTR_AUTOCOMMIT;
-        const auto value = reinterpret_cast<SQLPOINTER>(
-            IntegerArgument(r.value, integerAttribute, "attribute " + std::to_string(r.attribute)));
-        if (statement) {
-            StatementLock lock(*entry->statement);
-            return ReplyCode(channel,
-                             m_odbc.SQLSetStmtAttrW(entry->handle, r.attribute, value, r.stringLength));
-        }
-        return ReplyCode(channel,
-                         m_odbc.SQLSetConnectAttrW(entry->handle, r.attribute, value, r.stringLength));
-    }
-    case Kind::ExecDirectA:
-    case Kind::ExecDirectW: {
-        const bool wide = static_cast<Kind>(kind) == Kind::ExecDirectW;
-        auto narrow =
-            wide ? ExecDirectRequestHead<NarrowUnits>{} : ExecDirectRequestHead<NarrowUnits>::Read(request);
-        auto wideHead =
-            wide ? ExecDirectRequestHead<WideUnits>::Read(request) : ExecDirectRequestHead<WideUnits>{};
-        const auto stmt = find(wide ? wideHead.stmt : narrow.stmt, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        auto& state = *stmt->statement;
-        StatementLock lock(state);
-        LeaveResult(state);
-        // The list carries wire-width indicators; SQLLEN is narrower in the 32-bit server.
-        const std::size_t slots = state.parameters.empty() ? 0 : state.parameters.rbegin()->first + 1u;
-        std::vector<BoundBufferBinding> bindings(slots);
-        std::vector<std::int64_t> indicators(slots);
-        for (auto& [number, buffer] : state.parameters) {
-            indicators[number] = buffer->indicator;
-            bindings[number] = {buffer->data.data(), &indicators[number], buffer->cType,
-                                static_cast<std::uint64_t>(std::max(buffer->clientLength, 0))};
-        }
-        ReadBoundBuffers(request, bindings);
-        for (auto& [number, buffer] : state.parameters)
-            buffer->indicator = NarrowCast<SQLLEN>(indicators[number]);
-        const auto rc = wide ? m_odbc.SQLExecDirectW(stmt->handle, WideIn(wideHead.text),
-                                                     wideHead.text.empty() ? 0 : SQL_NTS)
-                             : m_odbc.SQLExecDirectA(stmt->handle, NarrowIn(narrow.text),
-                                                     narrow.text.empty() ? 0 : SQL_NTS);
-        std::vector<BoundBufferEntry> outputs;
-        for (auto& [number, buffer] : state.parameters) {
-            if (buffer->ioType == SQL_PARAM_OUTPUT)
-                outputs.push_back({number, buffer->cType, buffer->data.data(),
-                                   static_cast<std::uint64_t>(std::max(buffer->clientLength, 0)),
-                                   buffer->indicator});
-        }
-        return channel.Respond(0, [&](BufferView& view) {
-            view.Write(static_cast<std::int16_t>(rc));
-            WriteBoundBuffers(view, outputs);
-        });
-    }
-    case Kind::BindParameter: {
-        const auto r = BindParameterRequest::Read(request);
-        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
-        if (!stmt)
-            return invalid();
-        auto buffer = std::make_unique<ServerBuffer>();
-        buffer->ioType = r.ioType;
-        buffer->cType = r.cType;
-        buffer->clientLength = r.binding.bufferLength;
-        buffer->data.resize(Room(r.binding.bufferLength));
-        StatementLock lock(*stmt->statement);
-        const auto rc = m_odbc.SQLBindParameter(
-            stmt->handle, r.parameter, r.ioType, r.cType, r.sqlType, NarrowCast<SQLULEN>(r.columnSize),
-            r.decimalDigits, buffer->data.data(), r.binding.bufferLength, &buffer->indicator);
-        if (SQL_SUCCEEDED(rc))
-            stmt->statement->parameters[r.parameter] = std::move(buffer);
-        return ReplyCode(channel, rc);
-    }
-    case Kind::EndTran: {
-        const auto r = EndTranRequest::Read(request);
-        const auto entry = find(r.handle, r.handleType);
-        if (!entry || r.handleType == 0)
-            return invalid();
-        return ReplyCode(channel, m_odbc.SQLEndTran(r.handleType, entry->handle, r.completionType));
-    }
-    case Kind::GetConnectAttrW: {
-        const auto r = GetConnectAttrRequest::Read(request);
-        const auto dbc = find(r.dbc, SQL_HANDLE_DBC);
-        if (!dbc)
-            return Reply(channel, Invalid<VariantResponse<std::int32_t>>());
-        std::vector<SQLWCHAR> buffer(Room(r.bufferLength) / 2 + 1);
-        SQLINTEGER length = 0;
-        const auto rc = m_odbc.SQLGetConnectAttrW(dbc->handle, r.attribute, buffer.data(),
-                                                  WideByteLength(r.bufferLength), &length);
-        VariantResponse<std::int32_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
-        if (IsTextConnectAttribute(r.attribute)) {
-            response.value = TextValue(buffer, r.bufferLength / 2);
-        } else {
-            SQLUINTEGER number = 0;
-            std::memcpy(&number, buffer.data(), sizeof number);
-            response.value = IntegerValue(VariantValue::UInt32, number);
-        }
-        return Reply(channel, response);
-    }
-    case Kind::FetchBlock:
-        return AnswerFetchBlock(HandleRequest::Read(request).handle, channel);
-    case Kind::GetData: {
-        const auto r = GetDataRequest::Read(request);
-        const auto stmt = find(r.stmt, SQL_HANDLE_STMT);
-        if (!stmt)
-            return Reply(channel, Invalid<GetDataResponse>());
-        StatementLock lock(*stmt->statement);
-        const auto& ahead = stmt->statement->readAhead;
-        if (ahead.Held() && ahead.epoch == stmt->statement->epoch)
-            throw std::runtime_error("SQLGetData: the server has fetched rows after the row read last");
-        stmt->statement->blockEndedAtCutRow = false;
-        const auto length = std::min<std::int64_t>(r.bufferLength, GetDataRoom(channel.Size()));
-        std::vector<std::uint8_t> buffer(Room(length));
-        SQLLEN indicator = 0;
-        const auto rc = m_odbc.SQLGetData(stmt->handle, r.column, r.cType, buffer.data(),
-                                          static_cast<SQLLEN>(length), &indicator);
-        GetDataResponse response{static_cast<std::int16_t>(rc), indicator, {}};
-        if (SQL_SUCCEEDED(rc)) {
-            const auto count = BytesWritten(r.cType, static_cast<std::uint64_t>(length), indicator);
-            response.data.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
-        }
-        return Reply(channel, response);
-    }
-    default:
-        throw std::runtime_error("Unknown request kind: " + std::to_string(kind));
-    }
+    return response;
+}
+
+void RequestHandler::FetchBlock(BufferView& request, SharedMemoryBufferServer& channel)
+{
+    AnswerFetchBlock(HandleRequest::Read(request).handle, channel);
 }
 
 } // namespace Zentrova::BridgeServer
