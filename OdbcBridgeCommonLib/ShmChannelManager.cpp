@@ -88,9 +88,8 @@ ShmThreadChannel::ShmThreadChannel(std::u16string baseName, std::uint32_t size)
     : m_name(std::move(baseName)), m_client(m_name, size), m_serverThread(CreateServerThreadLifeline(m_name))
 {}
 
-void ShmThreadChannel::Attach(std::uint32_t serverThreadId)
+void ShmThreadChannel::Attach()
 {
-    m_serverThreadId = serverThreadId;
     const Platform::WaitHandle lifeline = m_serverThread.Fd();
     m_client.SetCancelHandles({&lifeline, 1});
     m_client.UnlinkNames();
@@ -126,7 +125,7 @@ SharedMemoryBufferClient& ShmChannelManager::GetThreadChannel()
     const auto reply = RequestServerThread(static_cast<std::int32_t>(threadId), *channel);
     if (reply.alternative == 1)
         throw std::runtime_error("Server failed to create thread: " + std::to_string(reply.value));
-    channel->Attach(reply.value);
+    channel->Attach();
     auto& slot = slots[m_managerId];
     slot = {reply.generation, std::move(channel)};
     return slot.channel->Client();

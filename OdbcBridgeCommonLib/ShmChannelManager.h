@@ -37,16 +37,14 @@ public:
 
     const std::u16string& Name() const { return m_name; }
     SharedMemoryBufferClient& Client() { return m_client; }
-    // The server thread that serves the channel: from now on its end cancels every send, and
-    // the names are no longer needed.
-    void Attach(std::uint32_t serverThreadId);
-    std::uint32_t ServerThreadId() const { return m_serverThreadId; }
+    // A server thread serves the channel: from now on its end cancels every send, and the
+    // names are no longer needed.
+    void Attach();
 
 private:
     std::u16string m_name;
     SharedMemoryBufferClient m_client;
     Platform::NamedFifo m_serverThread;
-    std::uint32_t m_serverThreadId = 0;
 };
 
 // Gives every calling thread a channel of its own to the bridge server, asking the server for a
@@ -72,7 +70,6 @@ public:
     // The lowest handle number a server started from now on may give out: above every number
     // given out before, so that a handle of an ended server never names one of its successor's.
     void RaiseHandleFloor(std::int32_t lowest);
-    std::int32_t HandleFloor() const { return m_handleFloor.load(); }
 
     // The calling thread's channel, made (and the server started) on first use.
     SharedMemoryBufferClient& GetThreadChannel();

@@ -23,7 +23,6 @@ public:
     // Takes the lock without waiting, releasing any lock held before.
     Result Lock(const std::filesystem::path& path);
     void Unlock() noexcept { m_fd.Reset(); }
-    bool IsLocked() const noexcept { return static_cast<bool>(m_fd); }
 
 private:
     FileDescriptor m_fd;
