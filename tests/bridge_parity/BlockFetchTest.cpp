@@ -4,6 +4,7 @@
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
+#include "tests/bridge_parity/Waiting.h"
 #include "tests/support/OdbcConfig.h"
 
 #include <gmock/gmock.h>
@@ -41,8 +42,16 @@ struct BoundStatement
 class Road
 {
 public:
-    Road(std::unique_ptr<IZnOdbcBackEnd> backEnd, bool bridge)
-        : m_backEnd(std::move(backEnd)), m_bridge(bridge)
+    // The direct road.
+    Road() : Road(std::make_unique<ZnOdbcDirectBackEnd>(), nullptr) {}
+    // The bridge road, whose server is started by a factory that notes it.
+    explicit Road(std::shared_ptr<StartedServers> started)
+        : Road(std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32,
+                                                  std::make_unique<BuiltServerFactory>(started)),
+               started)
+    {}
+    Road(std::unique_ptr<IZnOdbcBackEnd> backEnd, std::shared_ptr<StartedServers> started)
+        : m_backEnd(std::move(backEnd)), m_started(std::move(started))
     {
         m_backEnd->AllocEnv(&m_env);
         m_backEnd->AllocConnect(m_env, &m_dbc);
@@ -88,12 +97,12 @@ public:
                                            kTextBuffer, &statement.textIndicator));
     }
 
-    // Gives the bridge server the time to fetch the next block ahead, so that what comes next
-    // meets rows fetched ahead. The results do not depend on it.
+    // Waits until the bridge server has done all it does before the next request, fetching the
+    // next block ahead among it, so that what comes next meets rows fetched ahead.
     void Pause()
     {
-        if (m_bridge)
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (m_started)
+            EXPECT_TRUE(Eventually([&] { return AllThreadsWaiting(m_started->Latest()); }));
     }
 
     // Fetches up to count rows (all when negative), noting each.
@@ -122,7 +131,7 @@ private:
     }
 
     std::unique_ptr<IZnOdbcBackEnd> m_backEnd;
-    bool m_bridge;
+    std::shared_ptr<StartedServers> m_started;
     ZnOdbcHandle m_env, m_dbc;
     std::vector<std::unique_ptr<BoundStatement>> m_statements;
     std::vector<std::string> m_log;
@@ -207,7 +216,7 @@ protected:
     {
         OdbcConfig& config = OdbcConfig::Instance();
         config.AddSqliteDsn("BlockLite", config.DataDirectory() / "blocks.db");
-        Road road(std::make_unique<ZnOdbcDirectBackEnd>(), false);
+        Road road;
         road.Execute(u"drop table if exists block_rows");
         road.Execute(u"create table block_rows (n integer, t text)");
         road.Execute(u"with recursive c(n) as (select 1 union all select n + 1 from c where n < " +
@@ -219,10 +228,8 @@ protected:
 
 TEST_P(BlockFetch, RowsReachTheCallerAsTheyDoDirectly)
 {
-    Road direct(std::make_unique<ZnOdbcDirectBackEnd>(), false);
-    Road bridge(
-        std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32, std::make_unique<BuiltServerFactory>()),
-        true);
+    Road direct;
+    Road bridge(std::make_shared<StartedServers>());
     GetParam().calls(direct);
     GetParam().calls(bridge);
     EXPECT_THAT(direct.Log(), ::testing::Contains("Row 1 6000000 3000000 aa"));
@@ -231,27 +238,20 @@ TEST_P(BlockFetch, RowsReachTheCallerAsTheyDoDirectly)
 
 TEST_F(BlockFetch, AValueOfTheLastRowOfABlockIsNeverReadFromALaterRow)
 {
-    Road bridge(
-        std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32, std::make_unique<BuiltServerFactory>()),
-        true);
+    Road bridge(std::make_shared<StartedServers>());
     auto& s = bridge.Query(kAll);
-    // The second row ends a block; the server may fetch the next ones meanwhile.
+    // The second row ends a block; the server fetches the next ones meanwhile.
     bridge.Fetch(s, 2);
     bridge.Pause();
     char part[8] = {};
     SQLLEN indicator = 0;
-    const auto rc = bridge->GetData(s.handle, 2, SQL_C_CHAR, part, sizeof part, &indicator);
-    if (rc == SQL_ERROR) {
-        SQLWCHAR state[6] = {}, message[512] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        bridge->GetDiagRecW(SQL_HANDLE_STMT, s.handle, 1, state, &native, message, 512, &length);
-        EXPECT_THAT(WideToUtf8(reinterpret_cast<const char16_t*>(message)),
-                    ::testing::HasSubstr("the server has fetched rows after the row read last"));
-    } else {
-        EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);
-        EXPECT_STREQ(part, "bbbbbbb");
-    }
+    EXPECT_EQ(bridge->GetData(s.handle, 2, SQL_C_CHAR, part, sizeof part, &indicator), SQL_ERROR);
+    SQLWCHAR state[6] = {}, message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    bridge->GetDiagRecW(SQL_HANDLE_STMT, s.handle, 1, state, &native, message, 512, &length);
+    EXPECT_THAT(WideToUtf8(reinterpret_cast<const char16_t*>(message)),
+                ::testing::HasSubstr("the server has fetched rows after the row read last"));
     bridge.Log().clear();
     bridge.Fetch(s, 1);
     EXPECT_THAT(bridge.Log(), ::testing::ElementsAre("Row 3 6000000 3000000 cc"));
@@ -287,10 +287,8 @@ TEST_F(BlockFetch, AValueLongerThanAChannelFillsTheCallersBuffer)
     };
     for (const SQLLEN bufferCharacters : {kCharacters, kCharacters - 1000}) {
         SCOPED_TRACE(bufferCharacters);
-        Road direct(std::make_unique<ZnOdbcDirectBackEnd>(), false);
-        Road bridge(
-            std::make_unique<ZnOdbcShmBackEnd>(Architecture::Bits32, std::make_unique<BuiltServerFactory>()),
-            true);
+        Road direct;
+        Road bridge(std::make_shared<StartedServers>());
         read(direct, bufferCharacters);
         read(bridge, bufferCharacters);
         EXPECT_THAT(direct.Log(), ::testing::Contains("GetData 1 18000000 8999000 8999000 v")

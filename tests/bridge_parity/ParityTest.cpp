@@ -3,9 +3,11 @@
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
+#include "tests/bridge_parity/Waiting.h"
 #include "tests/support/BridgeServer.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
 
 #include <gmock/gmock.h>
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -379,16 +382,27 @@ void PostgresScenario(Road& road)
     road.Note("ResetParams " + std::to_string(road->FreeStmt(road.stmt, SQL_RESET_PARAMS)));
     road.Note("Close " + std::to_string(road->FreeStmt(road.stmt, SQL_CLOSE)));
 
-    // A cancel from another thread ends a running statement.
-    SQLRETURN cancelled = SQL_SUCCESS;
+    // A cancel from another thread ends a running statement: once the server runs it, cancels
+    // go until it has ended (one may come before the driver has sent the statement).
+    RawOdbc watcher;
+    watcher.Connect(WideToUtf8(g_postgresDsn), "postgres");
+    std::promise<SQLRETURN> run;
+    auto cancelled = run.get_future();
     std::thread runner([&] {
-        std::u16string sql = u"select pg_sleep(30)";
-        cancelled = road->ExecDirectW(road.stmt, W(sql), SQL_NTS);
+        std::u16string sql = u"select pg_sleep(30) as parity_sleep";
+        run.set_value(road->ExecDirectW(road.stmt, W(sql), SQL_NTS));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(Eventually([&] {
+        return watcher.Query("select count(*) from pg_stat_activity where state = 'active' and query like "
+                             "'%parity_sleep%' and pid <> pg_backend_pid()")[0][0] == "1";
+    }));
     const auto rcCancel = road->Cancel(road.stmt);
+    for (int more = 0;
+         cancelled.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready && more < 200;
+         ++more)
+        road->Cancel(road.stmt);
     runner.join();
-    road.Note("Cancel " + std::to_string(rcCancel) + " run " + std::to_string(cancelled));
+    road.Note("Cancel " + std::to_string(rcCancel) + " run " + std::to_string(cancelled.get()));
     SQLWCHAR state[6] = {}, message[512] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+namespace Dorvex::Test {
+
+// Polls the condition for up to twenty seconds, so a fault fails the test instead of hanging it.
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::seconds bound = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Whether every thread of the process sleeps in a wait for an event (a futex or a poll): a
+// server in that state has done all it does between two requests.
+inline bool AllThreadsWaiting(pid_t pid)
+{
+    std::error_code error;
+    bool any = false;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::ifstream stat(it->path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto close = text.rfind(')');
+        if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'S')
+            return false;
+        std::ifstream wchanFile(it->path() / "wchan");
+        std::string wchan;
+        std::getline(wchanFile, wchan);
+        if (wchan.find("futex") == std::string::npos && wchan.find("poll") == std::string::npos)
+            return false;
+        any = true;
+    }
+    return any && !error;
+}
+
+} // namespace Dorvex::Test
