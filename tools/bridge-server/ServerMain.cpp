@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -30,13 +31,15 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         loadError = e.what();
     }
+    // Serve threads are detached and may still be in the driver when serving ends: the server
+    // and the driver manager it holds are never destroyed, every way out ends the process.
+    std::optional<BridgeServer::Server> server;
     try {
-        BridgeServer::Server server(Utf8ToWide(argv[1]), kThreadChannelSize, std::move(odbc), loadError);
-        server.Run(Platform::kLifelineDescriptor);
+        server.emplace(Utf8ToWide(argv[1]), kThreadChannelSize, std::move(odbc), loadError);
+        server->Run(Platform::kLifelineDescriptor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ZnOdbcShmServer: %s\n", e.what());
         std::_Exit(1);
     }
-    // Server threads may still wait in the driver: end without unwinding them.
     std::_Exit(0);
 }
