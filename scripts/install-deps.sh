@@ -9,7 +9,7 @@ packages=(
   libsqliteodbc
   postgresql odbc-postgresql
   mariadb-server odbc-mariadb
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libx11-dev
   libboost-program-options-dev libcpprest-dev
   clang-14 libclang-rt-14-dev
   libicu-dev zlib1g-dev

@@ -4,6 +4,8 @@
 #include "_COMMON/Util.h"
 #include "app/frame/CKivCommandBars.h"
 #include "app/frame/CKivIconOptions.h"
+#include "app/frame/CLockKeyPanes.h"
+#include "app/frame/CXkbLockKeyState.h"
 #include "app/services/CKivImages.h"
 #include "app/services/FatalEdge.h"
 #include "app/window/CKivDoc.h"
@@ -86,6 +88,7 @@ CMainFrame::CMainFrame(CKivSettings& settings, Zentrova::IMessageSink& messages)
     setCentralWidget(m_mdiArea);
     ApplyTheme(m_settings.ReadTheme());
     m_strProgramDirectory = ProgramDirectoryText();
+    m_lockKeyState = CXkbLockKeyState::ForPlatform();
     LoadFileFormat();
     LoadSettings();
 
@@ -154,14 +157,33 @@ void CMainFrame::CreateStatusBar()
         label->setObjectName(QString::number(id));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        // The lock indicators cannot be read on every platform: shown greyed, as when off.
-        label->setEnabled(id >= ID_INDICATOR_RUN_STATE && id <= ID_INDICATOR_ODBC);
         bar->addPermanentWidget(label);
         m_panes.emplace(id, label);
     }
+    CreateLockPanes();
     QAction* toggle = m_bars->Action(ID_VIEW_STATUS_BAR);
     toggle->setChecked(true);
     connect(toggle, &QAction::toggled, bar, &QStatusBar::setVisible);
+}
+
+QLabel* CMainFrame::StatusPane(int id)
+{
+    CompleteWindow();
+    const auto found = m_panes.find(id);
+    return found == m_panes.end() ? nullptr : found->second;
+}
+
+void CMainFrame::SetLockKeyState(std::unique_ptr<ILockKeyState> state)
+{
+    m_lockKeyState = std::move(state);
+    if (m_lockPanes)
+        CreateLockPanes();
+}
+
+void CMainFrame::CreateLockPanes()
+{
+    m_lockPanes = std::make_unique<CLockKeyPanes>(*m_panes[ID_INDICATOR_CAPS], *m_panes[ID_INDICATOR_NUM],
+                                                  *m_panes[ID_INDICATOR_SCRL], std::move(m_lockKeyState));
 }
 
 CKivCommandBars& CMainFrame::Bars()

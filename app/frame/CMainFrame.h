@@ -15,6 +15,8 @@
 #include <vector>
 
 class CKivCommandBars;
+class CLockKeyPanes;
+class ILockKeyState;
 class CKivDoc;
 class CKivIconOptions;
 class CSplitFrame;
@@ -61,6 +63,11 @@ public:
     QString ConnectionText() const { return m_strTitle; }
     // The text of a status pane (101, 102, 103, or an indicator).
     QString StatusPaneText(int id);
+    // The status pane of the identifier; null for none. Builds the window's bars first.
+    QLabel* StatusPane(int id);
+    // What lights the CAP, NUM and SCRL panes; null keeps them greyed. The platform's reader
+    // by default.
+    void SetLockKeyState(std::unique_ptr<ILockKeyState> state);
 
     // Records a statement at the top of the history: nothing when it equals the top entry;
     // a statement longer than 1024 characters becomes several entries.
@@ -122,6 +129,7 @@ private:
     // Adds the bars with the history combo box, the status bar and the stored layout, once.
     void CompleteWindow();
     void CreateStatusBar();
+    void CreateLockPanes();
     void AddCommands();
     void OnTheme(int theme);
     void OnSubWindowActivated(QMdiSubWindow* window);
@@ -150,6 +158,9 @@ private:
     bool m_bComplete = false;
     QPointer<CSplitFrame> m_batchWindow;
     std::unique_ptr<QPrinter> m_printer;
+    // The lock-key reader until the panes take it.
+    std::unique_ptr<ILockKeyState> m_lockKeyState;
+    std::unique_ptr<CLockKeyPanes> m_lockPanes;
     // The Window menu's list of windows, rebuilt each time the menu opens.
     std::vector<QAction*> m_windowItems;
 };

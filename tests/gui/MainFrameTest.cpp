@@ -2,6 +2,8 @@
 #include "app/frame/CKivCommandBars.h"
 #include "app/frame/CKivSettings.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/CXkbLockKeyState.h"
+#include "app/frame/ILockKeyState.h"
 #include "app/services/CFatalErrorBox.h"
 #include "app/window/COutputItemModel.h"
 #include "app/window/CSplitFrame.h"
@@ -16,11 +18,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace Dorvex::Test;
@@ -267,4 +273,71 @@ TEST(FatalErrorBox, WithoutADisplayTheReportGoesToStderrOnly)
             dispatcher.ReportFatalException(std::make_exception_ptr(std::runtime_error("boom")));
         },
         "An internal error has occurred and this application will exit.\n\nboom");
+}
+
+namespace {
+
+// Lock indicators that the test sets; nothing read when it holds none.
+class FakeLockKeyState : public ILockKeyState
+{
+public:
+    explicit FakeLockKeyState(std::shared_ptr<std::optional<LockKeys>> keys) : m_keys(std::move(keys)) {}
+    std::optional<LockKeys> Read() override { return *m_keys; }
+
+private:
+    std::shared_ptr<std::optional<LockKeys>> m_keys;
+};
+
+} // namespace
+
+TEST(MainFrameNeverShown, LockPanesFollowTheLockKeys)
+{
+    TempDir config("dorvex-frame");
+    CKivSettings settings(config / "Kiv.ini");
+    RecordingMessageSink messages;
+    CMainFrame frame(settings, messages);
+    // The offscreen platform tells no lock state: the panes stay greyed.
+    EXPECT_EQ(CXkbLockKeyState::ForPlatform(), nullptr);
+    QLabel* caps = frame.StatusPane(ID_INDICATOR_CAPS);
+    QLabel* num = frame.StatusPane(ID_INDICATOR_NUM);
+    QLabel* scroll = frame.StatusPane(ID_INDICATOR_SCRL);
+    ASSERT_TRUE(caps && num && scroll);
+    const auto lit = [&] {
+        return std::vector<bool>{caps->isEnabled(), num->isEnabled(), scroll->isEnabled()};
+    };
+    EXPECT_EQ(lit(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(frame.StatusPane(ID_INDICATOR_RUN_STATE)->isEnabled());
+
+    auto keys = std::make_shared<std::optional<LockKeys>>(LockKeys{false, true, false});
+    frame.SetLockKeyState(std::make_unique<FakeLockKeyState>(keys));
+    EXPECT_EQ(lit(), (std::vector<bool>{false, true, false}));
+    frame.show();
+    struct Case
+    {
+        Qt::Key key;
+        LockKeys keys;
+    };
+    const Case cases[] = {
+        {Qt::Key_CapsLock, {true, true, false}},
+        {Qt::Key_ScrollLock, {true, true, true}},
+        {Qt::Key_NumLock, {true, false, true}},
+        {Qt::Key_CapsLock, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        **keys = c.keys;
+        QTest::keyClick(&frame, c.key);
+        EXPECT_EQ(lit(), (std::vector<bool>{c.keys.caps, c.keys.num, c.keys.scroll})) << c.key;
+    }
+    // Other keys do not read; coming back to the program does (toggled elsewhere).
+    **keys = LockKeys{true, true, true};
+    QTest::keyClick(&frame, Qt::Key_A);
+    EXPECT_EQ(lit(), (std::vector<bool>{false, false, true}));
+    QEvent activate(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(qApp, &activate);
+    EXPECT_EQ(lit(), (std::vector<bool>{true, true, true}));
+    // A reader that cannot tell greys them.
+    *keys = std::nullopt;
+    QTest::keyClick(&frame, Qt::Key_CapsLock);
+    EXPECT_EQ(lit(), (std::vector<bool>{false, false, false}));
+    frame.hide();
 }
