@@ -25,12 +25,6 @@ bool BatchInterrupt::Begin(SQLHSTMT statement)
     return true;
 }
 
-void BatchInterrupt::Track(SQLHSTMT statement)
-{
-    std::lock_guard lock(m_mutex);
-    m_statement = statement;
-}
-
 void BatchInterrupt::End()
 {
     std::lock_guard lock(m_mutex);

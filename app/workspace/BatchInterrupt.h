@@ -7,9 +7,9 @@
 namespace Zentrova {
 
 // Batch mode: lets the thread that learns of a termination signal stop a statement that the
-// window's thread executes itself (or one the worker executes), while the window's
-// thread cannot look at its event loop. Once interrupted it stays so; the run then ends
-// through the event loop, as a stop request does.
+// window's thread executes itself, while the window's thread cannot look at its event loop.
+// Once interrupted it stays so; the run then ends through the event loop, as a stop request
+// does.
 class BatchInterrupt
 {
 public:
@@ -18,11 +18,9 @@ public:
     bool Interrupted() const;
 
     // Window's thread, around an execution call on the statement: false once interrupted (the
-    // call is then not to be made); otherwise End follows the call.
+    // call is then not to be made); otherwise an Interrupt from now until End cancels it, and
+    // End follows the call.
     bool Begin(SQLHSTMT statement);
-    // Around a call on the statement that is made in any case, one call at a time: an
-    // Interrupt from now until End cancels it. End follows the call.
-    void Track(SQLHSTMT statement);
     void End();
 
 private:

@@ -56,20 +56,15 @@ bool RunController::OnRerunLastStatement()
 
 bool RunController::Start(RunRequest request)
 {
-    if (m_bRunning)
+    if (IsRunning())
         return false;
     m_request = std::move(request);
     if (m_request.keepLargeResultChoice)
         m_nLargeResultChoice = kLargeResultNone;
     m_host.ClearSessionList();
     m_host.SetBusy(true);
-    m_bRunning = true;
-    m_bCallStatement = false;
+    m_phase = Phase::Executing;
     m_nStopCode = 0;
-    {
-        std::lock_guard lock(m_exec->callMutex);
-        m_exec->stopped = false;
-    }
     m_nRowsAtStart = m_output.m_nRowsWritten;
 
     switch (m_request.source) {
@@ -187,17 +182,15 @@ void RunController::ExecuteStatement()
     const std::u16string& statement = m_cursor.m_strStatement;
     if (statement.find(u'{') != std::u16string::npos) {
         const std::u16string lower = ToLower(statement);
-        if (lower.find(u"call") != std::u16string::npos) {
-            m_bCallStatement = true;
+        if (lower.find(u"call") != std::u16string::npos)
             m_nParamCount = static_cast<int>(std::count(lower.begin(), lower.end(), u'?'));
-        }
     }
     if (m_nParamCount > 0 && !BindCallParameters())
         return;
 
     m_strLastSql = statement;
     m_host.ShowRunningDialog(u"Executing Statement");
-    StartWorker();
+    StartExecution();
 }
 
 bool RunController::BindCallParameters()
@@ -233,62 +226,35 @@ bool RunController::BindCallParameters()
     return true;
 }
 
-void RunController::StartWorker()
+void RunController::StartExecution()
 {
-    // Batch mode: a statement does not end in a turn of the window's event loop each; the loop
-    // gets a turn between statements at least every kBatchTurn. With a batch interrupt the
-    // statements run on the window's thread itself; without one the thread waits for short
-    // statements on the worker, and one that runs longer ends through the loop, as in a window.
-    const auto now = std::chrono::steady_clock::now();
-    if (m_settings.batch && !m_bAwaiting)
-        m_turnEnd = now + kBatchTurn;
-    const bool await = m_settings.batch && now < m_turnEnd;
-    if (await && m_interrupt) {
-        m_bAwaitNext = true;
-        m_bRunHere = true;
-        if (!m_bAwaiting)
-            AwaitStatements();
+    if (!m_settings.batch) {
+        SubmitStatement();
         return;
     }
-    SubmitStatement(await);
+    // Batch mode: the window's event loop gets a turn between statements at least every
+    // kBatchTurn (for a stop request); within a turn each statement's processing starts the
+    // next, which RunTurn executes rather than a call nested in the last one.
+    if (m_turn == Turn::Running && std::chrono::steady_clock::now() < m_turnEnd) {
+        m_turn = Turn::NextDue;
+        return;
+    }
+    m_worker.Post(m_life.Wrap([this] { RunTurn(); }));
 }
 
-void RunController::SubmitStatement(bool await)
+void RunController::SubmitStatement()
 {
-    {
-        std::lock_guard lock(m_exec->callMutex);
-        m_exec->windowWaits = await;
-        m_exec->hasResult = false;
-    }
     auto done = m_life.Wrap([this](SQLRETURN result) { OnQueryDone(result); });
-    auto execute = [exec = m_exec, interrupt = m_interrupt, text = m_cursor.m_strStatement,
+    auto execute = [exec = m_exec, text = m_cursor.m_strStatement,
                     done](const WorkerJobContext& job) mutable {
-        bool run = false;
         {
-            // A stop request that came while the job waited: the statement is not executed,
-            // and its result goes to the window as a failed call's.
             std::lock_guard lock(exec->callMutex);
-            run = !exec->stopped;
-            exec->executing = run;
-            // Once interrupted, the interrupt cancels the call again until it ends.
-            if (run && interrupt)
-                interrupt->Track(exec->statement.Get());
+            exec->executing = true;
         }
-        SQLRETURN result = SQL_ERROR;
-        if (run) {
-            result = SQLExecDirectW(exec->statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
-            if (interrupt)
-                interrupt->End();
-        }
+        const SQLRETURN result = SQLExecDirectW(exec->statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
         {
             std::lock_guard lock(exec->callMutex);
             exec->executing = false;
-            if (exec->windowWaits) {
-                exec->result = result;
-                exec->hasResult = true;
-                exec->ended.notify_all();
-                return;
-            }
         }
         job.PostToWindow([done, result] { done(result); });
     };
@@ -304,65 +270,46 @@ void RunController::SubmitStatement(bool await)
         m_host.CloseRunningDialog();
         FreeStatement();
         EndRun();
-        return;
     }
-    if (!await)
-        return;
-    m_bAwaitNext = true;
-    if (!m_bAwaiting)
-        AwaitStatements();
 }
 
-void RunController::AwaitStatements()
+void RunController::RunTurn()
 {
-    m_bAwaiting = true;
-    // Each statement's processing starts the next, which is run or waited for in turn here
-    // rather than in a call nested in the last one.
+    if (m_nStopCode != 0) {
+        // The stop request came before the statement started.
+        EndStoppedBatch();
+        return;
+    }
+    m_turnEnd = std::chrono::steady_clock::now() + kBatchTurn;
+    m_turn = Turn::NextDue;
     SQLRETURN result = SQL_SUCCESS;
-    while (std::exchange(m_bAwaitNext, false)) {
-        const bool ended = std::exchange(m_bRunHere, false) ? ExecuteHere(result) : AwaitExecution(result);
-        if (!ended)
+    while (m_turn == Turn::NextDue) {
+        m_turn = Turn::Running;
+        if (!ExecuteHere(result))
             break;
         OnQueryDone(result);
     }
-    m_bAwaiting = false;
+    m_turn = Turn::None;
 }
 
 bool RunController::ExecuteHere(SQLRETURN& result)
 {
-    if (!m_interrupt->Begin(Statement())) {
-        // A stop request waits in the event loop: the statement goes to the worker, where the
-        // request stops it before or during its call.
-        SubmitStatement(false);
-        return false;
+    result = SQL_ERROR;
+    if (m_interrupt->Begin(Statement())) {
+        result = SQLExecDirectW(Statement(), AsSqlWChar(m_cursor.m_strStatement.data()), SQL_NTS);
+        m_interrupt->End();
     }
-    result = SQLExecDirectW(Statement(), AsSqlWChar(m_cursor.m_strStatement.data()), SQL_NTS);
-    m_interrupt->End();
     if (!m_interrupt->Interrupted())
         return true;
-    // The stop request waits in the event loop: the result is processed after it.
+    // The signal's stop request waits in the event loop: the result is processed after it.
     m_worker.Post(m_life.Wrap([this, result] { OnQueryDone(result); }));
     return false;
-}
-
-bool RunController::AwaitExecution(SQLRETURN& result)
-{
-    Execution& exec = *m_exec;
-    std::unique_lock lock(exec.callMutex);
-    const bool ended = exec.ended.wait_until(lock, m_turnEnd, [&exec] { return exec.hasResult; });
-    // From now on the job posts its result (when it has not handed it over already).
-    exec.windowWaits = false;
-    if (!ended)
-        return false;
-    exec.hasResult = false;
-    result = exec.result;
-    return true;
 }
 
 void RunController::OnAbortQuery()
 {
     m_host.SetRunningDialogText(u"Cancelling ...");
-    if (!m_bRunning)
+    if (!IsRunning())
         return;
     m_bCancelled = true;
     if (m_job != 0)
@@ -371,24 +318,13 @@ void RunController::OnAbortQuery()
 
 bool RunController::StopBatch(int exitCode)
 {
-    if (!m_bRunning)
+    if (!IsRunning())
         return false;
     m_nStopCode = exitCode;
     m_bCancelled = true;
-    // An executing statement ends in OnQueryDone, a fetch at its next block.
-    if (m_job != 0)
-        StopExecution();
+    // A statement whose turn has not begun ends in RunTurn, one interrupted in OnQueryDone, a
+    // fetch at its next block.
     return true;
-}
-
-void RunController::StopExecution()
-{
-    // The job may still be queued or about to make its call: the flag stops it there.
-    {
-        std::lock_guard lock(m_exec->callMutex);
-        m_exec->stopped = true;
-    }
-    m_worker.CancelJob(m_job);
 }
 
 void RunController::EndStoppedBatch()
@@ -457,7 +393,7 @@ void RunController::OnStatementFreed(std::uint64_t generation)
     if (generation != m_nFreeGeneration || m_freeJob == 0)
         return;
     m_freeJob = 0;
-    if (std::exchange(m_bEndAfterFree, false))
+    if (m_phase == Phase::Ending)
         EndRun();
 }
 
@@ -473,19 +409,17 @@ void RunController::EndRun()
 {
     if (m_freeJob != 0) {
         // The connection is the run's until the worker has freed its statement.
-        m_bFetching = false;
-        m_bEndAfterFree = true;
+        m_phase = Phase::Ending;
         return;
     }
     m_host.SetBusy(false);
     m_bCancelled = false;
-    m_bFetching = false;
     RunEnded();
 }
 
 void RunController::RunEnded()
 {
-    m_bRunning = false;
+    m_phase = Phase::Idle;
     if (auto complete = std::exchange(m_request.onComplete, nullptr))
         m_worker.Post(m_life.Wrap(std::move(complete)));
 }
@@ -509,12 +443,10 @@ void RunController::Shutdown()
         m_exec = std::make_shared<Execution>();
     m_job = 0;
     WaitForFreedStatement();
-    m_bEndAfterFree = false;
     m_life.Renew();
     m_bLongFetch = false;
     FreeStatement();
-    m_bRunning = false;
-    m_bFetching = false;
+    m_phase = Phase::Idle;
     m_output.CloseFile();
 }
 
@@ -525,7 +457,7 @@ std::vector<std::u16string> RunController::StatementDiagnostics(const char16_t* 
 
 bool RunController::OnExecuteBlock()
 {
-    if (m_bRunning) {
+    if (IsRunning()) {
         m_host.ShowMessage(std::u16string(kBlockRefused), IMessageSink::MB_OK);
         return false;
     }

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,9 +34,10 @@ struct RunSettings
 };
 
 // The road of one Run and of a whole script for one connection window: the text to run,
-// statement by statement execution on the window's worker, cancel, and result processing
-// into the output list, the editor or the output file, with row limits and, in batch mode,
-// the log and the exit code. Everything but the execution call runs on the window's thread.
+// statement by statement execution (on the window's worker; in batch mode on the window's
+// thread), cancel, and result processing into the output list, the editor or the output
+// file, with row limits and, in batch mode, the log and the exit code. Everything but a
+// window's execution call runs on the window's thread.
 class RunController
 {
 public:
@@ -62,9 +62,9 @@ public:
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
 
-    // Batch mode: the statements of a run execute on the window's thread itself, and the
-    // interrupt stops one under way when a termination signal comes (the signal's stop request
-    // follows through the event loop, StopBatch). Without one they execute on the worker.
+    // Batch mode executes the statements of a run on the window's thread itself; the interrupt
+    // stops one under way when a termination signal comes (the signal's stop request follows
+    // through the event loop, StopBatch). A window executes them on its worker.
     void SetBatchInterrupt(std::shared_ptr<BatchInterrupt> interrupt) { m_interrupt = std::move(interrupt); }
 
     // The window's connection; null handles mean no connection.
@@ -106,7 +106,7 @@ public:
     void ForgetLargeResultChoice() noexcept { m_nLargeResultChoice = kLargeResultNone; }
 
     // Run state.
-    bool IsRunning() const noexcept { return m_bRunning; }
+    bool IsRunning() const noexcept { return m_phase != Phase::Idle; }
     // Abort Query was pressed during this run.
     bool IsCancelled() const noexcept { return m_bCancelled; }
     // The raw text of the current or last run.
@@ -115,8 +115,6 @@ public:
     const std::u16string& LastSql() const noexcept { return m_strLastSql; }
     // The statement as its processing began.
     const std::u16string& ProcessedSql() const noexcept { return m_strProcessedSql; }
-    // A statement of this run held "{" and "call".
-    bool HadCallStatement() const noexcept { return m_bCallStatement; }
     int LargeResultChoice() const noexcept { return m_nLargeResultChoice; }
     // The request of the current or last run.
     const RunRequest& Request() const noexcept { return m_request; }
@@ -143,14 +141,15 @@ private:
         // statement, which some drivers answer by closing its cursor.
         std::mutex callMutex;
         bool executing = false;
-        // Batch mode: a stop request came; a call not made yet is not made. Guarded by callMutex.
-        bool stopped = false;
-        // Batch mode: while the window's thread waits for the call itself (AwaitExecution),
-        // the job leaves its result here instead of posting it; guarded by callMutex.
-        std::condition_variable ended;
-        bool windowWaits = false;
-        bool hasResult = false;
-        SQLRETURN result = SQL_SUCCESS;
+    };
+
+    // Batch mode: where the statements of a run stand in the window's thread's turn. A turn
+    // starts from the event loop and runs statements one after another until one outlasts it.
+    enum class Turn
+    {
+        None,    // no turn under way: the next statement starts one from the event loop
+        Running, // a statement of the turn executes or is processed
+        NextDue, // the statement processed last queued the next one for this turn
     };
 
     // Batch mode: how long the window's thread runs statements one after another before its
@@ -160,30 +159,25 @@ private:
     // RunController.cpp: the start of a run and execution.
     void ExecuteStatement();
     bool BindCallParameters();
-    void StartWorker();
-    // Hands the statement to the worker; await: AwaitStatements waits for its end.
-    void SubmitStatement(bool await);
-    // Executes the statement on the window's thread; false when it was not run here or a
-    // stop request came meanwhile (its processing then goes through the event loop).
+    // The statement goes to its road: the worker in a window, the batch turn in batch mode.
+    void StartExecution();
+    // A window: hands the statement to the worker, which posts its result.
+    void SubmitStatement();
+    // Batch mode: a turn of the window's thread; runs the statements one after another until
+    // one outlasts the turn, a stop request comes or none follows.
+    void RunTurn();
+    // Executes the statement on the window's thread; false when a termination signal came
+    // before or during the call (the result is then processed after the stop request).
     bool ExecuteHere(SQLRETURN& result);
-    // Batch mode: runs the statements of a turn one after another, until one outlasts the
-    // turn, a stop request comes or none follows.
-    void AwaitStatements();
-    // Waits for the submitted statement's call until the turn ends; false when it did not
-    // end in time (its result is then posted as in a window).
-    bool AwaitExecution(SQLRETURN& result);
     void OnQueryDone(SQLRETURN result);
     void ShowNotExecuted(const std::u16string& text);
     // In batch mode: logs the current statement as failed for the reason and ends the run
     // with exit code 9.
     void RefuseStatementInBatch(std::u16string_view reason);
     void EndRun();
-    // The run is over: m_bRunning cleared and the request's completion posted.
+    // The run is over: the phase back to Idle and the request's completion posted.
     void RunEnded();
     void EndBatch(int exitCode);
-    // Batch mode: the statement's job makes no execution call any more; one under way is
-    // cancelled.
-    void StopExecution();
     // Ends a run that StopBatch asked to stop.
     void EndStoppedBatch();
     // Frees the statement (closing its cursor first when asked). After a long fetch, outside
@@ -235,10 +229,19 @@ private:
 
     // The current run.
     RunRequest m_request;
-    bool m_bRunning = false;
+    // Where the run stands: Start begins it (Executing), a result set is fetched
+    // (ProcessResults: Fetching, EndOfResult: Executing again), and it ends at once or, when
+    // the worker still frees its last statement, once it has (Ending).
+    enum class Phase
+    {
+        Idle,
+        Executing,
+        Fetching,
+        Ending,
+    };
+    Phase m_phase = Phase::Idle;
     bool m_bCancelled = false;
     int m_nStopCode = 0; // StopBatch's exit code; 0 when the run goes on
-    bool m_bCallStatement = false;
     int m_nParamCount = 0;
     int m_nLargeResultChoice = kLargeResultNone;
     int m_nColumnCount = 0;
@@ -252,7 +255,6 @@ private:
     std::vector<BoundColumn> m_columns;
     std::vector<FetchedValue> m_rowValues; // the fetched row's values
     SQLLEN m_nRowCount = -1;
-    bool m_bFetching = false;
     // Rows the output file held when the run started.
     int m_nRowsAtStart = 0;
     // The file modes and batch mode write each value whole, read past its buffer when cut.
@@ -260,19 +262,15 @@ private:
 
     // The statement's job on the worker while it executes; 0 when none.
     WindowWorker::JobId m_job = 0;
-    // Batch mode: AwaitStatements runs; the statement just submitted is waited for; the end
-    // of the event loop's current wait for a turn.
-    bool m_bAwaiting = false;
-    bool m_bAwaitNext = false;
-    bool m_bRunHere = false; // the next statement runs on this thread (ExecuteHere)
-    std::shared_ptr<BatchInterrupt> m_interrupt;
+    // Batch mode: the turn of the window's thread and when it ends.
+    Turn m_turn = Turn::None;
     std::chrono::steady_clock::time_point m_turnEnd;
+    std::shared_ptr<BatchInterrupt> m_interrupt = std::make_shared<BatchInterrupt>();
     // The fetch went on over more than one block of rows.
     bool m_bLongFetch = false;
     // The worker's job freeing the last statement; 0 when none. EndRun waits for it.
     WindowWorker::JobId m_freeJob = 0;
     std::uint64_t m_nFreeGeneration = 0;
-    bool m_bEndAfterFree = false;
     // Posted calls of this controller are dropped once it is shut down.
     LifeToken m_life;
 };

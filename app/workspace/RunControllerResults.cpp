@@ -94,7 +94,7 @@ void RunController::ProcessResults()
     DescribeAndBindColumns();
     if (m_request.sessionList && IsFirstStatement() && m_nColumnCount > 0)
         m_host.SetSessionList();
-    m_bFetching = true;
+    m_phase = Phase::Fetching;
     FetchRows();
 }
 
@@ -256,7 +256,7 @@ void RunController::FetchRows()
     // to stop).
     m_bLongFetch = true;
     m_worker.Post(m_life.Wrap([this] {
-        if (m_bFetching)
+        if (m_phase == Phase::Fetching)
             FetchRows();
     }));
 }
@@ -362,7 +362,7 @@ void RunController::StopAtListFailure()
 
 void RunController::EndOfResult()
 {
-    m_bFetching = false;
+    m_phase = Phase::Executing;
     if (m_nColumnCount == 0 && m_nRowCount < 1 && m_nParamCount == 0) {
         const auto& statement = m_cursor.m_strStatement;
         const auto cut = statement.find_first_of(u"(;");

@@ -155,53 +155,47 @@ TEST_F(RunRoadOutput, BatchFailureEndsWithCodeNineAndLog)
     EXPECT_EQ(ReadBytes(dir / "out.lst"), "1\r\n2\r\n");
 }
 
-TEST_F(RunRoadOutput, BatchOnTheWindowThreadEndsAsOnTheWorker)
+TEST_F(RunRoadOutput, BatchStatementsRunInTurnsOfTheWindowThread)
 {
-    // With a batch interrupt the statements run on the window's thread; once it is interrupted
-    // they go to the worker. The file, the log and the exit code are the same every way.
-    const std::u16string scripts[] = {
-        u"select a, b from t; select c from t where a = 2; select 1;",
-        u"select a from t; select * from nowhere; select 'never';",
-    };
-    enum class Road
+    // A batch run executes its statements on the window's thread, giving the event loop a turn
+    // now and then; a script that spans many turns ends as a short one.
+    std::u16string many;
+    std::string manyRows;
+    for (int i = 0; i < 3000; ++i) {
+        many += u"select 1;\n";
+        manyRows += "1\r\n";
+    }
+    const struct
     {
-        Worker,
-        WindowThread,
-        Interrupted,
+        const char* name;
+        std::u16string script;
+        std::string file;
+        std::string logStart;
+        int code;
+    } cases[] = {
+        {"three statements", u"select a, b from t; select c from t where a = 2; select 1;",
+         "1,x,y\r\n2,\r\nq\r\n1\r\n", "4 rows outputted\r\n", 0},
+        {"failure in the middle", u"select a from t; select * from nowhere; select 'never';", "1\r\n2\r\n",
+         "Statement Failed: [SQLite]no such table: nowhere", RunController::kExitStatementFailed},
+        {"many turns", many, manyRows, "3000 rows outputted\r\n", 0},
     };
-    for (const auto& script : scripts) {
-        SCOPED_TRACE(WideToUtf8(script));
-        std::string file, log;
-        int code = 0;
-        for (const Road way : {Road::Worker, Road::WindowThread, Road::Interrupted}) {
-            SCOPED_TRACE(static_cast<int>(way));
-            SetUp();
-            StartBatch(false, false, false);
-            if (way != Road::Worker) {
-                auto interrupt = std::make_shared<BatchInterrupt>();
-                if (way == Road::Interrupted)
-                    interrupt->Interrupt();
-                road->run->SetBatchInterrupt(interrupt);
-            }
-            road->RunScript(script);
-            EXPECT_EQ(road->host.exitPosts, 1);
-            if (way == Road::Worker) {
-                file = ReadBytes(dir / "out.lst");
-                log = ReadBytes(dir / "run.log");
-                code = road->host.exitCode;
-                continue;
-            }
-            EXPECT_EQ(ReadBytes(dir / "out.lst"), file);
-            EXPECT_EQ(ReadBytes(dir / "run.log"), log);
-            EXPECT_EQ(road->host.exitCode, code);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StartBatch(false, false, false);
+        road->run->Settings().maxRows = 100000;
+        road->RunScript(c.script);
+        EXPECT_EQ(road->host.exitPosts, 1);
+        EXPECT_EQ(road->host.exitCode, c.code);
+        EXPECT_EQ(ReadBytes(dir / "out.lst"), c.file);
+        EXPECT_EQ(ReadBytes(dir / "run.log").rfind(c.logStart, 0), 0u) << ReadBytes(dir / "run.log");
     }
 }
 
 TEST_F(RunRoadOutput, BatchStopBeforeTheStatementStartsEndsTheRun)
 {
-    // The worker is held busy, so the statement's job is still queued when the stop request
-    // comes: it must not start an endless statement afterwards.
+    // The stop request comes before the statement's turn begins (the worker is held busy
+    // meanwhile, as by a table load): it must not start an endless statement afterwards.
     const std::u16string endless =
         u"with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c;";
     const struct
@@ -210,7 +204,7 @@ TEST_F(RunRoadOutput, BatchStopBeforeTheStatementStartsEndsTheRun)
         bool interrupt; // a signal came before the run started
     } cases[] = {
         {"signal while connecting", true},
-        {"on the worker", false},
+        {"before the turn begins", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
