@@ -70,11 +70,4 @@ std::vector<std::uint8_t> SharedMemoryBufferClient::ReadResponse(std::vector<std
     throw std::logic_error("Unexpected response type: " + std::to_string(type));
 }
 
-void SharedMemoryBufferClient::Reset()
-{
-    m_buffer.RequestEvent().Consume();
-    m_buffer.ResponseEvent().Consume();
-    std::memset(m_buffer.View(), 0, std::min<std::uint32_t>(m_buffer.Size(), 8));
-}
-
 } // namespace Zentrova

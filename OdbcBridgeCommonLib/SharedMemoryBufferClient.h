@@ -60,9 +60,6 @@ public:
         return Send(kind, [](BufferView&) {});
     }
 
-    // Takes signals a dead peer left behind and clears the frame header, so nothing of the old
-    // peer is taken for the next one's response.
-    void Reset();
     void UnlinkNames() { m_buffer.UnlinkNames(); }
     std::uint8_t* View() const { return m_buffer.View(); }
     std::uint32_t Size() const { return m_buffer.Size(); }

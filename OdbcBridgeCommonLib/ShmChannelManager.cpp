@@ -156,8 +156,12 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
                                                                             const ShmThreadChannel& channel)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_management)
+    if (!m_management) {
         m_management = std::make_unique<SharedMemoryBufferClient>(m_managementName, kManagementChannelSize);
+        // A channel made again after a failed restart still waits on the server it has.
+        if (m_server)
+            m_management->SetCancelHandles(m_server->GetWaitHandles());
+    }
     if (!m_server) {
         m_server = m_factory->Create(m_architecture, m_managementName);
         m_management->SetCancelHandles(m_server->GetWaitHandles());
@@ -174,6 +178,8 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
         RestartServer();
         throw;
     }
+    // Both ends hold the channel now: no name of it is needed any more.
+    m_management->UnlinkNames();
     BufferView reply(payload.data(), payload.size());
     const auto alternative = ReadVariantIndex(reply, 2);
     return {alternative, reply.Read<std::uint32_t>(), m_generation.load()};
@@ -182,7 +188,10 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
 void ShmChannelManager::RestartServer()
 {
     ++m_generation;
-    m_management->Reset();
+    // A new server opens the management channel by its names, which went once the old one had
+    // opened it: it gets a new channel.
+    m_management.reset();
+    m_management = std::make_unique<SharedMemoryBufferClient>(m_managementName, kManagementChannelSize);
     auto server = m_factory->Create(m_architecture, m_managementName);
     m_server = std::move(server);
     m_management->SetCancelHandles(m_server->GetWaitHandles());

@@ -48,7 +48,7 @@ std::vector<std::string> Environment(const std::filesystem::path& configHome,
 
 DorvexChild::DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
                          const std::map<std::string, std::string>& extra, int outputFd,
-                         const std::filesystem::path& executable)
+                         const std::filesystem::path& executable, bool ownGroup)
 {
     char scratch[] = "/tmp/dorvex-batch-run-XXXXXX";
     if (!::mkdtemp(scratch)) {
@@ -78,9 +78,16 @@ DorvexChild::DorvexChild(const std::vector<std::string>& arguments, const std::f
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, m_errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+    const int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, &attributes, argvPointers.data(),
+                                    envPointers.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         m_startError = std::string("cannot start dorvex: ") + std::strerror(spawned);

@@ -22,10 +22,11 @@ struct DorvexRun
 class DorvexChild
 {
 public:
-    // An empty executable is the dorvex of the build.
+    // An empty executable is the dorvex of the build. With ownGroup it leads a process group
+    // of its own, which a test can signal as a terminal would.
     DorvexChild(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
                 const std::map<std::string, std::string>& extra = {}, int outputFd = -1,
-                const std::filesystem::path& executable = {});
+                const std::filesystem::path& executable = {}, bool ownGroup = false);
     ~DorvexChild();
     DorvexChild(const DorvexChild&) = delete;
     DorvexChild& operator=(const DorvexChild&) = delete;

@@ -10,8 +10,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <spawn.h>
+#include <sstream>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
@@ -249,11 +251,19 @@ TEST(Channel, ServerStartsWithTheFirstRequestAndObjectsComeLazily)
     Bridge bridge;
     const auto prefix =
         "ThreadManagementChannel_" + Decimal(::getpid()) + "_" + Decimal(bridge.manager.ManagerId());
+    const auto mapped = [&] {
+        std::ifstream maps("/proc/self/maps");
+        std::stringstream text;
+        text << maps.rdbuf();
+        return text.str().find("/dev/shm/" + prefix + "_Mapping") != std::string::npos;
+    };
     EXPECT_EQ(bridge.servers->Count(), 0u);
-    EXPECT_TRUE(SharedMemoryEntries(prefix).empty());
+    EXPECT_FALSE(mapped());
     bridge.Echo(1);
     EXPECT_EQ(bridge.servers->Count(), 1u);
-    EXPECT_EQ(SharedMemoryEntries(prefix).size(), 3u);
+    // Made for the first request; its names went once the server held it.
+    EXPECT_TRUE(mapped());
+    EXPECT_TRUE(SharedMemoryEntries(prefix).empty());
     std::thread([&] { bridge.Echo(2); }).join();
     EXPECT_EQ(bridge.servers->Count(), 1u);
     // A thread's channel needs its names only until the server thread has opened it.

@@ -7,21 +7,22 @@
 #include "tests/bridge_parity/BuiltServer.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// The manager id in the name of this process's management channel.
+// The manager id in the name of this process's management channel, which stays mapped after
+// its names have gone.
 std::uint32_t ManagerId()
 {
-    const std::string prefix = "ThreadManagementChannel_" + std::to_string(::getpid()) + "_";
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
-        const auto name = entry.path().filename().string();
-        if (name.starts_with(prefix))
-            return static_cast<std::uint32_t>(std::stoul(name.substr(prefix.size())));
+    const std::string prefix = "/dev/shm/ThreadManagementChannel_" + std::to_string(::getpid()) + "_";
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (const auto at = line.find(prefix); at != std::string::npos)
+            return static_cast<std::uint32_t>(std::stoul(line.substr(at + prefix.size())));
     }
     return 0;
 }

@@ -261,8 +261,8 @@ TEST_F(BridgeFaults, AClientKilledOutrightLeavesNoServerAndNoChannelNames)
     });
     ASSERT_TRUE(ready);
     EXPECT_FALSE(ProcessEnded(server));
-    // The management channel's three names and the unserved channel's four.
-    EXPECT_EQ(ChannelNamesOf(client).size(), 7u);
+    // The unserved channel's four names; the management channel's went once the server held it.
+    EXPECT_EQ(ChannelNamesOf(client).size(), 4u);
 
     ASSERT_NO_FATAL_FAILURE(KillProcess(client));
     int status = 0;

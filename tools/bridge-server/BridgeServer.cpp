@@ -11,7 +11,10 @@ Server::Server(const std::u16string& managementName, std::uint32_t threadChannel
                std::unique_ptr<OdbcEntryPoints> odbc, std::string loadError)
     : m_managementName(managementName), m_threadChannelSize(threadChannelSize), m_odbc(std::move(odbc)),
       m_loadError(std::move(loadError)), m_management(managementName, kManagementChannelSize, false)
-{}
+{
+    // Both ends hold the management channel now: its names would only outlive them both.
+    SharedMemoryBuffer::RemoveNames(m_managementName);
+}
 
 void Server::Run(Platform::WaitHandle lifeline)
 {
@@ -41,7 +44,6 @@ void Server::Run(Platform::WaitHandle lifeline)
             view.Write(value);
         });
     }
-    SharedMemoryBuffer::RemoveNames(m_managementName);
     // A client killed while it asked for a server thread leaves that thread's channel.
     SharedMemoryBuffer::RemoveNamesStartingWith(ThreadChannelPrefix(m_managementName));
 }

@@ -16,14 +16,14 @@ namespace Zentrova::BridgeServer {
 class Server
 {
 public:
-    // Opens the management channel (throws when it cannot). A driver manager that could not be
-    // loaded is reported as the answer to every request.
+    // Opens the management channel (throws when it cannot) and removes its names. A driver manager that could
+    // not be loaded is reported as the answer to every request.
     Server(const std::u16string& managementName, std::uint32_t threadChannelSize,
            std::unique_ptr<OdbcEntryPoints> odbc, std::string loadError);
 
     // Serves until the management channel or the lifeline says the client has gone, then
-    // removes the names of the management channel and of any thread channel not yet served,
-    // which a client that was killed leaves.
+    // removes the names of any thread channel not yet served, which a client that was killed
+    // leaves.
     void Run(Platform::WaitHandle lifeline);
 
 private:

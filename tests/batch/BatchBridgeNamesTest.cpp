@@ -1,0 +1,137 @@
+// Shared-memory names of the bridge do not outlive a program and its server that die together:
+// every name goes as soon as both ends have opened what it names.
+#include "tests/batch/DorvexProcess.h"
+#include "tests/bridge_parity/Waiting.h"
+#include "tests/support/OdbcConfig.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+using namespace Dorvex::Test;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr const char* kDsn = "BridgeNames";
+// Long enough that the run is still fetching when its first rows are written.
+constexpr const char* kManyRows =
+    "with recursive c(n) as (select 1 union all select n + 1 from c where n < 1000000) "
+    "select n, 'row ' || n from c;";
+
+bool ProcessEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
+           text[close + 2] == 'X';
+}
+
+// The one child process the program has started: its bridge server.
+pid_t ServerOf(pid_t client)
+{
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(client) + "/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::ifstream children(it->path() / "children");
+        pid_t child = 0;
+        if (children >> child)
+            return child;
+    }
+    return -1;
+}
+
+bool MapsName(pid_t pid, const std::string& part)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(part) != std::string::npos;
+}
+
+// The names in the shared-memory directory that carry the client's process id.
+std::vector<std::string> NamesOf(pid_t client)
+{
+    std::vector<std::string> names;
+    const std::string tag = "_" + std::to_string(client) + "_";
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const auto name = entry.path().filename().string();
+        if (name.find(tag) != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
+class BridgeNames : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        OdbcConfig& config = OdbcConfig::Instance();
+        config.AddSqliteDsn(kDsn, config.DataDirectory() / "names.db");
+    }
+
+    // Starts the program through the bridge (the build's server, under the 32-bit name).
+    std::unique_ptr<DorvexChild> Start(std::vector<std::string> arguments,
+                                       const std::map<std::string, std::string>& extra = {},
+                                       bool ownGroup = false)
+    {
+        return std::make_unique<DorvexChild>(arguments, m_dir / "config", extra, -1,
+                                             DORVEX_BRIDGED_EXECUTABLE, ownGroup);
+    }
+
+    // Waits until the server has ended, then lists the names left of the client.
+    std::vector<std::string> NamesLeft(pid_t client, pid_t server)
+    {
+        EXPECT_TRUE(Eventually([&] { return ProcessEnded(server); }));
+        return NamesOf(client);
+    }
+
+    TempDir m_dir{"dorvex-names"};
+};
+
+TEST_F(BridgeNames, NoneOutlivesABatchRunKilledMidFetchWithItsServer)
+{
+    const auto output = m_dir / "out.lst";
+    auto run = Start({"-o", kDsn, "-i", "32", "-b", "-s", kManyRows, "-f", output.string()});
+    const pid_t client = run->Pid();
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(Eventually([&] {
+        std::error_code error;
+        return std::filesystem::file_size(output, error) > 0 && !error;
+    }));
+    const pid_t server = ServerOf(client);
+    ASSERT_GT(server, 0);
+    ASSERT_FALSE(ProcessEnded(client)) << "the run ended before it could be killed";
+    // Stopped first, so that neither notices the other's end and tidies up.
+    ASSERT_EQ(::kill(client, SIGSTOP), 0);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    ASSERT_EQ(::kill(client, SIGKILL), 0);
+    run->Wait(30);
+    EXPECT_THAT(NamesLeft(client, server), IsEmpty());
+}
+
+TEST_F(BridgeNames, NoneOutlivesAWindowInterruptedWithItsServer)
+{
+    auto run = Start({"-o", kDsn, "-i", "32"}, {{"QT_QPA_PLATFORM", "offscreen"}}, true);
+    ASSERT_GT(run->Pid(), 0);
+    pid_t server = -1;
+    // Connected: the server holds the management channel and the window's thread a channel.
+    ASSERT_TRUE(Eventually([&] {
+        server = ServerOf(run->Pid());
+        return server > 0 && MapsName(server, "ThreadManagementChannel_") &&
+               MapsName(run->Pid(), "ZnOdbcShmThreadEvent_");
+    }));
+    // Interrupted as from its terminal: the whole process group. The server ends; the window
+    // may stay.
+    ASSERT_EQ(::kill(-run->Pid(), SIGINT), 0);
+    EXPECT_THAT(NamesLeft(run->Pid(), server), IsEmpty());
+}
+
+} // namespace
