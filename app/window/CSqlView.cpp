@@ -35,7 +35,7 @@ std::u16string WithCrLf(const QString& text)
 // Margins of 720 twips.
 constexpr qreal kPrintMarginInches = 0.5;
 
-// Context menu 203.
+// Context menu 203: its items in order.
 constexpr std::pair<int, const char*> kContextMenu[] = {
     {ID_EDIT_UNDO, "Undo"},        {ID_EDIT_CUT, "Cut"},
     {ID_EDIT_COPY, "Copy"},        {ID_EDIT_PASTE, "Paste"},
@@ -48,6 +48,7 @@ constexpr std::pair<int, const char*> kContextMenu[] = {
 CSqlView::CSqlView(QWidget* parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    AddContextCommands();
 }
 
 std::u16string CSqlView::GetSelectedText() const
@@ -104,56 +105,52 @@ void CSqlView::ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int 
     setUpdatesEnabled(true);
 }
 
+void CSqlView::AddContextCommands()
+{
+    using Zentrova::CommandRules::EnabledIf;
+    using Context = Zentrova::CommandContext;
+    const auto selection = [](const Context& context) {
+        return EnabledIf(context.editorSelection);
+    };
+    m_contextCommands
+        .Add(
+            ID_EDIT_UNDO, [this] { undo(); },
+            [](const Context& context) { return EnabledIf(context.editorCanUndo); })
+        .Add(
+            ID_EDIT_CUT, [this] { cut(); }, selection)
+        .Add(
+            ID_EDIT_COPY, [this] { copy(); }, selection)
+        // Plain text only, whatever else the clipboard holds.
+        .Add(
+            ID_EDIT_PASTE, [this] { insertPlainText(QGuiApplication::clipboard()->text()); },
+            [](const Context& context) { return EnabledIf(context.editorCanPaste); })
+        .Add(
+            ID_EDIT_CLEAR, [this] { textCursor().removeSelectedText(); }, selection)
+        .Add(ID_EDIT_SELECT_ALL, [this] { selectAll(); })
+        .Add(ID_COMMENT_LINES, [this] { CommentLines(); })
+        .Add(ID_UNCOMMENT_LINES, [this] { UncommentLines(); });
+}
+
+void CSqlView::FillContext(Zentrova::CommandContext& context) const
+{
+    context.editorCanUndo = document()->isUndoAvailable();
+    context.editorSelection = textCursor().hasSelection();
+    context.editorCanPaste = canPaste();
+}
+
 QMenu* CSqlView::CreateContextMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::number(IDR_EDITOR_MENU));
-    const bool selection = textCursor().hasSelection();
+    Zentrova::CommandContext context;
+    FillContext(context);
     for (const auto& [id, text] : kContextMenu) {
         QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setObjectName(QStringLiteral("ID_%1").arg(id));
-        if (id == ID_EDIT_UNDO)
-            action->setEnabled(document()->isUndoAvailable());
-        else if (id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_CLEAR)
-            action->setEnabled(selection);
-        else if (id == ID_EDIT_PASTE)
-            action->setEnabled(canPaste());
-        connect(action, &QAction::triggered, this, [this, id = id] { RunContextCommand(id); });
+        action->setEnabled(m_contextCommands.Update(id, context).value_or(Zentrova::CommandUi{}).enabled);
+        connect(action, &QAction::triggered, this, [this, id = id] { m_contextCommands.Run(id); });
     }
     return menu;
-}
-
-void CSqlView::RunContextCommand(int id)
-{
-    switch (id) {
-    case ID_EDIT_UNDO:
-        undo();
-        break;
-    case ID_EDIT_CUT:
-        cut();
-        break;
-    case ID_EDIT_COPY:
-        copy();
-        break;
-    case ID_EDIT_PASTE:
-        // Plain text only, whatever else the clipboard holds.
-        insertPlainText(QGuiApplication::clipboard()->text());
-        break;
-    case ID_EDIT_CLEAR:
-        textCursor().removeSelectedText();
-        break;
-    case ID_EDIT_SELECT_ALL:
-        selectAll();
-        break;
-    case ID_COMMENT_LINES:
-        CommentLines();
-        break;
-    case ID_UNCOMMENT_LINES:
-        UncommentLines();
-        break;
-    default:
-        break;
-    }
 }
 
 void CSqlView::contextMenuEvent(QContextMenuEvent* event)

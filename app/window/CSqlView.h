@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/CKivFonts.h"
+#include "app/workspace/CommandTable.h"
 #include "app/workspace/LineComments.h"
 
 #include <QPlainTextEdit>
@@ -40,10 +41,13 @@ public:
     void CommentLines();
     void UncommentLines();
 
-    // Context menu 203; its actions run their command when triggered.
+    // Context menu 203: its items enabled by the rules of the context commands, each running
+    // its command when triggered.
     QMenu* CreateContextMenu();
-    // The context menu's commands.
-    void RunContextCommand(int id);
+    // The context menu's commands, their handlers and their rules.
+    const Zentrova::CommandTable& ContextCommands() const noexcept { return m_contextCommands; }
+    // The editor's part of the enabling context.
+    void FillContext(Zentrova::CommandContext& context) const;
 
     // Enter (32856): the selection becomes one line break, with no indentation.
     void OnInsertNewLine();
@@ -56,7 +60,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void AddContextCommands();
     void ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int caret);
 
     std::u16string m_strCommand;
+    Zentrova::CommandTable m_contextCommands;
 };

@@ -31,6 +31,11 @@ struct CommandContext
     bool history = true;
     bool historySelected = false;
 
+    // The editor's state, for its context menu: an edit to undo, a selection, text to paste.
+    bool editorCanUndo = false;
+    bool editorSelection = false;
+    bool editorCanPaste = false;
+
     // The program's look.
     bool theme2003 = true;
     bool theme2005 = false;

@@ -21,9 +21,11 @@
 #include "tests/support/RawOdbc.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -275,6 +277,57 @@ TEST_F(WindowCommands, ContextMenuCommentsAndUncommentsTheSelectedLines)
     EXPECT_EQ(editor.GetWholeText(), u"select 1;\r\n--select 2;\r\nselect 3;");
     editor.undo();
     EXPECT_EQ(editor.GetWholeText(), u"--select 1;\r\n--select 2;\r\nselect 3;");
+}
+
+TEST_F(WindowCommands, ContextMenuItemsFollowTheEditorsState)
+{
+    CSplitFrame& window = Open();
+    CSqlView& editor = window.Editor();
+    const auto menuStates = [&] {
+        std::unique_ptr<QMenu> menu(editor.CreateContextMenu());
+        std::vector<bool> states;
+        for (QAction* action : menu->actions())
+            states.push_back(action->isEnabled());
+        return states;
+    };
+    struct Case
+    {
+        const char* name;
+        bool select;
+        bool edit;
+        const char* clipboard; // null: an empty clipboard
+        // Undo, Cut, Copy, Paste, Delete, Select All, Comment, Uncomment.
+        std::vector<bool> enabled;
+    };
+    const Case cases[] = {
+        {"fresh text", false, false, nullptr, {false, false, false, false, false, true, true, true}},
+        {"a selection", true, false, nullptr, {false, true, true, false, true, true, true, true}},
+        {"an edit, clipboard text", false, true, "x", {true, false, false, true, false, true, true, true}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        editor.SetWholeText(u"select 1;");
+        if (test.clipboard)
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(test.clipboard));
+        else
+            QGuiApplication::clipboard()->clear();
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(0);
+        if (test.select)
+            cursor.setPosition(6, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+        if (test.edit)
+            editor.insertPlainText(QStringLiteral("-"));
+        EXPECT_EQ(menuStates(), test.enabled);
+    }
+
+    // Paste puts the clipboard's text at the caret; Undo takes it back.
+    editor.moveCursor(QTextCursor::End);
+    std::unique_ptr<QMenu> menu(editor.CreateContextMenu());
+    menu->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_PASTE))->trigger();
+    EXPECT_EQ(editor.GetWholeText(), u"-select 1;x");
+    menu->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_UNDO))->trigger();
+    EXPECT_EQ(editor.GetWholeText(), u"-select 1;");
 }
 
 TEST_F(WindowCommands, LoadAndSaveScriptsInBothEncodings)
