@@ -54,8 +54,6 @@ public:
 
     Zentrova::ConnectionSettings& Settings() noexcept override { return m_settings; }
     const Zentrova::ProfileDirectory& Directory() const noexcept override { return m_directory; }
-    const std::filesystem::path& ProfilePath() const noexcept { return m_profilePath; }
-    const Zentrova::PasswordCipher& Cipher() const { return *m_cipher; }
     CKivMessageSink& Messages() noexcept override { return m_messages; }
     CKivSettings& Store() noexcept override { return *m_store; }
     CMainFrame& MainFrame() const noexcept { return *m_mainFrame; }

@@ -16,8 +16,6 @@ public:
 
     explicit COdbcDsnDropButton(QWidget* parent);
 
-    bool IsHot() const noexcept { return m_hover; }
-
 signals:
     void clicked();
 

@@ -51,10 +51,9 @@ COdbcDsnPickerCtrl::~COdbcDsnPickerCtrl()
     m_popup.reset();
 }
 
-bool COdbcDsnPickerCtrl::Create(const QRect& rect, QWidget* parent, int id)
+bool COdbcDsnPickerCtrl::Create(const QRect& rect, QWidget* parent, int /*id*/)
 {
     setParent(parent);
-    m_id = id;
     setGeometry(rect);
     LoadDsns();
     m_presenter.AttachView(this);

@@ -41,7 +41,6 @@ public:
 
     // Puts the control into the parent at the rectangle, loads the data sources and shows it.
     bool Create(const QRect& rect, QWidget* parent, int id);
-    int ControlId() const noexcept { return m_id; }
 
     // The edit's background when the control is enabled and when it is disabled.
     void SetColors(const QColor& enabled, const QColor& disabled);
@@ -93,7 +92,6 @@ private:
     bool m_autocompleting = false;
     bool m_deleting = false;
     IMessageSink* m_messages;
-    int m_id = 0;
 };
 
 } // namespace Zentrova

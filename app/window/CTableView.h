@@ -57,7 +57,6 @@ public:
     QMenu& OwnerMenu() noexcept { return m_ownerMenu; }
     // The menu the last setup chose; the tests close it.
     QMenu* MenuShown() const noexcept { return m_menuShown; }
-    const Zentrova::MenuTarget& Target() const noexcept { return m_target; }
 
     // A command of either menu on the recorded item.
     void OnMenuCommand(int id);
