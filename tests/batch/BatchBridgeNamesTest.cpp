@@ -122,11 +122,18 @@ TEST_F(BridgeNames, NoneOutlivesAWindowInterruptedWithItsServer)
     auto run = Start({"-o", kDsn, "-i", "32"}, {{"QT_QPA_PLATFORM", "offscreen"}}, true);
     ASSERT_GT(run->Pid(), 0);
     pid_t server = -1;
-    // Connected: the server holds the management channel and the window's thread a channel.
-    ASSERT_TRUE(Eventually([&] {
+    // Connected and settled: the server holds the management channel, the window a thread
+    // channel, and every thread of both waits, on three polls in a row (so not between two steps).
+    const auto settled = [&] {
         server = ServerOf(run->Pid());
         return server > 0 && MapsName(server, "ThreadManagementChannel_") &&
-               MapsName(run->Pid(), "ZnOdbcShmThreadEvent_");
+               MapsName(run->Pid(), "ZnOdbcShmThreadEvent_") && AllThreadsWaiting(run->Pid()) &&
+               AllThreadsWaiting(server);
+    };
+    int settledPolls = 0;
+    ASSERT_TRUE(Eventually([&] {
+        settledPolls = settled() ? settledPolls + 1 : 0;
+        return settledPolls >= 3;
     }));
     // Interrupted as from its terminal: the whole process group. The server ends; the window
     // may stay.
