@@ -6,7 +6,6 @@
 #include <csignal>
 #include <pwd.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -40,6 +39,14 @@ void Check(int status, const std::string& what, const std::filesystem::path& log
     if (status != 0)
         throw std::runtime_error(what + " failed (" + std::to_string(status) + "), see " + log.string() +
                                  ":\n" + ReadBytes(log));
+}
+
+// The number on the first line of a server's pid file, or -1.
+pid_t PidFromFile(const std::filesystem::path& file)
+{
+    const std::string text = ReadBytes(file);
+    const long pid = std::strtol(text.c_str(), nullptr, 10);
+    return pid > 0 ? static_cast<pid_t>(pid) : -1;
 }
 
 template <typename Ready> bool WaitFor(Ready ready, std::chrono::seconds limit)
@@ -89,12 +96,24 @@ PostgresServer::PostgresServer(OdbcConfig& config, const std::string& dsn, const
                      log),
           "initdb", log);
     GiveTo(dir, "postgres");
-    Check(RunCommand(AsServerUser({Bin("pg_ctl"), "-D", data, "-w", "-t", "60", "-o",
-                                   "-k " + dir.string() + " -c listen_addresses='' -c fsync=off", "-l",
-                                   (dir / "server.log").string(), "start"}),
-                     log),
-          "pg_ctl start", log);
-    m_started = true;
+    // The postmaster in the foreground, as the watchdog's own child; setpriv changes user in
+    // place. SIGQUIT is its immediate shutdown.
+    std::vector<std::string> server{Bin("postgres"),     "-D", data,       "-k", dir.string(), "-c",
+                                    "listen_addresses=", "-c", "fsync=off"};
+    if (IsRoot())
+        server.insert(server.begin(),
+                      {"setpriv", "--reuid=postgres", "--regid=postgres", "--init-groups", "--"});
+    m_server = std::make_unique<ServerWatchdog>(server, SIGQUIT, dir, dir / "server.log");
+    const bool ready = WaitFor(
+        [&] {
+            return RunCommand(
+                       {Bin("pg_isready"), "-q", "-h", dir.string(), "-U", "postgres", "-d", "postgres"},
+                       dir / "ping.log") == 0;
+        },
+        std::chrono::seconds(60));
+    if (!ready)
+        throw std::runtime_error("postgres did not come up, see " + (dir / "server.log").string() + ":\n" +
+                                 ReadBytes(dir / "server.log"));
     Check(RunCommand(AsServerUser({Bin("createdb"), "-h", dir.string(), "-U", "postgres", database}), log),
           "createdb", log);
     const OdbcConfig::Attributes attributes{
@@ -107,13 +126,11 @@ PostgresServer::PostgresServer(OdbcConfig& config, const std::string& dsn, const
     config.AddDsn(m_cursorDsn, kPostgresDriver, cursor);
 }
 
-PostgresServer::~PostgresServer()
+PostgresServer::~PostgresServer() = default;
+
+pid_t PostgresServer::ServerPid() const
 {
-    if (!m_started)
-        return;
-    const auto log = m_dir / "setup.log";
-    RunCommand(
-        AsServerUser({Bin("pg_ctl"), "-D", (m_dir / "data").string(), "-m", "immediate", "-w", "stop"}), log);
+    return PidFromFile(m_dir / "data" / "postmaster.pid");
 }
 
 void PostgresServer::Execute(const std::string& sql) const
@@ -168,9 +185,7 @@ MariaDbServer::MariaDbServer(OdbcConfig& config, const std::string& dsn, const s
         server.push_back("--user=mysql");
     }
     Check(RunCommand(install, log), "mariadb-install-db", log);
-    m_pid = SpawnCommand(server, log);
-    if (m_pid < 0)
-        throw std::runtime_error("cannot start mariadbd");
+    m_server = std::make_unique<ServerWatchdog>(server, SIGKILL, dir, log);
     const bool ready = WaitFor(
         [&] {
             return RunCommand({kMariaDbClient.string(), "--no-defaults", "-S", socket, "-u", "root", "-e",
@@ -189,13 +204,11 @@ MariaDbServer::MariaDbServer(OdbcConfig& config, const std::string& dsn, const s
                   {{"Socket", socket}, {"Database", database}, {"User", "root"}, {"Option", "3"}});
 }
 
-MariaDbServer::~MariaDbServer()
+MariaDbServer::~MariaDbServer() = default;
+
+pid_t MariaDbServer::ServerPid() const
 {
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGTERM);
-    WaitFor([&] { return ::waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, std::chrono::seconds(30)) ||
-        (::kill(m_pid, SIGKILL), ::waitpid(m_pid, nullptr, 0));
+    return PidFromFile(m_dir / "mysqld.pid");
 }
 
 void MariaDbServer::Execute(const std::string& sql) const

@@ -3,15 +3,20 @@
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace Dorvex::Test {
 
+class ServerWatchdog;
+
 // A throw-away PostgreSQL server on a Unix socket in a temp dir (no TCP port), with a test
-// database and a DSN for it in the private ODBC configuration. Stopped on destruction.
+// database and a DSN for it in the private ODBC configuration. Stopped on destruction, and
+// by its watchdog when this process ends without one.
 class PostgresServer
 {
 public:
@@ -28,6 +33,9 @@ public:
     const std::string& CursorDsn() const noexcept { return m_cursorDsn; }
     // Runs SQL through psql as the superuser on the test database; throws on failure.
     void Execute(const std::string& sql) const;
+    // The server's process (from its pid file) and the temp dir it lives in.
+    pid_t ServerPid() const;
+    const std::filesystem::path& Directory() const noexcept { return m_dir.Path(); }
 
 private:
     std::string Bin(const std::string& tool) const;
@@ -37,11 +45,12 @@ private:
     std::string m_dsn;
     std::string m_cursorDsn;
     std::string m_database;
-    bool m_started = false;
+    std::unique_ptr<ServerWatchdog> m_server;
 };
 
 // A throw-away MariaDB server on a Unix socket in a temp dir (networking off), with a test
-// database and a DSN for it. Stopped on destruction.
+// database and a DSN for it. Stopped on destruction, and by its watchdog when this process
+// ends without one.
 class MariaDbServer
 {
 public:
@@ -52,12 +61,14 @@ public:
 
     const std::string& Dsn() const noexcept { return m_dsn; }
     void Execute(const std::string& sql) const;
+    pid_t ServerPid() const;
+    const std::filesystem::path& Directory() const noexcept { return m_dir.Path(); }
 
 private:
     TempDir m_dir{"dorvex-maria"};
     std::string m_dsn;
     std::string m_database;
-    pid_t m_pid = -1;
+    std::unique_ptr<ServerWatchdog> m_server;
 };
 
 // The process's servers, started on first use under the DSNs "DorvexPg" and "DorvexMaria" and
