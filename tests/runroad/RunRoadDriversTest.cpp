@@ -114,8 +114,9 @@ protected:
 #endif
         std::string whyNot;
         const std::string dsn = PreparedDsn(GetParam(), &whyNot);
-        if (dsn.empty())
-            GTEST_SKIP() << whyNot;
+        if (dsn.empty()) {
+            DORVEX_SERVER_MISSING(whyNot);
+        }
         connection =
             std::make_unique<TestConnection>(Utf8ToWide(dsn), GetParam().user, u"", GetParam().architecture);
         ASSERT_TRUE(connection->Connected());

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <stdexcept>
 #include <thread>
@@ -220,24 +222,44 @@ void MariaDbServer::Execute(const std::string& sql) const
           "mariadb client", log);
 }
 
+namespace {
+
+// The server made on first use, or the reason there is none, kept for the later calls.
+template <typename Server> Server* SharedServer(const std::string& dsn, std::string* whyNot)
+{
+    static std::unique_ptr<Server> server;
+    static std::string failure;
+    if (!server && failure.empty()) {
+        if (auto reason = Server::UnavailableReason())
+            failure = *reason;
+        else
+            try {
+                server = std::make_unique<Server>(OdbcConfig::Instance(), dsn);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+    }
+    if (!server)
+        *whyNot = failure;
+    return server.get();
+}
+
+} // namespace
+
 PostgresServer* SharedPostgresServer(std::string* whyNot)
 {
-    if (auto reason = PostgresServer::UnavailableReason()) {
-        *whyNot = *reason;
-        return nullptr;
-    }
-    static PostgresServer server(OdbcConfig::Instance(), "DorvexPg");
-    return &server;
+    return SharedServer<PostgresServer>("DorvexPg", whyNot);
 }
 
 MariaDbServer* SharedMariaDbServer(std::string* whyNot)
 {
-    if (auto reason = MariaDbServer::UnavailableReason()) {
-        *whyNot = *reason;
-        return nullptr;
-    }
-    static MariaDbServer server(OdbcConfig::Instance(), "DorvexMaria");
-    return &server;
+    return SharedServer<MariaDbServer>("DorvexMaria", whyNot);
+}
+
+bool SkipServerTestsAsked()
+{
+    const char* value = std::getenv("DORVEX_SKIP_SERVERS");
+    return value && std::strcmp(value, "1") == 0;
 }
 
 } // namespace Dorvex::Test

@@ -72,20 +72,37 @@ private:
 };
 
 // The process's servers, started on first use under the DSNs "DorvexPg" and "DorvexMaria" and
-// stopped at exit. Null when the server package is absent; the reason is written to whyNot.
+// stopped at exit. Null when the server package is absent or the server does not start; the
+// reason is written to whyNot (each later call gives the same reason without trying again).
 PostgresServer* SharedPostgresServer(std::string* whyNot);
 MariaDbServer* SharedMariaDbServer(std::string* whyNot);
 
-// In a test body: the shared server, or skip the test with the reason.
+// Whether the tests that need a server that cannot run here are to be skipped:
+// DORVEX_SKIP_SERVERS=1 in the environment. Without it they fail.
+bool SkipServerTestsAsked();
+
+// In a test body or SetUp, where the needed server cannot run: fail the test with the reason,
+// or skip it when skipping was asked for.
+#define DORVEX_SERVER_MISSING(whyNot)                                                                        \
+    if (::Dorvex::Test::SkipServerTestsAsked())                                                              \
+        GTEST_SKIP() << (whyNot);                                                                            \
+    else                                                                                                     \
+        FAIL() << (whyNot) << " (DORVEX_SKIP_SERVERS=1 skips the tests that need it)"
+
+// In a test body: the shared server, or fail (skip) the test with the reason.
 #define DORVEX_REQUIRE_POSTGRES(var)                                                                         \
     std::string var##_whyNot;                                                                                \
     auto* var = ::Dorvex::Test::SharedPostgresServer(&var##_whyNot);                                         \
-    if (!var)                                                                                                \
-    GTEST_SKIP() << var##_whyNot
+    if (!var) {                                                                                              \
+        DORVEX_SERVER_MISSING(var##_whyNot);                                                                 \
+    }                                                                                                        \
+    static_assert(true)
 #define DORVEX_REQUIRE_MARIADB(var)                                                                          \
     std::string var##_whyNot;                                                                                \
     auto* var = ::Dorvex::Test::SharedMariaDbServer(&var##_whyNot);                                          \
-    if (!var)                                                                                                \
-    GTEST_SKIP() << var##_whyNot
+    if (!var) {                                                                                              \
+        DORVEX_SERVER_MISSING(var##_whyNot);                                                                 \
+    }                                                                                                        \
+    static_assert(true)
 
 } // namespace Dorvex::Test

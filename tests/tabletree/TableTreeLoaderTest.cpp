@@ -199,8 +199,9 @@ protected:
     {
         std::string whyNot;
         server = SharedPostgresServer(&whyNot);
-        if (!server)
-            GTEST_SKIP() << whyNot;
+        if (!server) {
+            DORVEX_SERVER_MISSING(whyNot);
+        }
         static bool created = false;
         if (!created) {
             created = true;
