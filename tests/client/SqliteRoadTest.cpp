@@ -140,6 +140,7 @@ TEST_F(SqliteRoad, CancelFromAnotherThreadInterruptsARunningStatement)
     worker.join();
     EXPECT_EQ(code, SQL_ERROR);
     EXPECT_THAT(WideToUtf8(ErrorsOf(nullptr, nullptr, stmt)), HasSubstr("interrupted"));
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, stmt), SQL_SUCCESS);
 }
 
 TEST_F(SqliteRoad, TheDataSourceListsOfEachArchitecture)
@@ -172,6 +173,7 @@ TEST_F(SqliteRoad, A32BitConnectWithoutABridgeServerFailsReadablyAndTheProcessLi
     SQLHSTMT working = connection.NewStatement();
     ASSERT_EQ(ExecW(working, u"select 7"), SQL_SUCCESS);
     EXPECT_EQ(FetchAllAsWideText(working), (Rows{{u"7"}}));
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_STMT, working), SQL_SUCCESS);
 }
 
 } // namespace
