@@ -122,9 +122,11 @@ PostgresServer::PostgresServer(OdbcConfig& config, const std::string& dsn, const
         {"Servername", dir.string()}, {"Database", database}, {"Username", "postgres"}};
     config.AddDsn(dsn, kPostgresDriver, attributes);
     // Without a cursor the driver holds a whole result in memory; with one it cannot tell the
-    // row count of a select.
+    // row count of a select. 1000 rows a fetch, as the README recommends: the driver's default
+    // of 100 makes a large export much slower.
     auto cursor = attributes;
     cursor.emplace_back("UseDeclareFetch", "1");
+    cursor.emplace_back("Fetch", "1000");
     config.AddDsn(m_cursorDsn, kPostgresDriver, cursor);
 }
 

@@ -28,8 +28,8 @@ public:
     ~PostgresServer();
 
     const std::string& Dsn() const noexcept { return m_dsn; }
-    // A DSN over the same database whose driver fetches through a cursor (UseDeclareFetch=1),
-    // for large results: the DSN's name followed by "Cursor".
+    // A DSN over the same database whose driver fetches through a cursor (UseDeclareFetch=1,
+    // Fetch=1000), for large results: the DSN's name followed by "Cursor".
     const std::string& CursorDsn() const noexcept { return m_cursorDsn; }
     // Runs SQL through psql as the superuser on the test database; throws on failure.
     void Execute(const std::string& sql) const;
