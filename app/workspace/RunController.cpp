@@ -362,6 +362,9 @@ void RunController::OnQueryDone(SQLRETURN result)
 
 void RunController::FreeStatement(bool close)
 {
+    // Only a large result leaves much memory behind: small statements skip the heap's walk.
+    const bool large = std::exchange(m_bLargeResult, false) || m_bLongFetch;
+    std::function<void()> release = large && m_exec->statement ? releaseFreedMemory : nullptr;
     if (m_bLongFetch && !m_settings.batch && m_exec->statement) {
         // The driver may take long to drop a large result: the worker does it, after the jobs
         // before it, and the window's thread leaves the connection alone until it has. The
@@ -370,10 +373,12 @@ void RunController::FreeStatement(bool close)
         const auto generation = ++m_nFreeGeneration;
         auto freed = m_life.Wrap([this, generation] { OnStatementFreed(generation); });
         m_freeJob = m_worker.Submit(
-            [statement, close, freed, columns = std::move(m_columns)](const WorkerJobContext& job) {
+            [statement, close, freed, release, columns = std::move(m_columns)](const WorkerJobContext& job) {
                 if (close)
                     SQLFreeStmt(statement->Get(), SQL_CLOSE);
                 statement->Reset();
+                if (release)
+                    release();
                 job.PostToWindow(freed);
             });
         // (When the worker has stopped, the job was dropped and the statement freed with it.)
@@ -386,6 +391,8 @@ void RunController::FreeStatement(bool close)
         SQLFreeStmt(Statement(), SQL_CLOSE);
     m_exec->statement.Reset();
     m_columns.clear();
+    if (release)
+        release();
 }
 
 void RunController::OnStatementFreed(std::uint64_t generation)

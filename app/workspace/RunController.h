@@ -11,11 +11,13 @@
 #include "app/workspace/StatementCursor.h"
 #include "app/workspace/StatementHandle.h"
 #include "app/workspace/WindowWorker.h"
+#include "platform/MemoryRelease.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -122,6 +124,11 @@ public:
     // The most result columns a statement of the current or last run gave: the list's first
     // columns that hold result values.
     int ResultColumnCount() const noexcept { return m_nWidestResult; }
+
+    // Gives the memory a large result leaves with the C library back to the system; called,
+    // on the window's thread or the worker, once a statement that fetched more than a block
+    // of rows or reached the row limit is freed.
+    std::function<void()> releaseFreedMemory = Platform::ReleaseFreedMemory;
 
 private:
     struct ParamBuffer
@@ -246,6 +253,7 @@ private:
     int m_nLargeResultChoice = kLargeResultNone;
     int m_nColumnCount = 0;
     int m_nWidestResult = 0;
+    bool m_bLargeResult = false; // the fetch reached the row limit
     SQLRETURN m_nExecResult = SQL_SUCCESS;
     std::u16string m_strRunText;
     std::u16string m_strLastSql;

@@ -231,8 +231,11 @@ void RunController::FetchRows()
         }
         const int index = m_writer.NextRowIndex();
         const int rows = countWritten ? m_output.m_nRowsWritten - m_nRowsAtStart : index;
-        if (rows >= m_settings.maxRows && !HandleRowLimit())
-            return;
+        if (rows >= m_settings.maxRows) {
+            m_bLargeResult = true;
+            if (!HandleRowLimit())
+                return;
+        }
         // Most rows of a File Only run are written straight from the bound buffers.
         if (!SqlSucceeded(rc) || !m_writer.WriteBoundRow(m_columns)) {
             if (SqlSucceeded(rc) && !TakeRowValues())

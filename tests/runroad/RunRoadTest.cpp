@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace Zentrova;
 using namespace Dorvex::Test;
 
@@ -91,6 +93,40 @@ TEST_F(RunRoadSqlite, LongValuesAreCutInTheListWithAWarning)
     ASSERT_EQ(road->list.ColumnCount(), 2);
     EXPECT_EQ(road->list.ColumnAt(0).heading, u"v  (WARNING: Output truncated to 256 characters)");
     EXPECT_EQ(road->list.Cell(1, 0), std::u16string(256, u'w'));
+}
+
+// The C library gets the memory of a large result back to the system; a small one costs no
+// walk of the heap.
+TEST_F(RunRoadSqlite, MemoryIsReleasedAfterALargeResultOnly)
+{
+    std::atomic<int> released = 0;
+    road->run->releaseFreedMemory = [&] {
+        ++released;
+    };
+    const std::u16string manyRows =
+        u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+        u"select x from c;";
+    const struct
+    {
+        const char* name;
+        int maxRows;
+        std::u16string script;
+        int released;
+    } cases[] = {
+        {"small results", 100000, u"select * from people;\nselect 1;", 0},
+        {"more rows than a block", 100000, manyRows, 1},
+        {"the row limit reached", 2, u"select * from people;", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        released = 0;
+        road->run->Settings().maxRows = c.maxRows;
+        road->host.largeResultAnswer = kLargeResultAbort;
+        road->run->ForgetLargeResultChoice();
+        road->RunScript(c.script);
+        EXPECT_FALSE(road->run->IsRunning());
+        EXPECT_EQ(released, c.released);
+    }
 }
 
 TEST_F(RunRoadSqlite, NoTerminatorAndTrailingText)

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -127,6 +128,45 @@ int Road(const std::string& dsn, const std::string& out)
     return host.exitCode;
 }
 
+long ResidentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+// A window's run of the whole table that the row limit aborts after 100 rows: the resident
+// memory once the run ended, with the freed memory given back or (keep) not.
+int Release(const std::string& dsn, bool giveBack)
+{
+    Connection connection(dsn);
+    Dorvex::Test::TestRunHost host;
+    WindowWorker worker(host);
+    OutputListModel list;
+    RunController run(host, worker, list);
+    DbmsKindFlags flags;
+    flags.m_bUnknownDbms = true;
+    run.SetConnection(connection.env, connection.dbc, flags);
+    host.largeResultAnswer = kLargeResultAbort;
+    if (!giveBack)
+        run.releaseFreedMemory = [] {
+        };
+    const long before = ResidentMiB();
+    host.editor = u"select * from big;";
+    run.OnSqlRun();
+    host.RunUntil([&] { return !run.IsRunning(); }, std::chrono::hours(1));
+    // The worker's jobs before this one are done: the memory is given back.
+    worker.WaitUntilDone(worker.Submit([](const WorkerJobContext&) {}), std::chrono::hours(1));
+    std::printf("%-8s resident MiB before %ld, after the run %ld, peak %.0f\n", giveBack ? "release" : "keep",
+                before, ResidentMiB(), static_cast<double>(PeakKiB(RUSAGE_SELF)) / 1024.0);
+    return 0;
+}
+
 int Fetch(const std::string& dsn)
 {
     Connection connection(dsn);
@@ -196,11 +236,13 @@ int main(int argc, char** argv)
         return CreateWide(args[1], std::stol(args[2]));
     if (args.size() == 3 && args[0] == "road")
         return Road(args[1], args[2]);
+    if (args.size() == 2 && (args[0] == "release" || args[0] == "keep"))
+        return Release(args[1], args[0] == "release");
     if (args.size() == 2 && args[0] == "fetch")
         return Fetch(args[1]);
     if (args.size() == 4 && args[0] == "iusql")
         return Iusql(args[1], args[2], args[3]);
     std::fprintf(stderr, "usage: runroad_bench create DSN ROWS | create-wide DSN ROWS | road DSN OUT | fetch "
-                         "DSN | iusql DSN QUERYFILE OUT\n");
+                         "DSN | release DSN | keep DSN | iusql DSN QUERYFILE OUT\n");
     return 2;
 }
