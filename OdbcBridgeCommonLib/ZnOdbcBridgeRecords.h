@@ -302,6 +302,10 @@ constexpr std::uint32_t GetDataRoom(std::uint32_t channelSize)
     return channelSize > overhead ? channelSize - overhead : 0;
 }
 
+// The return code of a row block's part of a row whose data is more than one response
+// carries: the row's other values follow in the next block, under the row's own code.
+constexpr std::int16_t kRowGoesOn = 0x7F00;
+
 // Responses. Each begins with the return code as its 16-bit pattern, except the row block.
 
 // Kinds 4, 5, 8, 9, 10, 14, 16 to 19, 22, 26, 31, 32, 35, 36 and 38.

@@ -227,25 +227,32 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
     auto* state = m_state->FindStatement(number);
     if (!state)
         return SQL_INVALID_HANDLE;
-    if (state->readView.Remaining() == 0) {
-        // The last block's memory takes the next one.
-        state->readView = {};
-        auto reply = m_state->Request(stmt, Kind::FetchBlock, HandleRequest{number}, std::move(state->block));
-        if (!reply.payload)
-            return SQL_ERROR;
-        state->block = std::move(*reply.payload);
-        state->readView = BufferView(state->block.data(), state->block.size());
-    }
-    BufferView& view = state->readView;
-    const SQLRETURN code = view.Read<std::int16_t>();
     const bool indicatorOnly =
         std::any_of(state->columns.begin(), state->columns.end(),
                     [](const auto& binding) { return !binding.buffer && binding.indicator; });
     std::uint8_t noBytes = 0;
-    if (indicatorOnly)
-        ReadBoundBuffers(view, Readable(state->columns, &noBytes));
-    else
-        ReadBoundBuffers(view, state->columns);
+    SQLRETURN code = kRowGoesOn;
+    // A row with more data than one response carries comes in parts, each ending its block.
+    while (code == kRowGoesOn) {
+        if (state->readView.Remaining() == 0) {
+            // The last block's memory takes the next one.
+            state->readView = {};
+            auto reply =
+                m_state->Request(stmt, Kind::FetchBlock, HandleRequest{number}, std::move(state->block));
+            if (!reply.payload)
+                return SQL_ERROR;
+            state->block = std::move(*reply.payload);
+            state->readView = BufferView(state->block.data(), state->block.size());
+        }
+        code = state->readView.Read<std::int16_t>();
+        if (indicatorOnly)
+            ReadBoundBuffers(state->readView, Readable(state->columns, &noBytes));
+        else
+            ReadBoundBuffers(state->readView, state->columns);
+        if (code == kRowGoesOn)
+            Precondition(state->readView.Remaining() == 0, kBlockEndsAfterLastRow);
+    }
+    BufferView& view = state->readView;
     if (!SqlSucceeded(code))
         Precondition(view.Remaining() == 0, kBlockEndsAfterLastRow);
     state->atServerRow = SqlSucceeded(code) && view.Remaining() == 0;
@@ -454,19 +461,12 @@ SQLRETURN ZnOdbcShmBackEnd::BindCol(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLS
             const auto length = buffer ? KeptBufferLength(cType, bufferLength) : 0;
             binding = {buffer, lengthOrIndicator, cType, length};
         }
-        std::uint64_t rowBytes = binding.bufferLength;
-        std::uint16_t boundColumns = binding.buffer || binding.indicator ? 1 : 0;
-        for (std::size_t i = 0; i < state->columns.size(); ++i) {
-            const auto& other = state->columns[i];
-            if (i == column || (!other.buffer && !other.indicator))
-                continue;
-            rowBytes += other.bufferLength;
-            ++boundColumns;
-        }
-        const auto room = *GetMaxRowSize(boundColumns);
-        if (rowBytes > room)
+        // A row's values travel in parts when they are more than one response carries; a
+        // single value cannot be cut.
+        const auto room = *GetMaxRowSize(1);
+        if (binding.bufferLength > room)
             return m_state->Refuse(stmt, u"HY090",
-                                   "The bound row of " + std::to_string(rowBytes) +
+                                   "The bound column of " + std::to_string(binding.bufferLength) +
                                        " bytes is larger than one bridge response can carry (" +
                                        std::to_string(room) + " bytes)");
         if (state->columns.size() < std::size_t{column} + 1)

@@ -122,6 +122,44 @@ TEST_F(BatchArchitectures, SqliteRunsGiveTheSameBytesThroughTheBridge)
     ExpectAlike(kDsn, cases);
 }
 
+// The list of n expressions made by the pattern, each with its number.
+std::string Columns(int n, const std::string& before, const std::string& after)
+{
+    std::string list;
+    for (int i = 0; i < n; ++i)
+        list += (i ? ", " : "") + before + std::to_string(i) + after;
+    return list;
+}
+
+// Each text column is bound with a buffer far longer than its value: rows travel with their
+// data, so results wider than one bridge response come whole; a row whose data is longer
+// than a response comes in parts.
+TEST_F(BatchArchitectures, WideRowsGiveTheSameBytesThroughTheBridge)
+{
+    if (!std::filesystem::exists(OdbcDriverDirectory32() / "libsqlite3odbc.so"))
+        GTEST_SKIP() << "the i386 SQLite ODBC driver (libsqliteodbc:i386) is not installed";
+    RawOdbc odbc;
+    odbc.Connect(kDsn);
+    for (const int n : {84, 2000}) {
+        const auto table = "wide" + std::to_string(n);
+        odbc.Execute("drop table if exists " + table);
+        odbc.Execute("create table " + table + " (" + Columns(n, "c", " text") + ")");
+        odbc.Execute("insert into " + table + " values (" + Columns(n, "'v", "'") + "), (" +
+                     Columns(n, "'w", "'") + ")");
+    }
+    // A row of 120 values of 175,000 characters: 21,000,000 bytes, between two short ones.
+    odbc.Execute("drop table if exists heavy");
+    odbc.Execute("create table heavy (" + Columns(120, "c", " text") + ")");
+    odbc.Execute("insert into heavy values (" + Columns(120, "'s", "'") + ")");
+    odbc.Execute("insert into heavy values (" + Columns(120, "printf('%03d%.*c', ", ", 174997, 'x')") + ")");
+    odbc.Execute("insert into heavy values (" + Columns(120, "'t", "'") + ")");
+    ExpectAlike(kDsn, {
+                          {"84 text columns", "select * from wide84;", {}, 0},
+                          {"2,000 text columns", "select * from wide2000;", {}, 0},
+                          {"a row of 21,000,000 bytes", "select * from heavy;", {}, 0},
+                      });
+}
+
 // Under a plain C locale (a cron job's) the statement's text still reaches the driver as UTF-8,
 // on either road.
 TEST_F(BatchArchitectures, NonAsciiStatementTextSurvivesACLocale)
@@ -155,6 +193,7 @@ TEST_F(BatchArchitectures, PostgresRunsGiveTheSameBytesThroughTheBridge)
         {"values of each kind", all, {}, 0},
         {"UTF-16 output", all, {"-z"}, 0},
         {"failed statement", "select 1; select * from no_such_table;", {}, 9},
+        {"600 text columns", "select " + Columns(600, "'v' || ", "") + ";", {}, 0},
     };
     ExpectAlike(server->Dsn(), cases);
 }

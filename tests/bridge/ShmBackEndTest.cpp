@@ -585,10 +585,25 @@ TEST(ShmBackEnd, ABlockOfRowsIsFetchedWithOneRequestAndReadRowByRow)
     EXPECT_EQ(bridge->Fetch(stmt), SQL_NO_DATA);
     EXPECT_EQ(script.RequestCount(), before + 2);
 
+    // A row with more data than one response carries comes in parts, each ending its block and
+    // the last under the row's own code: one fetch reads them all.
+    script.Answer(Row(kRowGoesOn, {{1, 4, Le<std::int32_t>(40)}}));
+    script.Answer(Row(kRowGoesOn, {}));
+    script.Answer(Row(1, {{2, 2, {'x', 'y', 0}}}));
+    EXPECT_EQ(bridge->Fetch(stmt), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(script.RequestCount(), before + 5);
+    EXPECT_EQ(id, 40);
+    EXPECT_STREQ(name, "xy");
+    EXPECT_EQ(nameIndicator, 2);
+
     // A failed row followed by more bytes breaks the contract, after its values were stored.
     script.Answer(Cat({Row(SQL_ERROR, {{1, 4, Le<std::int32_t>(30)}}), Row(0, {})}));
     EXPECT_EQ(ThrownText<std::logic_error>([&] { bridge->Fetch(stmt); }), kLine667);
     EXPECT_EQ(id, 30);
+    EXPECT_EQ(bridge->Fetch(stmt), SQL_SUCCESS);
+    // A part that does not end its block breaks the contract too.
+    script.Answer(Cat({Row(kRowGoesOn, {}), Row(0, {})}));
+    EXPECT_EQ(ThrownText<std::logic_error>([&] { bridge->Fetch(stmt); }), kLine667);
 }
 
 TEST(ShmBackEnd, TheBlockIsEmptiedByEveryCallThatEndsItsResult)
@@ -658,18 +673,22 @@ TEST(ShmBackEnd, ColumnBindingEdges)
     script.Answer(Row(0, {}));
     EXPECT_EQ(bridge->Fetch(stmt), SQL_SUCCESS);
 
-    // A row that cannot travel in one response is refused at binding, and nothing is sent.
+    // Bindings whose lengths add up to more than one response carries are taken: rows travel
+    // with their actual data, in parts when needed. A single buffer longer than that cannot
+    // travel and is refused, and nothing is sent.
     std::vector<char> half(ScriptedBridge::kChannelSize / 2);
     ASSERT_EQ(bridge->BindCol(stmt, 1, SQL_C_CHAR, half.data(), half.size(), nullptr), SQL_SUCCESS);
+    ASSERT_EQ(bridge->BindCol(stmt, 2, SQL_C_CHAR, half.data(), half.size(), nullptr), SQL_SUCCESS);
+    ASSERT_EQ(bridge->BindCol(stmt, 3, SQL_C_CHAR, half.data(), half.size(), nullptr), SQL_SUCCESS);
     const auto sent = script.RequestCount();
-    EXPECT_EQ(bridge->BindCol(stmt, 2, SQL_C_CHAR, half.data(), half.size(), nullptr), SQL_ERROR);
+    std::vector<char> whole(ScriptedBridge::kChannelSize);
+    EXPECT_EQ(bridge->BindCol(stmt, 4, SQL_C_CHAR, whole.data(), whole.size(), nullptr), SQL_ERROR);
     EXPECT_EQ(script.RequestCount(), sent);
     const auto [state, message] = Diagnostic(*bridge, SQL_HANDLE_STMT, stmt);
     EXPECT_EQ(state, u"HY090");
     EXPECT_THAT(WideToUtf8(message), HasSubstr("larger than one bridge response can carry"));
-    // Rebinding the same column replaces its size.
-    EXPECT_EQ(bridge->BindCol(stmt, 1, SQL_C_CHAR, half.data(), 100, nullptr), SQL_SUCCESS);
-    EXPECT_EQ(bridge->BindCol(stmt, 2, SQL_C_CHAR, half.data(), half.size(), nullptr), SQL_SUCCESS);
+    EXPECT_EQ(bridge->BindCol(stmt, 4, SQL_C_CHAR, whole.data(), *bridge->GetMaxRowSize(1), nullptr),
+              SQL_SUCCESS);
 
     // A negative buffer length is a broken contract and sends nothing.
     EXPECT_EQ(ThrownText<std::runtime_error>(

@@ -48,12 +48,9 @@ void RequestHandler::AnswerFetchBlock(std::int32_t number, SharedMemoryBufferSer
             ahead.Clear(true);
             return;
         }
-        if (view.Remaining() < writer.RowSize())
-            throw std::runtime_error("a row of " + std::to_string(writer.RowSize()) +
-                                     " bytes does not fit the channel");
         end = writer.Fill(view, [] { return false; });
     });
-    if (end == RowBlockWriter::End::Full) {
+    if (end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Part) {
         // The client reads this block while the server fetches the next one.
         m_readAheadFor = ReadAheadTarget{number, stmt->statement, state.epoch};
         return;
@@ -77,7 +74,7 @@ void RequestHandler::ReadAhead(const ReadAheadTarget& target, SharedMemoryBuffer
     RowBlockWriter writer(m_odbc, stmt->handle, state);
     // A block and one more row at most, within a response frame in the channel.
     const std::uint64_t capacity =
-        std::min<std::uint64_t>(channel.Size() - 8, RowBlockWriter::kBlockBytes + writer.RowSize());
+        std::min<std::uint64_t>(channel.Size() - 8, RowBlockWriter::kBlockBytes + writer.MaxRowSize());
     if (ahead.capacity != capacity) {
         ahead.buffer.reset();
         ahead.capacity = 0;
@@ -90,7 +87,8 @@ void RequestHandler::ReadAhead(const ReadAheadTarget& target, SharedMemoryBuffer
         // A cancel or the client's end stops it at the block's end at the latest.
         const auto end = writer.Fill(
             view, [&] { return state.waiting > 0 || state.epoch != epoch || channel.RequestPending(); });
-        ahead.more = end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Stopped;
+        ahead.more = end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Stopped ||
+                     end == RowBlockWriter::End::Part;
         ahead.endsAtCutRow = end == RowBlockWriter::End::CutRow;
     } catch (const std::exception& e) {
         // The rows fetched so far go with the failure, as they would with a block request.

@@ -60,6 +60,11 @@ struct StatementState
     ReadAheadRows readAhead;
     // Raised by every request that leaves the current result; a cancel raises it without the lock.
     std::atomic<std::uint64_t> epoch{0};
+    // A row fetched but not yet sent whole: its values from the entry on go out with the next
+    // block, which begins with them.
+    bool rowHeld = false;
+    std::int16_t heldCode = 0;
+    std::size_t heldFrom = 0;
     // Requests waiting for the mutex: fetching ahead gives way to them.
     std::atomic<int> waiting{0};
     // The driver manager has freed the statement: a request that waited for the mutex meanwhile
@@ -70,6 +75,7 @@ struct StatementState
     {
         endBlockAtCutRow = true;
         blockEndedAtCutRow = false;
+        rowHeld = false;
     }
 };
 

@@ -800,7 +800,7 @@ GetDataResponse RequestHandler::GetData(const GetDataRequest& r)
         return Invalid<GetDataResponse>();
     StatementLock lock(*stmt->statement);
     const auto& ahead = stmt->statement->readAhead;
-    if (ahead.Held() && ahead.epoch == stmt->statement->epoch)
+    if ((ahead.Held() && ahead.epoch == stmt->statement->epoch) || stmt->statement->rowHeld)
         throw std::runtime_error("SQLGetData: the server has fetched rows after the row read last");
     stmt->statement->blockEndedAtCutRow = false;
     const auto length = std::min<std::int64_t>(r.bufferLength, GetDataRoom(m_channelSize));
