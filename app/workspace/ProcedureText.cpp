@@ -73,6 +73,12 @@ bool FollowsCreate(std::u16string_view lower, std::size_t pos)
     return words.size() == 3 && words[0] == u"replace" && words[1] == u"or" && words[2] == u"create";
 }
 
+// A name starts as an identifier, quoted or not; "procedure;" is the keyword used as a word.
+bool StartsName(char16_t c)
+{
+    return IsWordChar(c) || c == u'"' || c == u'[' || c == u'`';
+}
+
 bool EndsName(char16_t c)
 {
     return c == u'(' || c == u'\n' || c == u'\r' || c == u'\t' || c == u' ';
@@ -132,6 +138,8 @@ std::optional<ProcedureName> FindProcedureName(std::u16string_view text)
     std::size_t start = pos + keyword;
     while (start < text.size() && IsSqlSpace(text[start]))
         ++start;
+    if (start == text.size() || !StartsName(text[start]))
+        return std::nullopt;
 
     std::u16string name;
     bool quoted = false;

@@ -28,7 +28,7 @@ struct ProcedureName
 };
 
 // The name after the first word "procedure", else after the first word "function"; none when
-// neither word occurs or no name follows it.
+// neither word occurs or what follows it does not start a name.
 std::optional<ProcedureName> FindProcedureName(std::u16string_view text);
 
 // The name with the letters outside double quotes upper-cased.

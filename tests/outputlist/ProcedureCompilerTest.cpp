@@ -59,6 +59,9 @@ TEST(ProcedureCompiler, WithoutConnectionOrName)
     named.Run(u"x"); // earlier rows and columns go
     EXPECT_EQ(named.Run(u"select 1 from tab;"),
               std::vector<std::u16string>{u"Unable to locate Procedure name."});
+    // The keyword as a column alias names nothing: nothing is sent.
+    EXPECT_EQ(named.Run(u"select 2 as procedure;"),
+              std::vector<std::u16string>{u"Unable to locate Procedure name."});
     EXPECT_EQ(Headings(named.list), std::vector<std::u16string>{u"Statement Not Executed"});
 }
 

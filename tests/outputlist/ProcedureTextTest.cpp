@@ -69,8 +69,9 @@ TEST(ProcedureText, NameFinder)
         EXPECT_EQ(name->objectName, c.objectName);
         EXPECT_EQ(name->createsProcedure, c.createsProcedure);
     }
-    for (const std::u16string text :
-         {u"select 1", u"create table procedures (x int)", u"create procedure", u""})
+    for (const std::u16string text : {u"select 1", u"create table procedures (x int)", u"create procedure",
+                                      u"", u"select 2 as procedure;", u"select 2 as procedure ;",
+                                      u"select 3 as function, 4", u"create procedure (x int)"})
         EXPECT_FALSE(FindProcedureName(text).has_value()) << WideToUtf8(text);
     EXPECT_EQ(UpperOutsideQuotes(u"hr.\"Raise Pay\".f1"), u"HR.\"Raise Pay\".F1");
 }
