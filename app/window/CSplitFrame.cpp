@@ -491,6 +491,7 @@ void CSplitFrame::OnCompilePlsql()
     }
     m_doc->m_bSessionList = false;
     OutputViewHost().SetOwnListing(true);
+    m_run->ClearLastSql();
     SetBusy(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The busy state shows before the window blocks in the compile.
@@ -625,6 +626,7 @@ bool CSplitFrame::RunForTable(const Zentrova::BrowserCommand& command, const Zen
         request.constructMode = true;
         request.constructResult = [this, owner = target.owner, table = command.constructName](SQLHSTMT,
                                                                                               SQLRETURN) {
+            m_run->ClearLastSql();
             m_ddl->ProcessTable(owner, table);
         };
     } else {
@@ -633,6 +635,7 @@ bool CSplitFrame::RunForTable(const Zentrova::BrowserCommand& command, const Zen
             request.constructMode = true;
             request.constructResult = [this, prefix = command.constructName](SQLHSTMT statement,
                                                                              SQLRETURN result) {
+                m_run->ClearLastSql();
                 m_ddl->ProcessView(prefix, statement, result);
             };
         }

@@ -115,6 +115,8 @@ public:
     const std::u16string& RunText() const noexcept { return m_strRunText; }
     // The statement last handed to execution ("View last SQL statement").
     const std::u16string& LastSql() const noexcept { return m_strLastSql; }
+    // Work done outside the run road (a compile, construct processing) leaves no last statement.
+    void ClearLastSql() noexcept { m_strLastSql.clear(); }
     // The statement as its processing began.
     const std::u16string& ProcessedSql() const noexcept { return m_strProcessedSql; }
     int LargeResultChoice() const noexcept { return m_nLargeResultChoice; }

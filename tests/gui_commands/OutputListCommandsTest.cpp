@@ -450,7 +450,10 @@ TEST_F(OutputListCommands, CompilePlsqlShowsItsOutcomeAndEndsTheSessionList)
 
     // The export writes the compile's own listing whole, whatever the last run's columns.
     RunScript(window, u"select id, name from people order by id;");
+    ASSERT_FALSE(window.Run().LastSql().empty());
     m_app->MainFrame().Bars().Action(ID_COMPILE_PLSQL)->trigger();
+    // The compile leaves no last statement behind.
+    EXPECT_EQ(window.Run().LastSql(), u"");
     TempDir dir("dorvex-excel");
     window.OutputViewHost().exportPath = [&] {
         return dir / "dorvex.csv";

@@ -230,6 +230,9 @@ TEST_F(TableBrowser, ForcedOracleEnablingAndConstruct)
     EXPECT_EQ(Enabled(tree.OwnerMenu()), "1111111");
     tree.OwnerMenu().close();
 
+    // Construct processing leaves no last statement behind.
+    RunAndWait(window, [&] { window.RunTreeQuery(u"select * from EMP;"); });
+    ASSERT_EQ(window.Run().LastSql(), u"select * from EMP");
     RunAndWait(window, [&] {
         EXPECT_TRUE(window.RunForTable(
             *MenuCommand(ID_TABLE_SHOW_CONSTRUCT, {true, u"SCOTT", u"EMP", 14}, window.Product()),
@@ -240,6 +243,7 @@ TEST_F(TableBrowser, ForcedOracleEnablingAndConstruct)
     EXPECT_EQ(rows[0], u"Create table SCOTT.EMP(");
     EXPECT_EQ(rows[4], u"tablespace USERS");
     EXPECT_EQ(rows[5], u"storage ( minextents 3 maxextents 4 initial 1 next 2 pctincrease 5)");
+    EXPECT_EQ(window.Run().LastSql(), u"");
 }
 
 // A command refused while a run is under way changes nothing.
