@@ -19,6 +19,7 @@
 #include "app/window/IConnectionWindowServices.h"
 #include "app/workspace/CatalogCommandRunner.h"
 #include "app/workspace/DdlConstruction.h"
+#include "app/workspace/IdentifierRules.h"
 #include "app/workspace/ProcedureCompiler.h"
 #include "app/workspace/QueryStatement.h"
 #include "app/workspace/Resource.h"
@@ -317,13 +318,7 @@ void CSplitFrame::Connect()
     m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags);
     if (m_ddl)
         m_ddl->SetConnection(m_connection->Main(), m_connection->Recognition().flags);
-    std::array<char16_t, 4> quote{};
-    SQLSMALLINT quoteLength = 0;
-    if (Zentrova::SqlSucceeded(SQLGetInfoW(m_connection->Main(), SQL_IDENTIFIER_QUOTE_CHAR, quote.data(),
-                                           static_cast<SQLSMALLINT>(sizeof(quote) - sizeof(char16_t)),
-                                           &quoteLength)) &&
-        quote[0] != u'\0' && quote[0] != u' ')
-        m_identifierQuote = quote[0];
+    m_identifierRules = Zentrova::ReadIdentifierRules(m_connection->Main());
     m_mainQueries =
         std::make_unique<Zentrova::OdbcQueryConnection>(m_connection->Env(), m_connection->Main());
     if (m_connection->Second() != SQL_NULL_HDBC)
@@ -654,7 +649,7 @@ void CSplitFrame::DisplayTableColumns(Zentrova::TreeItemId item, const std::u16s
 
 Zentrova::BrowserProduct CSplitFrame::Product() const
 {
-    return {m_connection->Recognition().flags, m_identifierQuote};
+    return {m_connection->Recognition().flags, m_identifierRules};
 }
 
 void CSplitFrame::SavePaneLayout()

@@ -197,7 +197,7 @@ private:
     std::unique_ptr<CSplitFrameCommands> m_commands;
     std::unique_ptr<Zentrova::TableTreeLoad> m_tableLoad;
     std::unique_ptr<Zentrova::DdlConstruction> m_ddl;
-    char16_t m_identifierQuote = u'"';
+    Zentrova::IdentifierRules m_identifierRules;
     // The commands of the window itself; those around the run are in m_commands.
     Zentrova::CommandTable m_table;
 };

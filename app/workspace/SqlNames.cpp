@@ -3,11 +3,6 @@
 namespace Zentrova {
 namespace {
 
-bool IsAsciiLetter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 std::u16string Doubled(const std::u16string& text, char16_t quote)
 {
     std::u16string result;
@@ -37,17 +32,6 @@ std::u16string EscapeSearchPattern(const std::u16string& name, const std::u16str
     return result;
 }
 
-bool IsPlainIdentifier(const std::u16string& name)
-{
-    if (name.empty() || !(IsAsciiLetter(name[0]) || name[0] == u'_'))
-        return false;
-    for (char16_t c : name) {
-        if (!(IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#'))
-            return false;
-    }
-    return true;
-}
-
 std::u16string QuoteIdentifier(const std::u16string& name, IdentifierQuoting quoting, char16_t quote)
 {
     switch (quoting) {
@@ -58,9 +42,16 @@ std::u16string QuoteIdentifier(const std::u16string& name, IdentifierQuoting quo
     case IdentifierQuoting::AsNeeded:
         break;
     }
-    if (IsPlainIdentifier(name))
+    IdentifierRules rules;
+    rules.quote = quote;
+    return QuoteIdentifier(name, rules);
+}
+
+std::u16string QuoteIdentifier(const std::u16string& name, const IdentifierRules& rules)
+{
+    if (!rules.NeedsQuotes(name))
         return name;
-    return std::u16string(1, quote) + Doubled(name, quote) + quote;
+    return std::u16string(1, rules.quote) + Doubled(name, rules.quote) + rules.quote;
 }
 
 std::u16string LiteralText(const std::u16string& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/workspace/IdentifierRules.h"
+
 #include <string>
 
 namespace Zentrova {
@@ -8,19 +10,19 @@ namespace Zentrova {
 // character before it. Without an escape character the name is returned as it is.
 std::u16string EscapeSearchPattern(const std::u16string& name, const std::u16string& escape);
 
-// A letter or "_" followed by letters, digits, "_", "$" or "#" (ASCII only).
-bool IsPlainIdentifier(const std::u16string& name);
-
 // How a product quotes identifiers in the texts the table browser builds.
 enum class IdentifierQuoting
 {
-    AsNeeded, // a plain identifier as it is, any other name in the data source's quote character
+    AsNeeded, // as it is where that reaches the name, else in the data source's quote character
     Always,   // always in double quotes
     Brackets, // always in "[" and "]"
 };
 
 // The name as an identifier: quoted by the rule, the closing quote character doubled inside.
+// AsNeeded follows default rules with the given quote character.
 std::u16string QuoteIdentifier(const std::u16string& name, IdentifierQuoting quoting, char16_t quote = u'"');
+// The name as it is when the data source reads it so without quotes, else quoted.
+std::u16string QuoteIdentifier(const std::u16string& name, const IdentifierRules& rules);
 
 // The text inside a literal's single quotes: each "'" doubled.
 std::u16string LiteralText(const std::u16string& text);

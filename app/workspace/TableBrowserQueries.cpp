@@ -46,7 +46,7 @@ public:
 
     std::u16string Id(const std::u16string& name) const
     {
-        return QuoteIdentifier(name, IdentifierQuoting::AsNeeded, m_product.quote);
+        return QuoteIdentifier(name, m_product.identifiers);
     }
     std::u16string Quoted(const std::u16string& name) const
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workspace/DbmsKindFlags.h"
+#include "app/workspace/IdentifierRules.h"
 #include "app/workspace/TableTreeSink.h"
 
 #include <optional>
@@ -9,12 +10,11 @@
 
 namespace Zentrova {
 
-// The products the table browser's texts depend on, with the data source's identifier quote
-// character (for names that are not plain identifiers).
+// The products the table browser's texts depend on, with how the data source reads names.
 struct BrowserProduct
 {
     DbmsKindFlags flags;
-    char16_t quote = u'"';
+    IdentifierRules identifiers{};
 };
 
 // The item a query is built for: its depth in the tree and the catalogue's names it carries.

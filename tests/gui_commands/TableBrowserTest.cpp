@@ -298,10 +298,10 @@ TEST_F(TableBrowser, PostgresOwnerTablesQueriesAndCloseDuringLoad)
     tree.TableMenu().close();
     RunAndWait(*window, [&] { tree.OnMenuCommand(ID_TABLE_ROW_COUNT); });
     EXPECT_EQ(window->Run().LastSql(),
-              u"select 'public.browser_items' table_name,count(1) row_count from public.browser_items");
+              u"select 'public.browser_items' table_name,count(1) row_count from \"public\".browser_items");
     EXPECT_EQ(Rows(*window).back(), u"public.browser_items|2");
     RunAndWait(*window, [&] { tree.QueryItem(items); });
-    EXPECT_EQ(window->Run().LastSql(), u"select * from public.browser_items");
+    EXPECT_EQ(window->Run().LastSql(), u"select * from \"public\".browser_items");
 
     // Closing the window in the middle of a load with columns ends it and frees its connections.
     window->RefreshTables(4);

@@ -1,4 +1,5 @@
 #include "app/workspace/TableTreeRules.h"
+#include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcClientLib/OdbcApi.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/SqlNames.h"
@@ -178,6 +179,40 @@ TEST(SqlNames, PatternsIdentifiersAndLiterals)
     EXPECT_EQ(LiteralText(u"it's"), u"it''s");
 }
 
+TEST(SqlNames, QuotedWhereTheDataSourceWouldNotReadTheName)
+{
+    using F = IdentifierRules::Folding;
+    IdentifierRules lower{F::Lower};
+    IdentifierRules upper{F::Upper};
+    IdentifierRules asWritten{F::None, u'`', {u"LIMIT", u"SHOW"}};
+    struct Case
+    {
+        const IdentifierRules& rules;
+        std::u16string name;
+        std::u16string quoted;
+    };
+    const Case cases[] = {
+        {lower, u"orders", u"orders"},
+        {lower, u"Mixed", u"\"Mixed\""},
+        {lower, u"UPPER", u"\"UPPER\""},
+        {lower, u"select", u"\"select\""},
+        {lower, u"order", u"\"order\""},
+        {lower, u"character", u"\"character\""},
+        {lower, u"char_length", u"\"char_length\""},
+        {lower, u"end-exec", u"\"end-exec\""},
+        {lower, u"selected", u"selected"},
+        {upper, u"EMP", u"EMP"},
+        {upper, u"Emp", u"\"Emp\""},
+        {upper, u"ZONE", u"\"ZONE\""},
+        {asWritten, u"Mixed", u"Mixed"},
+        {asWritten, u"limit", u"`limit`"},
+        {asWritten, u"Show", u"`Show`"},
+        {asWritten, u"a`b", u"`a``b`"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteIdentifier(c.name, c.rules), c.quoted) << WideToUtf8(c.name);
+}
+
 TEST(TableBrowserQueries, DoubleClickAndQueryTableTexts)
 {
     BrowserProduct other{Flags(&DbmsKindFlags::m_bUnknownDbms)};
@@ -189,15 +224,16 @@ TEST(TableBrowserQueries, DoubleClickAndQueryTableTexts)
     const BrowserItem table{K::Table, {u"orders", 14, u"public", u"orders", u""}};
     const BrowserItem column{K::Column, {u"id  (int(10), null)", 4, u"public", u"orders", u"id"}};
     const BrowserItem ownerless{K::Table, {u"it's", 17, u"", u"it's", u""}};
-    EXPECT_EQ(ItemQueryText(table, other, false), u"select * from public.orders;");
-    EXPECT_EQ(ItemQueryText(column, other, false), u"select * from public.orders order by id;");
+    EXPECT_EQ(ItemQueryText(table, other, false), u"select * from \"public\".orders;");
+    EXPECT_EQ(ItemQueryText(column, other, false), u"select * from \"public\".orders order by id;");
     EXPECT_EQ(ItemQueryText(column, sqlServer, true), u"select * from [public].[orders] order by [id];");
     EXPECT_EQ(ItemQueryText(column, teradata, true),
-              u"LOCKING ROW FOR ACCESS SELECT TOP 110 *  from public.orders order by id;");
-    EXPECT_EQ(ItemQueryText(table, teradata, false), u"LOCKING ROW FOR ACCESS SELECT *  FROM public.orders;");
+              u"LOCKING ROW FOR ACCESS SELECT TOP 110 *  from \"public\".orders order by id;");
+    EXPECT_EQ(ItemQueryText(table, teradata, false),
+              u"LOCKING ROW FOR ACCESS SELECT *  FROM \"public\".orders;");
     EXPECT_EQ(ItemQueryText(table, teradata, true),
-              u"LOCKING ROW FOR ACCESS SELECT TOP 111 * FROM public.orders;");
-    EXPECT_EQ(ItemQueryText(table, progress, false), u"select * from public.\"orders\";");
+              u"LOCKING ROW FOR ACCESS SELECT TOP 111 * FROM \"public\".orders;");
+    EXPECT_EQ(ItemQueryText(table, progress, false), u"select * from \"public\".\"orders\";");
     EXPECT_EQ(ItemQueryText(ownerless, access, true), u"Select * from \"it's\";");
     EXPECT_EQ(ItemQueryText(ownerless, other, false), u"select * from \"it's\";");
     EXPECT_EQ(ItemQueryText({K::Root, {u"public", 13, u"public", u"", u""}}, other, false), std::nullopt);
@@ -218,7 +254,7 @@ TEST(TableBrowserQueries, MenuCommandTextsQuoteNames)
     ASSERT_TRUE(count);
     EXPECT_EQ(count->text, u"select 'a--b' table_name,count(1) row_count from \"a--b\";");
     count = MenuCommand(ID_TABLE_ROW_COUNT, {true, u"public", u"orders", 14}, other);
-    EXPECT_EQ(count->text, u"select 'public.orders' table_name,count(1) row_count from public.orders;");
+    EXPECT_EQ(count->text, u"select 'public.orders' table_name,count(1) row_count from \"public\".orders;");
     auto construct = MenuCommand(ID_TABLE_SHOW_CONSTRUCT, table, oracle);
     ASSERT_TRUE(construct);
     EXPECT_TRUE(construct->construct);
