@@ -115,7 +115,10 @@ void CSplitFrame::ApplyTheme(int theme)
 
 CSplitFrame::~CSplitFrame()
 {
-    // Cancels what runs on the worker and stops it within a bounded time.
+    // Cancels what runs on the workers and stops them within a bounded time: the table
+    // loader's first, as its load stops between two catalogue rows.
+    if (m_tableLoad)
+        m_tableLoad->Stop();
     m_worker->Stop();
     m_run->Shutdown();
     // The running dialog belongs to the main frame: it goes with the statement it showed.
@@ -236,7 +239,7 @@ void CSplitFrame::CreatePanes()
     m_tablePane = new CTablePane(m_services.FontOf(IConnectionWindowServices::Font::Tree),
                                  m_services.TableToolbarVisible(), *this);
     connect(m_tablePane, &CTablePane::RefreshTables, this, &CSplitFrame::RefreshTables);
-    m_tableLoad = std::make_unique<Zentrova::TableTreeLoad>(*m_worker, *m_tablePane->Tree());
+    m_tableLoad = std::make_unique<Zentrova::TableTreeLoad>(*this, *m_tablePane->Tree());
     if (!m_treeImages.empty())
         m_tablePane->Tree()->SetImages(m_treeImages);
     m_tableDock = new QDockWidget(QStringLiteral("Table Browser"), this);

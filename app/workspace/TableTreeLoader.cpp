@@ -1,6 +1,7 @@
 #include "app/workspace/TableTreeLoader.h"
 
 #include "OdbcClientLib/ZnOdbcApi.h"
+#include "app/workspace/BatchedTreeSink.h"
 #include "app/workspace/SqlNames.h"
 #include "app/workspace/TableTreeRules.h"
 
@@ -346,46 +347,6 @@ TableTreeLoad::~TableTreeLoad()
     Stop();
 }
 
-namespace {
-
-// Carries each tree operation to the window's thread and waits for it.
-class WindowThreadSink : public ITableTreeSink
-{
-public:
-    WindowThreadSink(ITableTreeSink& sink, const WorkerJobContext& job) noexcept : m_sink(sink), m_job(job) {}
-
-    void Reset() override
-    {
-        Call([this] { m_sink.Reset(); });
-    }
-    void SetLines(bool shown) override
-    {
-        Call([this, shown] { m_sink.SetLines(shown); });
-    }
-    TreeItemId Insert(TreeItemId parent, TreeInsertAt at, const TableTreeItem& item) override
-    {
-        TreeItemId id = kTreeRoot;
-        Call([&] { id = m_sink.Insert(parent, at, item); });
-        return id;
-    }
-    void Expand(TreeItemId item) override
-    {
-        Call([this, item] { m_sink.Expand(item); });
-    }
-    void DeleteChildren(TreeItemId item) override
-    {
-        Call([this, item] { m_sink.DeleteChildren(item); });
-    }
-
-private:
-    void Call(std::function<void()> call) { m_job.CallOnWindow(std::move(call)); }
-
-    ITableTreeSink& m_sink;
-    const WorkerJobContext& m_job;
-};
-
-} // namespace
-
 bool TableTreeLoad::Start(TableLoadSettings settings, std::function<void()> done)
 {
     if (m_job != 0)
@@ -398,22 +359,23 @@ bool TableTreeLoad::Start(TableLoadSettings settings, std::function<void()> done
     });
     auto job = [settings = std::move(settings), &sink = m_sink, statements,
                 finished](const WorkerJobContext& context) mutable {
-        WindowThreadSink windowSink(sink, context);
+        BatchedTreeSink batches(sink, context);
         TableTreeLoader loader(
-            std::move(settings), windowSink, [&context] { return context.StopRequested(); }, statements);
+            std::move(settings), batches, [&context] { return context.StopRequested(); }, statements);
         loader.ListTables();
-        context.PostToWindow(finished);
+        if (batches.Finish())
+            context.PostToWindow(finished);
     };
     m_job = m_worker.Submit(std::move(job), [statements] { statements->Cancel(); });
     return m_job != 0;
 }
 
-void TableTreeLoad::Stop()
+bool TableTreeLoad::Stop()
 {
-    if (m_job != 0)
-        m_worker.StopJob(m_job);
+    const bool ended = m_worker.Stop();
     m_job = 0;
     m_life.Renew();
+    return ended;
 }
 
 } // namespace Zentrova

@@ -80,27 +80,30 @@ private:
     bool m_columnInserted = false;
 };
 
-// Runs the table loader on the window's worker: each tree operation is carried to the window's
-// thread and waited for; a refresh while a load runs is refused; the window going stops the load
-// through the worker (the load then frees its connections and returns).
+// Runs the table loader on a worker thread of its own, so loads and statements never wait for
+// each other: the tree operations reach the window's thread in batches, in the loader's order;
+// a refresh while a load runs is refused; stopping ends the load (it then frees its connections
+// and returns) and the thread.
 class TableTreeLoad
 {
 public:
-    TableTreeLoad(WindowWorker& worker, ITableTreeSink& sink) noexcept : m_worker(worker), m_sink(sink) {}
+    TableTreeLoad(IWindowThread& window, ITableTreeSink& sink) : m_worker(window), m_sink(sink) {}
     // Stop().
     ~TableTreeLoad();
     TableTreeLoad(const TableTreeLoad&) = delete;
     TableTreeLoad& operator=(const TableTreeLoad&) = delete;
 
-    // Starts a load unless one runs (false: nothing changes). done runs on the window's thread
-    // when the load has ended, unless the load was stopped first.
+    // Starts a load unless one runs or the loader has stopped (false: nothing changes). done
+    // runs on the window's thread when the load has ended and the tree shows all of it, unless
+    // the load was stopped first.
     bool Start(TableLoadSettings settings, std::function<void()> done = {});
     bool IsLoading() const noexcept { return m_job != 0; }
-    // Ends a running load and waits for it (bounded by the worker).
-    void Stop();
+    // Ends a running load and the loader's thread for good, within the worker's bound; false
+    // when the load had not returned by then.
+    bool Stop();
 
 private:
-    WindowWorker& m_worker;
+    WindowWorker m_worker;
     ITableTreeSink& m_sink;
     WindowWorker::JobId m_job = 0;
     LifeToken m_life;

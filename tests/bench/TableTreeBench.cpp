@@ -1,9 +1,11 @@
 // Loads the table tree of a PostgreSQL database with 10,000 tables of 10 columns each into the
-// table browser's tree widget, tables only and with columns, and prints the time of each load
-// and the longest time the event loop waited for a turn meanwhile.
+// table browser's tree widget, tables only and with columns, and prints the time of each load,
+// the longest time the event loop waited for a turn meanwhile, and the load's time as a multiple
+// of a plain loop making the same catalogue calls on two connections.
 //
 //   ninja -C build table_tree_bench && build/tests/bench/table_tree_bench [tables]
 #include "CommonNonMfcLib/StringUtil.h"
+#include "OdbcClientLib/ZnOdbcApi.h"
 #include "app/services/CKivImages.h"
 #include "app/window/CTableView.h"
 #include "app/workspace/TableTreeLoader.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -51,6 +54,81 @@ private:
     QObject& m_target;
 };
 
+template <std::size_t N> struct Wide
+{
+    std::array<char16_t, N> text{};
+    SQLLEN indicator = 0;
+    void Bind(SQLHSTMT statement, SQLUSMALLINT column)
+    {
+        SQLBindCol(statement, column, SQL_C_WCHAR, text.data(), sizeof text, &indicator);
+    }
+};
+
+template <typename T> struct Fixed
+{
+    T value = 0;
+    SQLLEN indicator = 0;
+    void Bind(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type)
+    {
+        SQLBindCol(statement, column, type, &value, sizeof value, &indicator);
+    }
+};
+
+// The loader's catalogue calls with nothing else: two logons, the tables catalogue on the
+// first connection and, unless tables only, the columns catalogue per table on the second.
+double PlainLoopSeconds(const std::u16string& dsn, bool tablesOnly)
+{
+    const auto start = Clock::now();
+    TestConnection first(dsn, u"postgres");
+    TestConnection second(dsn, u"postgres");
+    SQLHSTMT tables = SQL_NULL_HSTMT;
+    SQLHSTMT columns = SQL_NULL_HSTMT;
+    SQLAllocStmt(first.Dbc(), &tables);
+    SQLAllocStmt(second.Dbc(), &columns);
+    Wide<128> catalog, owner, table, type;
+    catalog.Bind(tables, 1);
+    owner.Bind(tables, 2);
+    table.Bind(tables, 3);
+    type.Bind(tables, 4);
+    std::u16string types = u"TABLE,VIEW";
+    SQLTablesW(tables, nullptr, 0, nullptr, 0, nullptr, 0, AsSqlWChar(types.data()), SQL_NTS);
+    long items = 0;
+    while (SqlSucceeded(SQLFetch(tables))) {
+        ++items;
+        if (tablesOnly)
+            continue;
+        Wide<128> columnCatalog, columnOwner, columnTable, columnName;
+        Wide<64> typeName;
+        Wide<254> remarks;
+        Fixed<SQLSMALLINT> dataType, digits, radix, nullable;
+        Fixed<SQLINTEGER> size, length;
+        columnCatalog.Bind(columns, 1);
+        columnOwner.Bind(columns, 2);
+        columnTable.Bind(columns, 3);
+        columnName.Bind(columns, 4);
+        dataType.Bind(columns, 5, SQL_C_SSHORT);
+        typeName.Bind(columns, 6);
+        size.Bind(columns, 7, SQL_C_SLONG);
+        length.Bind(columns, 8, SQL_C_SLONG);
+        digits.Bind(columns, 9, SQL_C_SSHORT);
+        radix.Bind(columns, 10, SQL_C_SSHORT);
+        nullable.Bind(columns, 11, SQL_C_SSHORT);
+        remarks.Bind(columns, 12);
+        if (SqlSucceeded(SQLColumnsW(columns, nullptr, 0, AsSqlWChar(owner.text.data()), SQL_NTS,
+                                     AsSqlWChar(table.text.data()), SQL_NTS, nullptr, 0))) {
+            while (SqlSucceeded(SQLFetch(columns)))
+                ++items;
+            SQLFreeStmt(columns, SQL_CLOSE);
+        }
+        SQLFreeStmt(columns, SQL_UNBIND);
+    }
+    SQLFreeStmt(tables, SQL_DROP);
+    SQLFreeStmt(columns, SQL_DROP);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("  plain loop: %.2f s, %ld rows\n", seconds, items);
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,8 +158,7 @@ int main(int argc, char** argv)
     tree.resize(300, 600);
     tree.show();
     Window window(tree);
-    WindowWorker worker(window);
-    TableTreeLoad load(worker, tree);
+    TableTreeLoad load(window, tree);
 
     for (bool tablesOnly : {true, false}) {
         TableLoadSettings settings;
@@ -113,6 +190,8 @@ int main(int argc, char** argv)
         std::printf("%s: %.2f s, %d items, longest wait of the event loop %lld ms\n",
                     tablesOnly ? "tables only" : "tables and columns", seconds, items,
                     static_cast<long long>(longest));
+        const double plain = PlainLoopSeconds(settings.dataSource, tablesOnly);
+        std::printf("  loader / plain loop: %.2fx\n", seconds / plain);
     }
     return 0;
 }

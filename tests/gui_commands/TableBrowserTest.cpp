@@ -319,4 +319,57 @@ TEST_F(TableBrowser, PostgresOwnerTablesQueriesAndCloseDuringLoad)
     EXPECT_LE(after, before);
 }
 
+// The table loader has a thread of its own: a refresh during a statement loads at once, a
+// statement during a load runs at once, and closing during both ends both quickly.
+TEST_F(TableBrowser, PostgresLoadsAndStatementsDoNotWaitForEachOther)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    static bool created = false;
+    if (!created) {
+        created = true;
+        server->Execute("create schema many; do $$ begin for i in 1..2000 loop "
+                        "execute format('create table many.m%s (a integer, b text)', i); end loop; end $$;");
+    }
+    Start({"-o", server->Dsn(), "-i", "64", "-u", "postgres", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    AnswerDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
+    CTableView& tree = *window->TablePane().Tree();
+    tree.clear();
+
+    window->Editor().SetWholeText(u"select pg_sleep(60);");
+    window->OnSqlRun();
+    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
+    window->RefreshTables(1);
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
+    EXPECT_NE(Find(tree, "m2000"), nullptr);
+    EXPECT_TRUE(window->Run().IsRunning());
+    window->OnAbortQuery();
+    ASSERT_TRUE(WaitUntil([&] { return !window->Run().IsRunning(); }));
+
+    window->RefreshTables(4);
+    ASSERT_TRUE(WaitUntil([&] { return Find(tree, "m10") != nullptr; }));
+    RunScript(*window, u"select 41 + 1;");
+    EXPECT_TRUE(window->IsLoadingTables());
+    const auto rows = Rows(*window);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), u"42"), rows.end());
+    ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
+    const QTreeWidgetItem* last = Find(tree, "m2000");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->childCount(), 2);
+
+    window->Editor().SetWholeText(u"select pg_sleep(60);");
+    window->OnSqlRun();
+    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
+    window->RefreshTables(4);
+    ASSERT_TRUE(WaitUntil([&] { return Find(tree, "m10") != nullptr; }));
+    ASSERT_TRUE(window->IsLoadingTables());
+    const auto started = std::chrono::steady_clock::now();
+    m_app->MainFrame().MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
 } // namespace

@@ -171,13 +171,12 @@ TEST_F(TableTreeSqlite, RefusedRequestChangesNothing)
     EXPECT_EQ(road.Rows().back(), u"3000000");
 }
 
-// Loads on a window worker, the tree operations run on the test's thread.
-TEST_F(TableTreeSqlite, LoadOnTheWorkerAndSecondRefreshIgnored)
+// Loads on the loader's own thread, the tree operations run on the test's thread.
+TEST_F(TableTreeSqlite, LoadOnItsOwnThreadAndSecondRefreshIgnored)
 {
     TestRunHost host;
-    WindowWorker worker(host);
     RecordingTreeSink sink;
-    TableTreeLoad load(worker, sink);
+    TableTreeLoad load(host, sink);
     bool done = false;
     ASSERT_TRUE(load.Start(Settings(false), [&] { done = true; }));
     EXPECT_FALSE(load.Start(Settings(true)));
@@ -317,15 +316,13 @@ TEST_F(TableTreePostgres, StopDuringALongLoad)
     const int before = SettledClientBackendCount(odbc);
 
     TestRunHost host;
-    auto worker = std::make_unique<WindowWorker>(host);
     RecordingTreeSink sink;
-    auto load = std::make_unique<TableTreeLoad>(*worker, sink);
+    auto load = std::make_unique<TableTreeLoad>(host, sink);
     ASSERT_TRUE(load->Start(Settings(false)));
     ASSERT_TRUE(host.RunUntil([&] { return sink.inserts > 500; }));
     // Stop returns true only when the load has ended within the worker's bound.
-    EXPECT_TRUE(worker->Stop());
+    EXPECT_TRUE(load->Stop());
     load.reset();
-    worker.reset();
     // A backend leaves the activity view shortly after its client disconnects.
     int after = ClientBackendCount(odbc);
     for (int i = 0; i < 50 && after > before; ++i) {
