@@ -86,6 +86,7 @@ CTableView::CTableView(ITableBrowserHost& host, QWidget* parent)
 void CTableView::Reset()
 {
     m_menuItem = nullptr;
+    m_unsortedParents.clear();
     clear();
 }
 
@@ -106,14 +107,32 @@ TreeItemId CTableView::Insert(TreeItemId parent, TreeInsertAt at, const TableTre
     item->setData(0, kImageRole, entry.image);
     QTreeWidgetItem* p = parent == kTreeRoot ? invisibleRootItem() : ItemOf(parent);
     int index = p->childCount();
+    if (at != TreeInsertAt::Sorted)
+        m_unsortedParents.insert(p);
     if (at == TreeInsertAt::First) {
         index = 0;
     } else if (at == TreeInsertAt::Sorted) {
+        // Before the first sibling whose text is greater; among siblings that were all placed
+        // so, they are in order and the first greater one is found by halving.
         const QString text = item->text(0);
-        for (int i = 0; i < p->childCount(); ++i) {
-            if (QString::compare(p->child(i)->text(0), text, Qt::CaseInsensitive) > 0) {
-                index = i;
-                break;
+        const auto greater = [&](int i) {
+            return QString::compare(p->child(i)->text(0), text, Qt::CaseInsensitive) > 0;
+        };
+        if (m_unsortedParents.contains(p)) {
+            for (int i = 0; i < p->childCount(); ++i) {
+                if (greater(i)) {
+                    index = i;
+                    break;
+                }
+            }
+        } else {
+            int low = 0;
+            while (low < index) {
+                const int middle = low + (index - low) / 2;
+                if (greater(middle))
+                    index = middle;
+                else
+                    low = middle + 1;
             }
         }
     }
@@ -131,6 +150,9 @@ void CTableView::DeleteChildren(TreeItemId item)
 {
     QTreeWidgetItem* p = item == kTreeRoot ? invisibleRootItem() : ItemOf(item);
     qDeleteAll(p->takeChildren());
+    // Items deleted may stay in the set: an item made later at the same address is then only
+    // placed by the slower scan.
+    m_unsortedParents.erase(p);
 }
 
 TableTreeItem CTableView::ItemData(const QTreeWidgetItem* item)

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <unordered_set>
 #include <vector>
 
 // What the table tree asks of its connection window.
@@ -80,4 +81,6 @@ private:
     Zentrova::MenuTarget m_target;
     QTreeWidgetItem* m_menuItem = nullptr;
     std::vector<int> m_presets;
+    // Items with a child not placed by sorting: their children may be out of order.
+    std::unordered_set<const QTreeWidgetItem*> m_unsortedParents;
 };

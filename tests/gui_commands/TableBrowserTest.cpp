@@ -12,6 +12,7 @@
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
+#include "tests/tabletree/RecordingTreeSink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace Dorvex::Test;
@@ -370,6 +372,71 @@ TEST_F(TableBrowser, PostgresLoadsAndStatementsDoNotWaitForEachOther)
     ASSERT_TRUE(
         WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); }, std::chrono::seconds(10)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+class NoBrowserHost : public ITableBrowserHost
+{
+public:
+    void RunTreeQuery(const std::u16string&) override {}
+    bool RunForTable(const BrowserCommand&, const MenuTarget&, const std::vector<int>&) override
+    {
+        return false;
+    }
+    void RefreshTablesOnly() override {}
+    void DisplayTableColumns(TreeItemId, const std::u16string&, const std::u16string&) override {}
+    BrowserProduct Product() const override { return {}; }
+};
+
+// The tree places a sorted item before the first sibling whose text is greater ignoring case,
+// whether the siblings were all placed by sorting or not, and after its children were deleted.
+TEST(TableTreeView, PlacesItemsAsTheSortingRuleSays)
+{
+    NoBrowserHost host;
+    CTableView view(host);
+    RecordingTreeSink expected;
+    unsigned seed = 7;
+    const auto next = [&](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    const auto item = [](const char* text) {
+        TableTreeItem result;
+        result.text = std::u16string(text, text + std::strlen(text));
+        result.image = 14;
+        return result;
+    };
+    // The root and three owners hold the items.
+    std::vector<TreeItemId> viewIds{kTreeRoot}, expectedIds{kTreeRoot};
+    for (const char* owner : {"p", "P", "q"}) {
+        viewIds.push_back(view.Insert(kTreeRoot, TreeInsertAt::Sorted, item(owner)));
+        expectedIds.push_back(expected.Insert(kTreeRoot, TreeInsertAt::Sorted, item(owner)));
+    }
+    const char* const names[] = {"b", "B", "a", "c", "ab", "Ab", "b1", "z", "M", "m"};
+    for (int step = 0; step < 600; ++step) {
+        const unsigned parent = next(4);
+        if (step % 150 == 149 && parent != 0) {
+            view.DeleteChildren(viewIds[parent]);
+            expected.DeleteChildren(expectedIds[parent]);
+            continue;
+        }
+        // Mostly sorted, now and then first or last.
+        const unsigned how = next(10);
+        const TreeInsertAt at = how == 0   ? TreeInsertAt::First
+                                : how == 1 ? TreeInsertAt::Last
+                                           : TreeInsertAt::Sorted;
+        const char* name = names[next(std::size(names))];
+        view.Insert(viewIds[parent], at, item(name));
+        expected.Insert(expectedIds[parent], at, item(name));
+    }
+    std::vector<std::string> shown;
+    for (QTreeWidgetItemIterator it(&view); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        shown.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + (*it)->text(0).toStdString() +
+                        " [14]");
+    }
+    EXPECT_EQ(shown, expected.Lines());
 }
 
 } // namespace
