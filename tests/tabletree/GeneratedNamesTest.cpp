@@ -98,8 +98,9 @@ protected:
     {
         std::string whyNot;
         const std::string dsn = PreparedDsn(GetParam(), &whyNot);
-        if (dsn.empty())
-            GTEST_SKIP() << whyNot;
+        if (dsn.empty()) {
+            DORVEX_SERVER_MISSING(whyNot);
+        }
         connection = std::make_unique<TestConnection>(Utf8ToWide(dsn), GetParam().user);
         ASSERT_TRUE(connection->Connected());
         road = std::make_unique<RunRoad>(*connection);
