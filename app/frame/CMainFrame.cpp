@@ -3,6 +3,7 @@
 #include "CommonNonMfcLib/StringUtil.h"
 #include "_COMMON/Util.h"
 #include "app/frame/CKivCommandBars.h"
+#include "app/frame/CKivCustomizeDlg.h"
 #include "app/frame/CKivIconOptions.h"
 #include "app/frame/CLockKeyPanes.h"
 #include "app/frame/CXkbLockKeyState.h"
@@ -138,7 +139,7 @@ void CMainFrame::CompleteWindow()
     connect(m_bars->WindowMenu(), &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
     connect(combo, &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
     CreateStatusBar();
-    restoreState(m_settings.ReadLayout(kCommandBarsLayout));
+    restoreState(m_bars->RestoreLayout(m_settings.ReadLayout(kCommandBarsLayout)));
     UpdateStatusPanes();
     UpdateCommandStates();
 }
@@ -309,6 +310,7 @@ void CMainFrame::AddCommands()
     using Zentrova::CommandRules::EnabledIf;
     m_table.Add(ID_APP_EXIT, [this] { OnAppExit(); })
         .Add(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); })
+        .Add(ID_CUSTOMIZE, [this] { OnCustomize(); })
         .Add(ID_HELP_TOPICS, [this] { OnHelpTopics(); })
         // The action's toggled signal shows or hides the bar.
         .Add(ID_VIEW_STATUS_BAR, [] {})
@@ -377,6 +379,22 @@ void CMainFrame::OnHelpTopics()
         m_messages.ShowMessage(Zentrova::Utf8ToWideLenient(error.what()),
                                Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
     }
+}
+
+void CMainFrame::OnCustomize()
+{
+    CKivCustomizeDlg dialog(m_bars->Customization(), this);
+    connect(&dialog, &CKivCustomizeDlg::Changed, this, [this, &dialog] {
+        m_bars->ApplyCustomization(dialog.Customization());
+        UpdateCommandStates();
+    });
+    dialog.exec();
+    SaveCommandBars();
+}
+
+void CMainFrame::SaveCommandBars()
+{
+    m_settings.WriteLayout(kCommandBarsLayout, m_bars->SaveLayout(saveState()));
 }
 
 void CMainFrame::OnFilePrintSetup()
@@ -544,7 +562,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     // A frame never shown (a batch run's) leaves the stored layout as the user left it.
     if (isVisible())
-        m_settings.WriteLayout(kCommandBarsLayout, saveState());
+        SaveCommandBars();
     event->accept();
     emit Closed();
 }

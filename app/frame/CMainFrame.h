@@ -89,6 +89,9 @@ public:
     // Commands of the frame.
     const Zentrova::CommandTable& Commands() const noexcept { return m_table; }
     void OnHelpTopics();
+    // "&Customize": the customize dialog of the command bars, modal; what it changes is
+    // stored with the command-bar layout at once.
+    void OnCustomize();
     // "Print Setup...": the page set-up dialog for the printer that Print uses.
     void OnFilePrintSetup();
     // The printer of Print and Print Preview, built when first asked for.
@@ -130,6 +133,8 @@ private:
     void CompleteWindow();
     void CreateStatusBar();
     void CreateLockPanes();
+    // Stores the window state and the customization as the command-bar layout.
+    void SaveCommandBars();
     void AddCommands();
     void OnTheme(int theme);
     void OnSubWindowActivated(QMdiSubWindow* window);

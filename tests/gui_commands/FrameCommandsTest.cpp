@@ -1,4 +1,5 @@
 #include "app/frame/CKivCommandBars.h"
+#include "app/frame/CKivCustomizeDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/window/CKivDoc.h"
 #include "app/window/CSplitFrame.h"
@@ -9,16 +10,28 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
 
 using namespace Dorvex::Test;
 
@@ -237,4 +250,132 @@ TEST_F(FrameCommands, PrintSetupChoosesThePageThatPrintUses)
     EXPECT_EQ(printer, setUp);
     EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_NE(window, nullptr);
+}
+
+namespace {
+
+// Acts on the customize dialog that "&Customize" opens, then closes it.
+void Customize(CMainFrame& frame, const std::function<void(CKivCustomizeDlg&)>& act)
+{
+    ModalAnswer<CKivCustomizeDlg> answer([&](CKivCustomizeDlg& dialog) {
+        EXPECT_TRUE(dialog.isModal());
+        act(dialog);
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+    });
+    frame.Bars().Action(ID_CUSTOMIZE)->trigger();
+    EXPECT_EQ(answer.Count(), 1);
+}
+
+void Choose(QListWidget* list, const QString& text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->setCurrentItem(found.front());
+}
+
+void Click(QWidget& dialog, const char* button)
+{
+    dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+}
+
+bool OnStandard(CMainFrame& frame, int id)
+{
+    return frame.Bars().StandardBar()->actions().contains(frame.Bars().Action(id));
+}
+
+} // namespace
+
+TEST_F(FrameCommands, CustomizeAddsACommandToAToolbarThatStaysAfterARestart)
+{
+    Start();
+    ASSERT_TRUE(Action(ID_CUSTOMIZE)->isEnabled());
+    EXPECT_FALSE(OnStandard(Frame(), ID_TOOLS_OPTIONS));
+    Customize(Frame(), [&](CKivCustomizeDlg& dialog) {
+        auto* categories = dialog.findChild<QListWidget*>(QStringLiteral("Categories"));
+        QStringList names;
+        for (int row = 0; row < categories->count(); ++row)
+            names << categories->item(row)->text();
+        EXPECT_EQ(names.mid(names.size() - 4),
+                  (QStringList{"Help", "All Commands", "Built-in Menus", "New Menu"}));
+        Choose(categories, QStringLiteral("All Commands"));
+        Choose(dialog.findChild<QListWidget*>(QStringLiteral("Commands")), QStringLiteral("Options..."));
+        Click(dialog, "Add");
+        // The bar follows while the dialog is open.
+        EXPECT_TRUE(OnStandard(Frame(), ID_TOOLS_OPTIONS));
+        // A built-in menu becomes a drop-down button; the options page sets large icons.
+        Choose(categories, QStringLiteral("Built-in Menus"));
+        Choose(dialog.findChild<QListWidget*>(QStringLiteral("Commands")), QStringLiteral("Window"));
+        Click(dialog, "Add");
+        dialog.findChild<QCheckBox*>(QStringLiteral("LargeIcons"))->setChecked(true);
+        dialog.findChild<QCheckBox*>(QStringLiteral("ShortcutsInTips"))->setChecked(false);
+    });
+    EXPECT_EQ(Action(ID_FILE_NEW)->toolTip(), QStringLiteral("New Connection"));
+    Stop();
+
+    Start(); // a new main frame, from the stored layout
+    EXPECT_TRUE(OnStandard(Frame(), ID_TOOLS_OPTIONS));
+    EXPECT_TRUE(Frame().Bars().StandardBar()->actions().contains(Frame().Bars().WindowMenu()->menuAction()));
+    EXPECT_EQ(Frame().Bars().StandardBar()->iconSize(), QSize(28, 24));
+    EXPECT_TRUE(Frame().Bars().Action(ID_LARGE_ICONS)->isChecked());
+    EXPECT_EQ(Action(ID_FILE_NEW)->toolTip(), QStringLiteral("New Connection"));
+    ASSERT_NE(Frame().HistoryCombo(), nullptr);
+    EXPECT_TRUE(Frame().Bars().HistoryBar()->isAncestorOf(Frame().HistoryCombo()));
+
+    // Removing takes the command off; Reset returns to the built-in bars.
+    Customize(Frame(), [&](CKivCustomizeDlg& dialog) {
+        auto* items = dialog.findChild<QTreeWidget*>(QStringLiteral("ToolbarItems"));
+        const auto found = items->findItems(QStringLiteral("Options..."), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        items->setCurrentItem(found.front());
+        Click(dialog, "Remove");
+        EXPECT_FALSE(OnStandard(Frame(), ID_TOOLS_OPTIONS));
+        Click(dialog, "Reset");
+    });
+    Stop();
+    Start();
+    QList<QAction*> commands;
+    for (QAction* action : Frame().Bars().StandardBar()->actions()) {
+        if (!action->isSeparator())
+            commands << action;
+    }
+    QList<QAction*> builtIn;
+    for (int id : kStandardToolbar) {
+        if (id != 0)
+            builtIn << Action(id);
+    }
+    EXPECT_EQ(commands, builtIn);
+}
+
+TEST_F(FrameCommands, CustomizeTakesCommandsDroppedOnAToolbarAndIntoANewMenu)
+{
+    Start();
+    Customize(Frame(), [&](CKivCustomizeDlg& dialog) {
+        auto* categories = dialog.findChild<QListWidget*>(QStringLiteral("Categories"));
+        auto* commands = dialog.findChild<QListWidget*>(QStringLiteral("Commands"));
+        auto* items = dialog.findChild<QTreeWidget*>(QStringLiteral("ToolbarItems"));
+        Choose(categories, QStringLiteral("New Menu"));
+        items->setCurrentItem(nullptr);
+        Click(dialog, "Add");
+        // Dropped on the new menu: the command goes into it.
+        Choose(categories, QStringLiteral("Help"));
+        Choose(commands, QStringLiteral("About Dorvex..."));
+        QTreeWidgetItem* menu = items->topLevelItem(items->topLevelItemCount() - 1);
+        ASSERT_EQ(menu->text(0), QStringLiteral("New Menu"));
+        std::unique_ptr<QMimeData> data(commands->model()->mimeData({commands->currentIndex()}));
+        ASSERT_NE(data, nullptr);
+        items->scrollToItem(menu);
+        // As a drag does it: entering the list, then dropping.
+        const QPoint at = items->visualItemRect(menu).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(items->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(items->viewport(), &drop);
+        ASSERT_EQ(items->topLevelItem(items->topLevelItemCount() - 1)->childCount(), 1);
+    });
+    const auto menus = Frame().Bars().StandardBar()->findChildren<QMenu*>();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.front()->title(), QStringLiteral("New Menu"));
+    EXPECT_EQ(menus.front()->actions(), QList<QAction*>{Action(ID_APP_ABOUT)});
+    EXPECT_EQ(Frame().Bars().StandardBar()->actions().back(), menus.front()->menuAction());
 }
