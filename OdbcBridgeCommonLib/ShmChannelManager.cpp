@@ -192,6 +192,8 @@ void ShmChannelManager::RestartServer()
     // opened it: it gets a new channel.
     m_management.reset();
     m_management = std::make_unique<SharedMemoryBufferClient>(m_managementName, kManagementChannelSize);
+    // Until a new server stands, the ended one's handles cancel the next exchange at once.
+    m_management->SetCancelHandles(m_server->GetWaitHandles());
     auto server = m_factory->Create(m_architecture, m_managementName);
     m_server = std::move(server);
     m_management->SetCancelHandles(m_server->GetWaitHandles());

@@ -361,6 +361,21 @@ TEST(Channel, RestartAfterTheServerDiedWhileIdle)
     EXPECT_EQ(bridge.Server().ManagementRequests(), 2);
 }
 
+TEST(Channel, RestartWhoseServerCannotStartIsTriedAgainByTheNextRequest)
+{
+    Bridge bridge;
+    EXPECT_EQ(bridge.Echo(1), (Bytes{1, 0, 0, 0}));
+    bridge.servers->Latest()->Kill();
+    EXPECT_THROW(bridge.Echo(2), Canceled);
+    bridge.servers->failure = "CreateProcess failed: 2";
+    EXPECT_EQ(ThrownText<std::runtime_error>([&] { bridge.Echo(3); }), "CreateProcess failed: 2");
+    bridge.servers->failure.clear();
+    // The ended server still cancels the next exchange, which starts a new one.
+    EXPECT_THROW(bridge.Echo(4), Canceled);
+    EXPECT_EQ(bridge.Echo(5), (Bytes{5, 0, 0, 0}));
+    EXPECT_EQ(bridge.servers->Count(), 2u);
+}
+
 TEST(Channel, EightThreadsOfAThousandRequests)
 {
     Bridge bridge;
