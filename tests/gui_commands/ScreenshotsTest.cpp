@@ -1,5 +1,7 @@
 #include "app/frame/CKivCommandBars.h"
+#include "app/frame/CKivCustomizeDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/CXkbLockKeyState.h"
 #include "app/window/CBigSqlDlg.h"
 #include "app/window/CDelimiterDlg.h"
 #include "app/window/CLegend.h"
@@ -19,13 +21,21 @@
 #include "tests/support/RawOdbc.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
+
+// After Qt: Xlib's macros would clash with its names.
+#include <X11/XKBlib.h>
 
 using namespace Dorvex::Test;
 
@@ -206,4 +216,52 @@ TEST_F(Screenshots, TableBrowser)
     legend.show();
     legend.move(200, 150);
     Shot("table-legend.png");
+}
+
+// Two windows cascaded with the Window menu open, the customize dialog's two pages, and the
+// CAP pane lit by the X keyboard's Caps Lock.
+TEST_F(Screenshots, WindowMenuCustomizeAndLockPanes)
+{
+    Open();
+    AnswerDialogs(); // the second window's logon dialog
+    ASSERT_NE(m_app->OnFileNew(), nullptr);
+    m_answerTimer.reset();
+    CMainFrame& frame = m_app->MainFrame();
+    Trigger(ID_WINDOW_CASCADE);
+    QMenuBar* bar = frame.menuBar();
+    QMenu* windows = frame.Bars().WindowMenu();
+    windows->popup(bar->mapToGlobal(bar->actionGeometry(windows->menuAction()).bottomLeft()));
+    Shot("window-menu.png");
+    windows->close();
+
+    {
+        ModalAnswer<CKivCustomizeDlg> answer([&](CKivCustomizeDlg& dialog) {
+            dialog.move(150, 120);
+            auto* categories = dialog.findChild<QListWidget*>(QStringLiteral("Categories"));
+            categories->setCurrentItem(
+                categories->findItems(QStringLiteral("Tools"), Qt::MatchExactly).front());
+            dialog.findChild<QPushButton*>(QStringLiteral("Add"))->click();
+            Shot("customize-commands.png");
+            dialog.findChild<QTabWidget*>()->setCurrentIndex(1);
+            Shot("customize-options.png");
+            dialog.findChild<QPushButton*>(QStringLiteral("Reset"))->click();
+            dialog.accept();
+        });
+        Trigger(ID_CUSTOMIZE);
+    }
+
+    // The X server's Caps Lock, read through the keyboard extension.
+    ASSERT_NE(CXkbLockKeyState::ForPlatform(), nullptr);
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    XkbLockModifiers(x11->display(), XkbUseCoreKbd, LockMask, LockMask);
+    XSync(x11->display(), False);
+    QTest::keyClick(&frame, Qt::Key_CapsLock);
+    EXPECT_TRUE(frame.StatusPane(ID_INDICATOR_CAPS)->isEnabled());
+    EXPECT_FALSE(frame.StatusPane(ID_INDICATOR_SCRL)->isEnabled());
+    Shot("lock-panes-caps-on.png");
+    XkbLockModifiers(x11->display(), XkbUseCoreKbd, LockMask, 0);
+    XSync(x11->display(), False);
+    QTest::keyClick(&frame, Qt::Key_CapsLock);
+    EXPECT_FALSE(frame.StatusPane(ID_INDICATOR_CAPS)->isEnabled());
 }
