@@ -31,6 +31,8 @@ struct WorkerJobContext::State
     std::deque<Entry> queue;
     WindowWorker::JobId nextId = 1;
     WindowWorker::JobId running = 0;
+    // The running job waits in CallOnWindow.
+    bool waitingForWindow = false;
     WindowWorker::Cancel runningCancel;
     std::stop_source runningStop{std::nostopstate};
     bool stopping = false;
@@ -102,7 +104,9 @@ bool WorkerJobContext::CallOnWindow(std::function<void()> call) const
         *done = true;
         state->changed.notify_all();
     });
+    m_state->waitingForWindow = true;
     m_state->changed.wait(lock, m_stop, [&] { return *done; });
+    m_state->waitingForWindow = false;
     return *done;
 }
 
@@ -137,6 +141,18 @@ void WindowWorker::CancelJob(JobId id)
     std::lock_guard lock(m_state->mutex);
     if (id != 0 && m_state->running == id && m_state->runningCancel)
         m_state->runningCancel();
+}
+
+bool WindowWorker::IsBusy() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->running != 0;
+}
+
+bool WindowWorker::IsWaitingForWindow() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->waitingForWindow;
 }
 
 bool WindowWorker::IsDone(JobId id) const

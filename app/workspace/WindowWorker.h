@@ -67,6 +67,10 @@ public:
     void CancelJob(JobId id);
     // Neither queued nor running.
     bool IsDone(JobId id) const;
+    // A job runs.
+    bool IsBusy() const;
+    // The running job waits in CallOnWindow for the window's thread to run its call.
+    bool IsWaitingForWindow() const;
     // Waits until the job is done, at most the bound; true when it is.
     bool WaitUntilDone(JobId id, std::chrono::milliseconds bound) const;
     // Ends one job: a queued job is dropped; a running one is asked to stop and cancelled

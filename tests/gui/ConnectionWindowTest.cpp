@@ -38,13 +38,10 @@ namespace {
 class ConnectionWindow : public KivFixture
 {
 protected:
+    // Auto-start: the first window takes the data source without the logon dialog.
     CSplitFrame* Open(std::vector<std::string> extra = {})
     {
-        // Auto-start: the first window takes the data source without the logon dialog.
-        std::vector<std::string> arguments{"-o", kDsn, "-i", "64", "-a"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        Start(std::move(arguments));
-        return FirstWindow();
+        return &KivFixture::Open(kDsn, std::move(extra));
     }
 
     void Trigger(int id) { m_app->MainFrame().Bars().Action(id)->trigger(); }
@@ -299,8 +296,7 @@ TEST_F(ConnectionWindow, ClosingAWindowDuringAStatementEndsIt)
         u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
         u"select count(*) from c;");
     window->OnSqlRun();
-    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
-    QTest::qWait(200);
+    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr && window->Worker().IsBusy(); }));
     const auto started = std::chrono::steady_clock::now();
     CMainFrame& frame = m_app->MainFrame();
     EXPECT_EQ(frame.StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Running..."));
@@ -320,14 +316,20 @@ TEST_F(ConnectionWindow, ClosingAWindowDuringAStatementEndsIt)
 TEST_F(ConnectionWindow, ClosingAWindowDuringAPostgresStatementEndsItWithinTwoSeconds)
 {
     DORVEX_REQUIRE_POSTGRES(server);
-    Start({"-o", server->Dsn(), "-i", "64", "-u", "postgres", "-a"});
-    CSplitFrame* window = FirstWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->Connection().IsConnected());
-    window->Editor().SetWholeText(u"select pg_sleep(60);");
-    window->OnSqlRun();
-    ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
-    QTest::qWait(200); // the statement reaches the server
+    CSplitFrame& window = KivFixture::Open(server->Dsn(), {"-u", "postgres"});
+    ASSERT_TRUE(window.Connection().IsConnected());
+    window.Editor().SetWholeText(u"select pg_sleep(60);");
+    window.OnSqlRun();
+    // The statement reaches the server.
+    RawOdbc watcher;
+    watcher.Connect(server->Dsn(), "postgres");
+    ASSERT_TRUE(WaitUntil([&] {
+        return watcher
+                   .Query("select count(*) from pg_stat_activity where state = 'active' and "
+                          "query like 'select pg_sleep(60)%'")
+                   .at(0)
+                   .at(0) != "0";
+    }));
     const auto started = std::chrono::steady_clock::now();
     m_app->MainFrame().MdiArea()->closeAllSubWindows();
     ASSERT_TRUE(
@@ -343,17 +345,16 @@ TEST_F(ConnectionWindow, ClosingAWindowWhoseWorkerWaitsForItEndsWithinTwoSeconds
     ASSERT_NE(window, nullptr);
     // The table tree asked for at start loads on the same worker first.
     ASSERT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
-    std::atomic<bool> waiting{false};
     std::atomic<int> answered{-1};
     auto ran = std::make_shared<bool>(false);
     window->Worker().Submit([&, ran](const Zentrova::WorkerJobContext& job) {
-        waiting = true;
         answered = job.CallOnWindow([ran] { *ran = true; }) ? 1 : 0;
     });
-    for (int i = 0; i < 1000 && !waiting; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(waiting);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the job is in its wait
+    // Polled without running this thread's events, which would run the job's call.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!window->Worker().IsWaitingForWindow() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_TRUE(window->Worker().IsWaitingForWindow());
     // Closed as the window menu closes it; the window goes before its posted call could run.
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     ASSERT_NE(sub, nullptr);
@@ -363,7 +364,9 @@ TEST_F(ConnectionWindow, ClosingAWindowWhoseWorkerWaitsForItEndsWithinTwoSeconds
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     EXPECT_TRUE(m_app->MainFrame().ConnectionWindows().empty());
     EXPECT_EQ(answered, 0);
-    QTest::qWait(50);
+    // The call posted before the close is dropped with the window.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(*ran);
 }
 

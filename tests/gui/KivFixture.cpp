@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace Dorvex::Test {
 
@@ -80,6 +81,22 @@ CSplitFrame* KivFixture::FirstWindow()
     WaitUntil([&] { return !m_app->MainFrame().ConnectionWindows().empty(); });
     const auto windows = m_app->MainFrame().ConnectionWindows();
     return windows.empty() ? nullptr : windows.front();
+}
+
+CSplitFrame& KivFixture::OpenedWindow()
+{
+    CSplitFrame* window = FirstWindow();
+    if (!window)
+        throw std::runtime_error("no connection window opened");
+    return *window;
+}
+
+CSplitFrame& KivFixture::Open(const std::string& dsn, std::vector<std::string> extra)
+{
+    std::vector<std::string> arguments{"-o", dsn, "-i", "64", "-a"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    Start(std::move(arguments));
+    return OpenedWindow();
 }
 
 bool KivFixture::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)

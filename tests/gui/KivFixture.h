@@ -41,6 +41,12 @@ protected:
     void Stop();
     // The connection window the start-up opened, once the posted "New Connection" has run.
     CSplitFrame* FirstWindow();
+    // As FirstWindow, but a window that does not open fails the test and ends it (an exception
+    // that the test runner reports).
+    CSplitFrame& OpenedWindow();
+    // Starts the program connected at once to the data source (-o dsn -i 64 -a, then the
+    // extra arguments) and gives the window it opened, as OpenedWindow.
+    CSplitFrame& Open(const std::string& dsn = kDsn, std::vector<std::string> extra = {});
     // Runs the event loop until the condition holds; false when the limit passed first.
     static bool WaitUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds limit = std::chrono::seconds(30));

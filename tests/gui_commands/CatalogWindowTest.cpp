@@ -87,11 +87,9 @@ protected:
 
     CSplitFrame& Open(const char* dsn)
     {
-        Start({"-o", dsn, "-i", "64", "-a"});
-        CSplitFrame* window = FirstWindow();
-        EXPECT_NE(window, nullptr);
+        CSplitFrame& window = KivFixture::Open(dsn);
         AnswerDialogs();
-        return *window;
+        return window;
     }
 
     QAction* Action(int id) const { return m_app->MainFrame().Bars().Action(id); }

@@ -47,8 +47,7 @@ protected:
     // answered with OK).
     std::vector<CSplitFrame*> OpenWindows(std::size_t count)
     {
-        Start({"-o", kDsn, "-i", "64", "-a"});
-        EXPECT_NE(FirstWindow(), nullptr);
+        Open();
         AnswerDialogs();
         while (Frame().ConnectionWindows().size() < count)
             EXPECT_NE(m_app->OnFileNew(), nullptr);

@@ -26,9 +26,7 @@ protected:
     {
         Start({"-o", kDsn, "-i", "64", "-a"});
         m_app->MainFrame().m_strProgramDirectory = m_files.Path().u16string() + u"/";
-        CSplitFrame* window = FirstWindow();
-        EXPECT_NE(window, nullptr);
-        return *window;
+        return OpenedWindow();
     }
 
     QComboBox& Combo() const { return *m_app->MainFrame().HistoryCombo(); }

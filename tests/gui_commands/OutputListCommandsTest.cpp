@@ -51,12 +51,10 @@ class OutputListCommands : public KivFixture
 protected:
     CSplitFrame& Open(const char* dsn = kDsn)
     {
-        Start({"-o", dsn, "-i", "64", "-a"});
-        CSplitFrame* window = FirstWindow();
-        EXPECT_NE(window, nullptr);
-        window->resize(900, 600);
-        window->show();
-        return *window;
+        CSplitFrame& window = KivFixture::Open(dsn);
+        window.resize(900, 600);
+        window.show();
+        return window;
     }
 
     static COutputView& View(CSplitFrame& window) { return *window.OutputPane().View(); }

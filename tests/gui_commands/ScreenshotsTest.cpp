@@ -57,12 +57,10 @@ protected:
 
     CSplitFrame& Open()
     {
-        Start({"-o", kDsn, "-i", "64", "-a"});
-        CSplitFrame* window = FirstWindow();
-        EXPECT_NE(window, nullptr);
+        CSplitFrame& window = KivFixture::Open();
         m_app->MainFrame().move(0, 0);
         m_app->MainFrame().resize(1000, 700);
-        return *window;
+        return window;
     }
 
     void Trigger(int id) { m_app->MainFrame().Bars().Action(id)->trigger(); }

@@ -39,12 +39,10 @@ class TableBrowser : public KivFixture
 protected:
     CSplitFrame& Open(const char* dsn)
     {
-        Start({"-o", dsn, "-i", "64", "-a"});
-        CSplitFrame* window = FirstWindow();
-        EXPECT_NE(window, nullptr);
+        CSplitFrame& window = KivFixture::Open(dsn);
         AnswerDialogs();
-        EXPECT_TRUE(WaitUntil([&] { return !window->IsLoadingTables(); }));
-        return *window;
+        EXPECT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+        return window;
     }
 
     void Trigger(CSplitFrame& window, int id)

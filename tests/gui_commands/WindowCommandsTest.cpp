@@ -44,14 +44,6 @@ constexpr const char16_t* kPeople = u"select id, name from people order by id;";
 class WindowCommands : public KivFixture
 {
 protected:
-    CSplitFrame& Open(const char* dsn = kDsn)
-    {
-        Start({"-o", dsn, "-i", "64", "-a"});
-        CSplitFrame* window = FirstWindow();
-        EXPECT_NE(window, nullptr);
-        return *window;
-    }
-
     QAction* Action(int id) const { return m_app->MainFrame().Bars().Action(id); }
     void Trigger(int id) { Action(id)->trigger(); }
     bool Checked(int id) const { return Action(id)->isChecked(); }

@@ -10,9 +10,9 @@
 #include "app/workspace/RunController.h"
 #include "app/workspace/WindowWorker.h"
 #include "app/workspace/WorkspaceConnection.h"
+#include "tests/gui/KivFixture.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
-#include "tests/support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +29,6 @@
 
 using Dorvex::Test::OdbcConfig;
 using Dorvex::Test::RawOdbc;
-using Dorvex::Test::TempDir;
 
 namespace {
 
@@ -55,16 +54,9 @@ template <typename Dialog> void AnswerNextDialog(std::function<void(Dialog&)> an
     });
 }
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 3000 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 // Dorvex started without a command line, over the demo data source, with its settings and
-// profile file in a temp dir of the test's own.
-class InteractiveRoadTest : public testing::Test
+// profile file in the fixture's temp dir.
+class InteractiveRoadTest : public Dorvex::Test::KivFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -83,21 +75,24 @@ protected:
 
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
-        ASSERT_TRUE(m_app.InitInstance());
+        KivFixture::SetUp();
+        Start();
     }
 
     void TearDown() override
     {
         // Closed before the main frame goes: its destruction with windows still open calls
         // back into it (see the report).
-        m_app.MainFrame().MdiArea()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        if (m_app) {
+            m_app->MainFrame().MdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        KivFixture::TearDown();
     }
 
-    void Trigger(int id) { m_app.MainFrame().Bars().Action(id)->trigger(); }
-    int WindowCount() { return static_cast<int>(m_app.MainFrame().MdiArea()->subWindowList().size()); }
+    void Trigger(int id) { m_app->MainFrame().Bars().Action(id)->trigger(); }
+    int WindowCount() { return static_cast<int>(m_app->MainFrame().MdiArea()->subWindowList().size()); }
 
     CSplitFrame* NewConnectionOnTheDemo()
     {
@@ -108,17 +103,15 @@ protected:
             QTest::mouseClick(ButtonOf(&logon, "OK"), Qt::LeftButton);
         });
         Trigger(ID_FILE_NEW);
-        return m_app.MainFrame().ActiveConnectionWindow();
+        return m_app->MainFrame().ActiveConnectionWindow();
     }
 
-    TempDir m_config{"dorvex-road-config"};
     std::filesystem::path m_profilePath = m_config / "pellam.ini";
-    CKiv m_app{{}, m_profilePath};
 };
 
 TEST_F(InteractiveRoadTest, NewConnectionOnTheDemoRunsAQuery)
 {
-    EXPECT_TRUE(m_app.MainFrame().isVisible());
+    EXPECT_TRUE(m_app->MainFrame().isVisible());
     EXPECT_EQ(WindowCount(), 0) << "no window opens without a command line";
 
     CSplitFrame* window = NewConnectionOnTheDemo();
@@ -132,7 +125,7 @@ TEST_F(InteractiveRoadTest, NewConnectionOnTheDemoRunsAQuery)
 
     window->Editor().setPlainText(QStringLiteral("select id, name from people order by id"));
     Trigger(ID_SQL_RUN);
-    ASSERT_TRUE(WaitFor([&] { return !window->Run().IsRunning() && window->List().RowCount() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return !window->Run().IsRunning() && window->List().RowCount() >= 3; }));
     const Zentrova::OutputListModel& list = window->List();
     ASSERT_GE(list.ColumnCount(), 2);
     std::vector<std::u16string> names;
@@ -148,7 +141,7 @@ TEST_F(InteractiveRoadTest, CancelledLogonCreatesNoWindow)
         [](CLogon& logon) { QTest::mouseClick(ButtonOf(&logon, "Cancel"), Qt::LeftButton); });
     Trigger(ID_FILE_NEW);
     EXPECT_EQ(WindowCount(), 0);
-    EXPECT_FALSE(m_app.MainFrame().ActiveConnectionWindow());
+    EXPECT_FALSE(m_app->MainFrame().ActiveConnectionWindow());
 }
 
 TEST_F(InteractiveRoadTest, OptionsChangesTheSettingsOfTheWindowAndOfNewOnes)
@@ -171,7 +164,7 @@ TEST_F(InteractiveRoadTest, OptionsChangesTheSettingsOfTheWindowAndOfNewOnes)
     });
     Trigger(ID_TOOLS_OPTIONS);
 
-    const Zentrova::ConnectionSettings& settings = m_app.Settings();
+    const Zentrova::ConnectionSettings& settings = m_app->Settings();
     EXPECT_EQ(settings.profileName, u"Demo");
     EXPECT_EQ(settings.user, u"reader");
     EXPECT_EQ(settings.dataSource.name, u"DorvexDemo");
@@ -182,7 +175,7 @@ TEST_F(InteractiveRoadTest, OptionsChangesTheSettingsOfTheWindowAndOfNewOnes)
     EXPECT_EQ(window->Settings().user, u"demo") << "its user and data source stay";
 
     Zentrova::ProfileFile file;
-    ASSERT_TRUE(file.LoadProfiles(m_profilePath, m_app.Messages()));
+    ASSERT_TRUE(file.LoadProfiles(m_profilePath, m_app->Messages()));
     EXPECT_EQ(file.Content().defaultProfileName, u"Demo");
     EXPECT_EQ(file.Content().maxRows, 2);
 

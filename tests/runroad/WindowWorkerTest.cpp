@@ -67,12 +67,15 @@ TEST(WindowWorker, StopJobDropsAQueuedJobAndEndsARunningOne)
     });
     const auto second = worker.Submit([&](const WorkerJobContext&) { secondRan = true; });
     ASSERT_TRUE(SpinUntil([&] { return started.load(); }));
+    EXPECT_TRUE(worker.IsBusy());
+    EXPECT_FALSE(worker.IsWaitingForWindow());
     EXPECT_FALSE(worker.IsDone(second));
     EXPECT_TRUE(worker.StopJob(second));
     EXPECT_TRUE(worker.IsDone(second));
     EXPECT_FALSE(worker.IsDone(first));
     EXPECT_TRUE(worker.StopJob(first, std::chrono::seconds(2)));
     EXPECT_TRUE(worker.IsDone(first));
+    EXPECT_FALSE(worker.IsBusy());
 
     // The worker goes on with later jobs.
     std::atomic<bool> thirdRan{false};
@@ -133,10 +136,12 @@ TEST(WindowWorker, StopEndsAJobWaitingForTheWindowThread)
     bool ran = false;
     worker.Submit(
         [&](const WorkerJobContext& job) { answered = job.CallOnWindow([&] { ran = true; }) ? 1 : 0; });
-    ASSERT_TRUE(SpinUntil([&] { return window.PendingCalls() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return worker.IsWaitingForWindow(); }));
+    EXPECT_EQ(window.PendingCalls(), 1u);
 
     const auto start = Clock::now();
     EXPECT_TRUE(worker.Stop());
+    EXPECT_FALSE(worker.IsWaitingForWindow());
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(answered, 0);
     ASSERT_TRUE(window.RunUntil([&] { return window.PendingCalls() == 0; }, std::chrono::seconds(1)));
