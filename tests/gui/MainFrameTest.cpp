@@ -109,17 +109,12 @@ TEST_F(MainFrame, SettingsAreWrittenAndReadBack)
 
 TEST_F(MainFrame, PaneLayoutIsKeptForTheNextWindow)
 {
-    Start({"-o", kDsn, "-i", "64", "-a"});
-    CSplitFrame* window = FirstWindow();
-    ASSERT_NE(window, nullptr);
-    window->OutputDock()->hide();
+    Open().OutputDock()->hide();
     Stop();
 
-    Start({"-o", kDsn, "-i", "64", "-a"});
-    window = FirstWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->OutputDock()->isHidden());
-    EXPECT_FALSE(window->TableDock()->isHidden());
+    CSplitFrame& window = Open();
+    EXPECT_TRUE(window.OutputDock()->isHidden());
+    EXPECT_FALSE(window.TableDock()->isHidden());
 }
 
 TEST_F(MainFrame, HelpTopicsWithoutHelpFolderSaysSo)
