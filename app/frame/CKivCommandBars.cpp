@@ -1,11 +1,13 @@
 #include "app/frame/CKivCommandBars.h"
 
+#include "app/frame/CPopupEscapeGuard.h"
 #include "app/services/CKivImages.h"
 #include "app/workspace/Resource.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QEvent>
 #include <QIODevice>
@@ -35,6 +37,8 @@ QString Text(std::string_view text)
 CKivCommandBars::CKivCommandBars(QMainWindow& frame) : QObject(&frame), m_frame(frame)
 {
     CreateActions();
+    // Esc is the Run key of the whole window; an open pop-up keeps it.
+    QCoreApplication::instance()->installEventFilter(new CPopupEscapeGuard(this));
 }
 
 QToolBar* CKivCommandBars::StandardBar()
@@ -91,6 +95,12 @@ void CKivCommandBars::CreateActions()
     for (const auto& command : kCommandResources)
         AddAction(command.id);
     AddAction(ID_RERUN_LAST_STATEMENT);
+    // Every key a menu item shows after its tab is bound to the item's command.
+    for (const auto& command : kCommandResources) {
+        const std::size_t tab = command.text.find('\t');
+        if (tab != std::string_view::npos)
+            Action(command.id)->setShortcut(QKeySequence(Text(command.text.substr(tab + 1))));
+    }
     for (const auto& accelerator : kAccelerators) {
         if (QAction* action = Action(accelerator.id))
             action->setShortcut(QKeySequence(Text(accelerator.key)));

@@ -57,7 +57,8 @@ TEST_F(MainFrame, BarsPanesAndTitleOfAFreshStart)
     EXPECT_EQ(run->shortcut(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(frame.Bars().Action(ID_COMPILE_PLSQL)->statusTip(),
               QStringLiteral("Compile a procedure or function"));
-    EXPECT_EQ(frame.Bars().Action(ID_LOAD_SQL_SCRIPT)->shortcut(), QKeySequence());
+    EXPECT_EQ(frame.Bars().Action(ID_LOAD_SQL_SCRIPT)->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")))
+        << "the key the menu shows";
     QStringList menus;
     for (QAction* menu : frame.menuBar()->actions())
         menus << menu->text();
