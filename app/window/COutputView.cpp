@@ -1,5 +1,6 @@
 #include "app/window/COutputView.h"
 
+#include "app/window/CCutTextDelegate.h"
 #include "app/window/COutputItemModel.h"
 #include "app/workspace/CsvExport.h"
 #include "app/workspace/IMessageSink.h"
@@ -54,8 +55,12 @@ COutputView::COutputView(COutputItemModel& model, QWidget* parent) : QTableView(
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    setItemDelegate(new CCutTextDelegate(this));
     connect(&model, &COutputItemModel::ColumnsChanged, this, &COutputView::ApplyColumnWidths);
     connect(&model, &QAbstractItemModel::modelReset, this, &COutputView::ApplyColumnWidths);
+    // Rows reach the view after the columns were sized: they widen the columns they show in.
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int) { FitInsertedRows(first); });
     ApplyColumnWidths();
 }
 
@@ -87,6 +92,21 @@ void COutputView::ApplyColumnWidths()
             width = visible ? std::max(HeadingWidth(column.heading), sizeHintForColumn(c))
                             : HeadingWidth(column.heading);
         setColumnWidth(c, width);
+    }
+}
+
+void COutputView::FitInsertedRows(int first)
+{
+    if (!isVisible())
+        return;
+    const int lastShown = rowAt(viewport()->height() - 1);
+    if (lastShown >= 0 && first > lastShown)
+        return;
+    const auto& list = m_model.List();
+    const int columns = std::min(list.ColumnCount(), m_model.columnCount());
+    for (int c = 0; c < columns; ++c) {
+        if (list.ColumnAt(c).fitHeading)
+            setColumnWidth(c, std::max(columnWidth(c), sizeHintForColumn(c)));
     }
 }
 

@@ -72,6 +72,8 @@ protected:
 
 private:
     int HeadingWidth(const std::u16string& heading) const;
+    // Widens the columns sized to their heading to the inserted rows, when they show.
+    void FitInsertedRows(int first);
     void RunTrace(bool on);
     static void CopyToClipboard(const std::u16string& text);
 

@@ -1,10 +1,12 @@
 #include "app/window/CTableView.h"
 
+#include "app/window/CCutTextDelegate.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/TableTreeRules.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -79,6 +81,12 @@ CTableView::CTableView(ITableBrowserHost& host, QWidget* parent)
     setHeaderHidden(true);
     setIconSize({16, 16});
     setFrameShape(QFrame::StyledPanel);
+    // The column is as wide as its longest item: a narrow pane scrolls sideways, and an item
+    // cut at the pane's edge shows its whole text as a tooltip.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(new CCutTextDelegate(this));
     Fill(m_tableMenu, std::begin(kTableMenu), std::end(kTableMenu), *this);
     Fill(m_ownerMenu, std::begin(kOwnerMenu), std::end(kOwnerMenu), *this);
 }
