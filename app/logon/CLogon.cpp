@@ -116,8 +116,16 @@ void CLogon::OnDsnSelected(const std::optional<OdbcDsnPickerDsn>& dsn)
 
 void CLogon::accept()
 {
+    // The selection stays when typed text matches nothing: OK then names what was typed
+    // rather than connect to the selection.
     const auto& selection = m_picker.Selection();
-    if (!selection) {
+    const std::u16string typed = m_picker.EditText();
+    if (!typed.empty() && (!selection || !EditTextNamesDsn(typed, *selection))) {
+        m_messages.ShowMessage(UnmatchedDsnText(typed),
+                               IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!selection || !EditTextNamesDsn(typed, *selection)) {
         m_messages.ShowMessage(u"Please select a connection", IMessageSink::MB_OK);
         return;
     }

@@ -49,6 +49,8 @@ public:
     // Presets and clears the selection (after Create).
     OdbcDsnPickerPresenter& Presenter() noexcept { return m_presenter; }
     const std::optional<OdbcDsnPickerDsn>& Selection() const noexcept { return m_model.GetSelection(); }
+    // The edit's text: the selection's display text, or what was typed when it matched nothing.
+    std::u16string EditText() const { return m_edit.text().toStdU16String(); }
 
     // The open popup, or null.
     COdbcDsnPopup* Popup() const noexcept { return m_popup.get(); }

@@ -23,4 +23,18 @@ std::optional<ProfileDirectoryEntry> FindProfileByDataSource(const ProfileDirect
     return std::nullopt;
 }
 
+bool EditTextNamesDsn(std::u16string_view text, const OdbcDsnPickerDsn& dsn)
+{
+    if (text.empty())
+        return dsn.name.empty();
+    const std::u16string display = dsn.GetDisplayText();
+    return text.size() <= display.size() &&
+           CompareLoweredNoCase(std::u16string_view(display).substr(0, text.size()), text) == 0;
+}
+
+std::u16string UnmatchedDsnText(std::u16string_view text)
+{
+    return u"No data source matches \"" + std::u16string(text) + u"\". Please select a connection";
+}
+
 } // namespace Zentrova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/ConnectionSettings.h"
+#include "app/shell/OdbcDsnPickerDsn.h"
 
 #include <optional>
 #include <string>
@@ -16,5 +17,13 @@ std::u16string LogonCaption(std::u16string_view profileName);
 // to case; the architecture is not compared.
 std::optional<ProfileDirectoryEntry> FindProfileByDataSource(const ProfileDirectory& directory,
                                                              std::u16string_view dataSourceName);
+
+// Whether the picker's edit text names the selected data source: the text begins its display
+// text, as typing completes it, without regard to case; an empty text names only a data source
+// without a name.
+bool EditTextNamesDsn(std::u16string_view text, const OdbcDsnPickerDsn& dsn);
+
+// What OK says when the picker's edit text names no data source.
+std::u16string UnmatchedDsnText(std::u16string_view text);
 
 } // namespace Zentrova

@@ -74,4 +74,29 @@ TEST(LogonRules, CaptionAndProfileLookup)
     EXPECT_FALSE(FindProfileByDataSource(directory, u"Nowhere"));
 }
 
+TEST(LogonRules, EditTextNamesTheSelectionOnlyAsTheStartOfItsDisplayText)
+{
+    const OdbcDsnPickerDsn sales{u"Sales", u"", k64};
+    struct Case
+    {
+        std::u16string_view text;
+        bool names;
+    } const cases[] = {
+        {u"Sales (64-bit)", true},
+        {u"sales", true},
+        {u"S", true},
+        {u"SALES (64-BIT)", true},
+        {u"zz", false},
+        {u"", false},
+        {u"Sales (64-bit)x", false},
+        {u"Sales (32-bit)", false},
+        {u"ales", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EditTextNamesDsn(c.text, sales), c.names) << std::string(c.text.begin(), c.text.end());
+    EXPECT_TRUE(EditTextNamesDsn(u"", OdbcDsnPickerDsn{})) << "an empty text names the unnamed data source";
+    EXPECT_FALSE(EditTextNamesDsn(u"x", OdbcDsnPickerDsn{}));
+    EXPECT_EQ(UnmatchedDsnText(u"zz"), u"No data source matches \"zz\". Please select a connection");
+}
+
 } // namespace

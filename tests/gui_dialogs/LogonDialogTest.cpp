@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -95,6 +96,51 @@ TEST_F(LogonDialogTest, OkNeedsADataSourceAndCancelReturnsNothing)
     QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.DataSource());
+}
+
+TEST_F(LogonDialogTest, UnmatchedNameConnectsToNothing)
+{
+    struct Case
+    {
+        const char* typed;
+        std::u16string message;
+    } const cases[] = {
+        {"zz", u"No data source matches \"zz\". Please select a connection"},
+        {"GuiLogonLite (64-bit)zz",
+         u"No data source matches \"GuiLogonLite (64-bit)zz\". Please select a connection"},
+        {"", u"Please select a connection"},
+    };
+    for (const auto& c : cases) {
+        m_sink.messages.clear();
+        CLogon dialog(m_profiles, m_sink);
+        dialog.SetDataSource(OdbcDsnPickerDsn{u"GuiLogonLite", u"", k64});
+        Open(dialog);
+        QLineEdit* edit = PickerEdit(dialog);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        QTest::mouseClick(Button(dialog, "OK"), Qt::LeftButton);
+        ASSERT_EQ(m_sink.messages.size(), 1u) << c.typed;
+        EXPECT_EQ(m_sink.messages[0].text, c.message);
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open and connects to nothing";
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(LogonDialogTest, EscapeOnThePickerPopupClosesOnlyThePopup)
+{
+    CLogon dialog(m_profiles, m_sink);
+    dialog.SetDataSource(OdbcDsnPickerDsn{u"GuiLogonLite", u"", k64});
+    Open(dialog);
+    QTest::keyClick(PickerEdit(dialog), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    const QPointer<QWidget> popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup || !popup->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+    EXPECT_EQ(PickerEdit(dialog)->text(), QStringLiteral("GuiLogonLite (64-bit)"));
 }
 
 TEST_F(LogonDialogTest, PresetDataSourceIsShownAndAnEmptyOneCountsAsChosen)
