@@ -176,8 +176,7 @@ bool CKiv::InitInstance()
         else
             m_messages.ReportError(text);
         if (showBox)
-            QMessageBox::critical(nullptr, QString::fromStdU16String(std::u16string(kApplicationTitle)),
-                                  QString::fromStdU16String(text));
+            m_messages.ShowMessage(text, Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONSTOP);
         return false;
     }
 

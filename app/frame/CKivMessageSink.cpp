@@ -1,6 +1,7 @@
 #include "app/frame/CKivMessageSink.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/services/CKivImages.h"
 #include "app/workspace/Resource.h"
 #include "platform/TextFile.h"
 
@@ -89,7 +90,7 @@ void CKivMessageSink::AppendToLog(const std::u16string& text)
 
 int CKivMessageSink::ShowMessage(const std::u16string& text, unsigned style)
 {
-    return ShowTitledMessage(text, style, std::u16string(kApplicationTitle));
+    return ShowTitledMessage(text, style, std::u16string(kProductTitle));
 }
 
 int CKivMessageSink::ShowTitledMessage(const std::u16string& text, unsigned style,
@@ -103,6 +104,7 @@ int CKivMessageSink::ShowTitledMessage(const std::u16string& text, unsigned styl
     QWidget* owner = m_owner ? m_owner : QApplication::activeWindow();
     QMessageBox box(IconOf(style), QString::fromStdU16String(title), QString::fromStdU16String(text),
                     QMessageBox::NoButton, owner);
+    box.setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
     const auto buttons = ButtonsOf(style);
     const int defaultAnswer = DefaultAnswer(style);
     for (const auto& [button, answer] : buttons) {

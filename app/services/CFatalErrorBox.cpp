@@ -2,6 +2,7 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcClientLib/ZnOdbcDispatcher.h"
+#include "app/services/CKivImages.h"
 #include "app/workspace/Resource.h"
 
 #include <QApplication>
@@ -86,8 +87,9 @@ int CFatalErrorBox::RunBoxProcess(int argc, char** argv)
     QString text;
     if (input.open(stdin, QIODevice::ReadOnly))
         text = QString::fromUtf8(input.readAll());
-    QMessageBox box(QMessageBox::Critical, QString::fromStdU16String(std::u16string(kApplicationTitle)), text,
+    QMessageBox box(QMessageBox::Critical, QString::fromStdU16String(std::u16string(kProductTitle)), text,
                     QMessageBox::Ok);
+    box.setWindowIcon(CKivImages::BitmapIcon(IDR_MAINFRAME));
     box.exec();
     return 0;
 }

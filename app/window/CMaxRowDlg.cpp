@@ -31,7 +31,8 @@ void CMaxRowDlg::accept()
     bool ok = false;
     const int rows = m_edit->text().trimmed().toInt(&ok);
     if (!ok) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Please enter an integer."));
+        QMessageBox::warning(this, QString::fromStdU16String(std::u16string(kProductTitle)),
+                             QStringLiteral("Please enter an integer."));
         m_edit->setFocus();
         m_edit->selectAll();
         return;

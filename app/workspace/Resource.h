@@ -35,8 +35,7 @@ inline constexpr int IDR_TABLE_TOOLBAR = 204;
 // Strings.
 inline constexpr std::u16string_view kProductTitle = u"Dorvex"; // string 128
 inline constexpr std::u16string_view kProductVersion = u"0.1";
-inline constexpr std::u16string_view kApplicationTitle = u"kiv"; // string 57344
-inline constexpr std::u16string_view kTemplateStrings =          // string 129
+inline constexpr std::u16string_view kTemplateStrings = // string 129
     u"\nSql\nSql\nSql Files (*.sql)\n.sql\nKiv.Document\nKiv Document";
 
 // Status-bar panes, in order after the separator pane, and their first texts.

@@ -2,6 +2,7 @@
 #include "app/frame/CKivIconOptions.h"
 #include "app/frame/CKivSettings.h"
 #include "app/frame/CMainFrame.h"
+#include "app/services/CKivImages.h"
 #include "app/window/CDelimiterDlg.h"
 #include "app/window/CFindReplaceDlg.h"
 #include "app/window/CKivDoc.h"
@@ -622,4 +623,23 @@ TEST(EditorKeys, EnterReplacesTheSelectionByOneLineBreak)
     EXPECT_EQ(view.GetWholeText(), u"select a\r\n from t;");
     QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(view.GetWholeText(), u"select a\r\n\r\n from t;");
+}
+
+TEST_F(WindowCommands, MessageBoxesCarryTheProgramsNameAndIcon)
+{
+    Open();
+    const QImage programIcon = CKivImages::BitmapIcon(IDR_MAINFRAME).pixmap(16, 16).toImage();
+    for (int id : {ID_SHOW_CONNECTION_DETAILS, ID_TABLE_TOOLBAR_VISIBLE, ID_HELP_TOPICS}) {
+        QString title;
+        QImage icon;
+        ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+            title = box.windowTitle();
+            icon = box.windowIcon().pixmap(16, 16).toImage();
+            box.done(QMessageBox::Ok);
+        });
+        Trigger(id);
+        ASSERT_EQ(answer.Count(), 1) << id;
+        EXPECT_EQ(title, QStringLiteral("Dorvex")) << id;
+        EXPECT_EQ(icon, programIcon) << id;
+    }
 }
