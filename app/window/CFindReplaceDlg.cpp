@@ -44,6 +44,8 @@ CFindReplaceDlg::CFindReplaceDlg(QPlainTextEdit& editor, bool replace, QWidget* 
         m_replace = new QLineEdit(this);
         m_replace->setObjectName(QStringLiteral("ReplaceWith"));
         fields->addRow(QStringLiteral("Re&place with:"), m_replace);
+        // Tab goes down the fields as they stand, before the check boxes.
+        setTabOrder(m_find, m_replace);
     }
     auto* options = new QHBoxLayout;
     auto* checks = new QVBoxLayout;
@@ -56,6 +58,7 @@ CFindReplaceDlg::CFindReplaceDlg(QPlainTextEdit& editor, bool replace, QWidget* 
         m_up = new QRadioButton(QStringLiteral("&Up"), direction);
         m_up->setObjectName(QStringLiteral("Up"));
         auto* down = new QRadioButton(QStringLiteral("&Down"), direction);
+        down->setObjectName(QStringLiteral("Down"));
         down->setChecked(true);
         directionLayout->addWidget(m_up);
         directionLayout->addWidget(down);

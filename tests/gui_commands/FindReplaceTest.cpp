@@ -1,6 +1,8 @@
 #include "app/window/CFindReplaceDlg.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,32 @@ TEST_F(FindReplace, FindsForwardWrapsAroundAndHonoursCaseAndWholeWords)
     dialog.SetFindText(QStringLiteral("nothing"));
     EXPECT_FALSE(dialog.FindNext());
     EXPECT_EQ(Start(), 0);
+}
+
+TEST_F(FindReplace, TabGoesThroughTheFieldsAsTheyStand)
+{
+    const struct
+    {
+        bool replace;
+        QStringList order;
+    } cases[] = {
+        {false, {"FindWhat", "WholeWord", "MatchCase", "Up", "FindNext", "Cancel"}},
+        {true,
+         {"FindWhat", "ReplaceWith", "WholeWord", "MatchCase", "FindNext", "Replace", "ReplaceAll",
+          "Cancel"}},
+    };
+    for (const auto& c : cases) {
+        CFindReplaceDlg dialog(editor, c.replace);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.findChild<QWidget*>(c.order.front())->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (qsizetype i = 1; i < c.order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        EXPECT_EQ(visited, c.order);
+    }
 }
 
 TEST_F(FindReplace, FindsUpward)
