@@ -15,8 +15,12 @@ struct FontSetting
     bool operator==(const FontSetting&) const = default;
 };
 
-// A QFont for a font setting: the face, the height as pixels and the weight; with fixedPitch,
-// a fixed-pitch family stands in when the face is not available.
-QFont FontFromSetting(const FontSetting& setting, bool fixedPitch = false);
+// A QFont for a font setting: the face, the height as pixels and the weight. A face that is
+// not installed gives way to the family the desktop substitutes for it, named in the font, so
+// every pane and the font dialog show the same family.
+QFont FontFromSetting(const FontSetting& setting);
+// The font a font dialog opens on for a pane's font: the family it renders with and its size
+// in points.
+QFont FontForDialog(const QFont& shown);
 // The setting of a QFont.
 FontSetting SettingFromFont(const QFont& font);

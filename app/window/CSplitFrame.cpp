@@ -516,7 +516,7 @@ void CSplitFrame::ChooseFont(int id)
                       : id == ID_OUTPUT_PANE_FONT ? static_cast<QWidget*>(m_outputPane->View())
                                                   : static_cast<QWidget*>(m_tablePane->Tree());
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, target->font(), this);
+    const QFont font = QFontDialog::getFont(&ok, FontForDialog(target->font()), this);
     if (!ok)
         return;
     target->setFont(font);

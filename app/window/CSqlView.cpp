@@ -70,7 +70,7 @@ void CSqlView::SetWholeText(const std::u16string& text)
 
 void CSqlView::SetEditorFont(const FontSetting& setting)
 {
-    setFont(FontFromSetting(setting, true));
+    setFont(FontFromSetting(setting));
 }
 
 void CSqlView::CommentLines()

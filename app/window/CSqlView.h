@@ -32,8 +32,7 @@ public:
     const std::u16string& CommandString() const noexcept { return m_strCommand; }
     void SetCommandString(std::u16string text) { m_strCommand = std::move(text); }
 
-    // The editor font from the main frame's SQL-editor font setting, in a fixed-pitch family
-    // when the face is not available.
+    // The editor font from the main frame's SQL-editor font setting.
     void SetEditorFont(const FontSetting& setting);
 
     // "Comment" (32891) and "Uncomment" (32892): "--" put at or taken from the start of the

@@ -10,6 +10,8 @@
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSplitFrameCommands.h"
 #include "app/window/CSqlView.h"
+#include "app/window/CTablePane.h"
+#include "app/window/CTableView.h"
 #include "app/window/CViewSql.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
@@ -26,6 +28,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -642,4 +646,25 @@ TEST_F(WindowCommands, MessageBoxesCarryTheProgramsNameAndIcon)
         EXPECT_EQ(title, QStringLiteral("Dorvex")) << id;
         EXPECT_EQ(icon, programIcon) << id;
     }
+}
+
+TEST_F(WindowCommands, AFaceNotInstalledGivesWayToOneFamilyThatTheFontDialogOpensOn)
+{
+    const FontSetting missing{u"Nowhere Sans Zq", -13, 400};
+    CKivSettings(m_config / "Zentrova" / "Kiv.ini").WriteFormat(missing, missing, missing, true);
+    CSplitFrame& window = Open();
+    const QString editorFamily = QFontInfo(window.Editor().font()).family();
+    EXPECT_NE(editorFamily, QStringLiteral("Nowhere Sans Zq"));
+    EXPECT_EQ(window.Editor().font().family(), editorFamily) << "the font names what it shows";
+    EXPECT_EQ(QFontInfo(window.TablePane().Tree()->font()).family(), editorFamily);
+
+    QFont opened;
+    ModalAnswer<QFontDialog> answer([&](QFontDialog& dialog) {
+        opened = dialog.currentFont();
+        dialog.reject();
+    });
+    Trigger(ID_EDIT_PANE_FONT);
+    ASSERT_EQ(answer.Count(), 1);
+    EXPECT_EQ(opened.family(), editorFamily);
+    EXPECT_NEAR(opened.pointSizeF(), QFontInfo(window.Editor().font()).pointSizeF(), 0.5);
 }
