@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -102,6 +103,8 @@ void CSqlView::ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int 
     cursor.endEditBlock();
     cursor.setPosition(caret);
     setTextCursor(cursor);
+    // The "--" at the line starts stays in view even when the caret at a line's end is not.
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     setUpdatesEnabled(true);
 }
 

@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -667,4 +668,25 @@ TEST_F(WindowCommands, AFaceNotInstalledGivesWayToOneFamilyThatTheFontDialogOpen
     ASSERT_EQ(answer.Count(), 1);
     EXPECT_EQ(opened.family(), editorFamily);
     EXPECT_NEAR(opened.pointSizeF(), QFontInfo(window.Editor().font()).pointSizeF(), 0.5);
+}
+
+TEST(SqlViewComments, CommentAndUncommentKeepTheLineStartInView)
+{
+    for (const bool comment : {true, false}) {
+        CSqlView editor;
+        editor.resize(120, 80);
+        editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        editor.SetWholeText(std::u16string(comment ? u"" : u"--") +
+                            u"select a_long_column_name, another_long_column_name from t;");
+        editor.moveCursor(QTextCursor::End);
+        ASSERT_GT(editor.horizontalScrollBar()->value(), 0) << "the caret at the line's end scrolls sideways";
+        if (comment)
+            editor.CommentLines();
+        else
+            editor.UncommentLines();
+        EXPECT_EQ(editor.toPlainText().startsWith(QStringLiteral("--")), comment);
+        EXPECT_EQ(editor.horizontalScrollBar()->value(), 0) << (comment ? "Comment" : "Uncomment");
+    }
 }
