@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -262,4 +263,28 @@ TEST_F(Screenshots, WindowMenuCustomizeAndLockPanes)
     XSync(x11->display(), False);
     QTest::keyClick(&frame, Qt::Key_CapsLock);
     EXPECT_FALSE(frame.StatusPane(ID_INDICATOR_CAPS)->isEnabled());
+}
+
+// A failed statement's message in the output list, and a table-tree item cut by a narrow pane
+// with its tooltip.
+TEST_F(Screenshots, CutTextAndTooltips)
+{
+    CSplitFrame& window = Open();
+    window.resizeDocks({window.TableDock()}, {130}, Qt::Horizontal);
+    RunScript(window, u"select * from no_such_table;");
+    Shot("output-error-message.png");
+
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+    Trigger(ID_REFRESH_TABLES_AND_COLUMNS);
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+    CTableView& tree = *window.TablePane().Tree();
+    tree.expandAll();
+    QTreeWidgetItem* people =
+        tree.findItems(QStringLiteral("people"), Qt::MatchExactly | Qt::MatchRecursive).front();
+    QTreeWidgetItem* column = people->child(1);
+    tree.scrollToItem(column);
+    const QPoint at = tree.visualItemRect(column).intersected(tree.viewport()->rect()).center();
+    QHelpEvent tip(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &tip);
+    Shot("tree-tooltip.png");
 }
