@@ -131,10 +131,8 @@ void CMainFrame::CompleteWindow()
     m_bComplete = true;
     m_bars->AddHistoryCombo();
     QComboBox* combo = m_bars->HistoryCombo();
-    m_historyView = std::make_unique<CHistoryComboView>(combo);
-    // The entries recorded so far, as if the combo box had shown them from the start.
-    for (std::size_t index = 0; index < m_history.Count(); ++index)
-        m_historyView->OnHistoryInserted(index, m_history.Entry(index));
+    // The list shows the entries recorded so far from the start.
+    m_historyView = std::make_unique<CHistoryComboView>(combo, m_history);
     m_history.SetView(m_historyView.get());
     connect(m_bars->WindowMenu(), &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
     connect(combo, &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);

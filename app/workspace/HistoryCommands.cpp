@@ -45,14 +45,13 @@ bool HistoryCommands::SaveTo(const std::filesystem::path& path)
 
 bool HistoryCommands::LoadFrom(const std::filesystem::path& path)
 {
-    const auto entries = ReadHistoryFile(path);
+    auto entries = ReadHistoryFile(path);
     if (!entries) {
         m_host.ShowMessage(u"An attempt to open the file\n" + PathText(path) + u"\nHas Failed.!!",
                            IMessageSink::MB_OK);
         return false;
     }
-    for (const auto& entry : *entries)
-        m_history.Insert(0, entry);
+    m_history.InsertAtTop(std::move(*entries));
     return true;
 }
 

@@ -2,18 +2,27 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zentrova {
 
-// What shows the history list (the "History" combo box); told of every change.
+// What shows the history list (the "History" combo box); told of every change, after it.
 class IStatementHistoryView
 {
 public:
     virtual ~IStatementHistoryView() = default;
-    virtual void OnHistoryInserted(std::size_t index, const std::u16string& text) = 0;
+    // Entries index to index + count - 1 are new; those from index on before moved down.
+    virtual void OnHistoryInserted(std::size_t index, std::size_t count) = 0;
     virtual void OnHistoryCleared() = 0;
 };
+
+// The most characters of an entry the history list shows.
+inline constexpr std::size_t kHistoryListChars = 200;
+
+// An entry as one line of the history list: its first line that is not blank, cut to
+// kHistoryListChars characters, followed by " ..." when the entry holds more.
+std::u16string HistoryListText(std::u16string_view entry);
 
 // The statement history: one list for the application, index 0 at the top (newest).
 class StatementHistory
@@ -26,6 +35,8 @@ public:
     // Inserts a text at an index; an index past the end appends.
     void Insert(std::size_t index, std::u16string text);
     void Append(std::u16string text) { Insert(m_entries.size(), std::move(text)); }
+    // Inserts the texts at the top, one after the other, so that the last ends on top.
+    void InsertAtTop(std::vector<std::u16string> texts);
     void Clear();
 
     // Records an executed statement (";" already appended): nothing when it equals the top

@@ -141,8 +141,11 @@ TEST_F(MainFrame, HistoryKeepsTheTopEntryOnceAndSplitsLongStatements)
     frame.RecordHistory(std::u16string(2000, u'x'));
     QComboBox* combo = frame.HistoryCombo();
     ASSERT_EQ(combo->count(), 5);
-    EXPECT_EQ(combo->itemText(0).size(), 1024);
-    EXPECT_EQ(combo->itemText(1), QStringLiteral("--") + QString(976, u'x'));
+    EXPECT_EQ(frame.History().Entry(0), std::u16string(1024, u'x'));
+    EXPECT_EQ(frame.History().Entry(1), u"--" + std::u16string(976, u'x'));
+    // The list shows long entries cut.
+    EXPECT_EQ(combo->itemText(0), QString(200, u'x') + QStringLiteral(" ..."));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("--") + QString(198, u'x') + QStringLiteral(" ..."));
     EXPECT_EQ(combo->itemText(2), QStringLiteral("select 1;"));
     EXPECT_EQ(combo->itemText(3), QStringLiteral("select 2;"));
     EXPECT_EQ(combo->itemText(4), QStringLiteral("select 1;"));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(HistoryCombo, MirrorsTheHistoryAndKeepsTheUsersSelection)
     QComboBox combo;
     combo.setEditable(true);
     StatementHistory history;
-    CHistoryComboView view(&combo);
+    CHistoryComboView view(&combo, history);
     history.SetView(&view);
 
     history.Record(u"select 1;");
@@ -44,6 +45,38 @@ TEST(HistoryCombo, MirrorsTheHistoryAndKeepsTheUsersSelection)
     history.Record(QString(1030, 'z').toStdU16String());
     EXPECT_EQ(combo.count(), 4);
     EXPECT_EQ(combo.itemText(1), QStringLiteral("--zzzzzz"));
+
+    history.Clear();
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+// One line per entry, its first, marked when there is more; the chosen one shows its start,
+// while the commands take it whole.
+TEST(HistoryCombo, ShowsOneLinePerEntryAndTheStartOfTheChosenOne)
+{
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setFixedWidth(250);
+    StatementHistory history;
+    history.Append(u"kept;");
+    CHistoryComboView view(&combo, history);
+    history.SetView(&view);
+    EXPECT_EQ(Items(combo), QStringList{"kept;"}) << "entries recorded before the view";
+    EXPECT_EQ(combo.currentIndex(), -1);
+
+    const std::u16string huge = u"select '" + std::u16string(5000000, u'v') + u"';";
+    history.InsertAtTop({huge, u"select a,\r\n       b\r\n  from t;", u"\r\nupdate t set a = 1;\r\n"});
+    EXPECT_EQ(Items(combo), (QStringList{"update t set a = 1;", "select a, ...",
+                                         QString::fromStdU16String(HistoryListText(huge)), "kept;"}));
+    EXPECT_EQ(combo.currentIndex(), -1) << "loading selects nothing";
+
+    for (int index : {1, 2}) {
+        combo.setCurrentIndex(index);
+        EXPECT_EQ(combo.currentText(), combo.itemText(index));
+        EXPECT_EQ(combo.lineEdit()->cursorPosition(), 0) << "the start shows";
+    }
+    EXPECT_LE(combo.currentText().size(), static_cast<int>(kHistoryListChars) + 4);
 
     history.Clear();
     EXPECT_EQ(combo.count(), 0);

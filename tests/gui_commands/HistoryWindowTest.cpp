@@ -126,9 +126,13 @@ TEST_F(HistoryWindow, CopyAndPasteGoThroughTheClipboard)
 
     QApplication::clipboard()->setText(QStringLiteral("select 1\r\nfrom people;"));
     Trigger(ID_PASTE_TO_HISTORY);
-    EXPECT_EQ(Items().front(), QStringLiteral("select 1\r\nfrom people;"));
+    EXPECT_EQ(Items().front(), QStringLiteral("select 1 ...")) << "the list shows the first line";
     EXPECT_EQ(Combo().currentIndex(), 0);
     EXPECT_EQ(Items().size(), 2);
+    QApplication::clipboard()->clear();
+    Trigger(ID_COPY_FROM_HISTORY);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("select 1\r\nfrom people;"))
+        << "copied whole";
 }
 
 TEST_F(HistoryWindow, SaveLoadAndClear)

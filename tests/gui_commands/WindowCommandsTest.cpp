@@ -569,7 +569,7 @@ TEST_F(WindowCommands, EnablingFollowsTheWindowAndItsDataSource)
 
     // The history's current selection is part of the state.
     QComboBox* history = m_app->MainFrame().HistoryCombo();
-    history->addItem(QStringLiteral("select 1;"));
+    m_app->MainFrame().RecordHistory(u"select 1;");
     history->setCurrentIndex(0);
     window.Commands().FillContext(context);
     EXPECT_TRUE(context.historySelected);
