@@ -95,10 +95,12 @@ void CKivCommandBars::CreateActions()
     for (const auto& command : kCommandResources)
         AddAction(command.id);
     AddAction(ID_RERUN_LAST_STATEMENT);
-    // Every key a menu item shows after its tab is bound to the item's command.
+    // Every key a menu item shows after its tab is bound to the item's command, but Del: it is
+    // the editor's own key, and bound window-wide it would erase the editor's selection while
+    // the output list or the tree has the focus.
     for (const auto& command : kCommandResources) {
         const std::size_t tab = command.text.find('\t');
-        if (tab != std::string_view::npos)
+        if (tab != std::string_view::npos && command.id != ID_EDIT_CLEAR)
             Action(command.id)->setShortcut(QKeySequence(Text(command.text.substr(tab + 1))));
     }
     for (const auto& accelerator : kAccelerators) {

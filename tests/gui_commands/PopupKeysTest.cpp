@@ -209,10 +209,31 @@ TEST_F(PopupKeys, EveryShortcutTheMenusShowReachesItsCommand)
     // Focus on a widget that keeps no editing key for itself.
     window.OutputPane().View()->setFocus();
     for (const auto& [key, action] : shown) {
-        EXPECT_EQ(action->shortcut(), QKeySequence(key)) << key.toStdString();
         catcher.reached.clear();
         const QKeyCombination combination = QKeySequence(key)[0];
         QTest::keyClick(frame.windowHandle(), combination.key(), combination.keyboardModifiers());
+        if (key == "Del") {
+            // The editor's own key: pressed in the output list it reaches no command.
+            EXPECT_TRUE(action->shortcut().isEmpty());
+            EXPECT_TRUE(catcher.reached.empty());
+            continue;
+        }
+        EXPECT_EQ(action->shortcut(), QKeySequence(key)) << key.toStdString();
         EXPECT_EQ(catcher.reached, std::vector<QAction*>{action}) << key.toStdString();
     }
+}
+
+TEST_F(PopupKeys, DelErasesTheEditorsSelectionAndNothingElsesFocus)
+{
+    CSplitFrame& window = Open();
+    CMainFrame& frame = m_app->MainFrame();
+    CSqlView& editor = window.Editor();
+    editor.setPlainText("select 1;");
+    editor.selectAll();
+    window.OutputPane().View()->setFocus();
+    QTest::keyClick(frame.windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(editor.toPlainText(), "select 1;");
+    editor.setFocus();
+    QTest::keyClick(frame.windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(editor.toPlainText(), "");
 }
