@@ -220,8 +220,12 @@ bool RunController::BindCallParameters()
                                            &digits, &nullable)))
             return refuse(u"Failed to retrieve parameter information.");
         const SQLLEN bytes = static_cast<SQLLEN>(std::min<SQLULEN>(size * 2, sizeof(param.text)));
-        SQLBindParameter(Statement(), static_cast<SQLUSMALLINT>(i), SQL_PARAM_OUTPUT, SQL_C_WCHAR,
-                         param.sqlType, size, 0, param.text.data(), bytes, &param.indicator);
+        if (!SqlSucceeded(SQLBindParameter(Statement(), static_cast<SQLUSMALLINT>(i), SQL_PARAM_OUTPUT,
+                                           SQL_C_WCHAR, param.sqlType, size, 0, param.text.data(), bytes,
+                                           &param.indicator))) {
+            const auto records = StatementDiagnostics(u". SQL State ", false);
+            return refuse(records.empty() ? u"Failed to bind parameter." : records.front());
+        }
     }
     return true;
 }

@@ -200,10 +200,14 @@ private:
 
     // RunControllerResults.cpp: result processing.
     void ProcessResults();
+    // The statement failed: its diagnostics go to the list (and in batch mode to the log,
+    // ending the run with exit code 9), and the run goes on with the next statement.
+    void ProcessFailure();
     void ShowFailure();
     void ShowInformation();
     void ShowParamsAndCount();
-    void DescribeAndBindColumns();
+    // False when a column cannot be bound; its diagnostics are the statement's.
+    bool DescribeAndBindColumns();
     // Fetches up to a block of rows, then continues in a posted call; in batch mode all rows.
     void FetchRows();
     // The values of the fetched row (m_rowValues); in the whole-value modes a value the fetch

@@ -70,32 +70,43 @@ void RunController::ProcessResults()
 
     m_nRowCount = -1;
     if (!SqlSucceeded(m_nExecResult)) {
-        ShowFailure();
-        if (m_settings.batch) {
-            m_host.SetBusy(false);
-            RunEnded();
-            // The diagnostic lines end with a line end of their own; the log adds one per line.
-            std::u16string failure = m_output.PendingText();
-            while (!failure.empty() && failure.back() == u'\n')
-                failure.pop_back();
-            // The statement's failure decides the exit code, whether or not the log is written.
-            WriteBatchLog(m_settings.logFile,
-                          {u"Statement Failed: " + failure, u"SQL: " + m_strProcessedSql});
-            FreeStatement();
-            EndBatch(kExitStatementFailed);
-            return;
-        }
-        EndOfStatement();
+        ProcessFailure();
         return;
     }
     if (m_nExecResult == SQL_SUCCESS_WITH_INFO)
         ShowInformation();
     ShowParamsAndCount();
-    DescribeAndBindColumns();
+    if (!DescribeAndBindColumns()) {
+        // No row is fetched into buffers that are not all bound: the statement failed.
+        if (IsFirstStatement())
+            m_list.Clear();
+        m_nExecResult = SQL_ERROR;
+        ProcessFailure();
+        return;
+    }
     if (m_request.sessionList && IsFirstStatement() && m_nColumnCount > 0)
         m_host.SetSessionList();
     m_phase = Phase::Fetching;
     FetchRows();
+}
+
+void RunController::ProcessFailure()
+{
+    ShowFailure();
+    if (m_settings.batch) {
+        m_host.SetBusy(false);
+        RunEnded();
+        // The diagnostic lines end with a line end of their own; the log adds one per line.
+        std::u16string failure = m_output.PendingText();
+        while (!failure.empty() && failure.back() == u'\n')
+            failure.pop_back();
+        // The statement's failure decides the exit code, whether or not the log is written.
+        WriteBatchLog(m_settings.logFile, {u"Statement Failed: " + failure, u"SQL: " + m_strProcessedSql});
+        FreeStatement();
+        EndBatch(kExitStatementFailed);
+        return;
+    }
+    EndOfStatement();
 }
 
 void RunController::ShowFailure()
@@ -156,7 +167,7 @@ void RunController::ShowParamsAndCount()
     }
 }
 
-void RunController::DescribeAndBindColumns()
+bool RunController::DescribeAndBindColumns()
 {
     SQLSMALLINT count = 0;
     if (!SqlSucceeded(SQLNumResultCols(Statement(), &count)) || count < 0)
@@ -203,9 +214,11 @@ void RunController::DescribeAndBindColumns()
         const auto units = static_cast<std::size_t>(chars) * 2;
         buffer.Allocate(units);
         buffer.indicator = display;
-        SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(), buffer.BufferBytes(),
-                   &buffer.indicator);
+        if (!SqlSucceeded(SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(),
+                                     buffer.BufferBytes(), &buffer.indicator)))
+            return false;
     }
+    return true;
 }
 
 void RunController::FetchRows()

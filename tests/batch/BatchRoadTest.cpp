@@ -339,3 +339,42 @@ TEST_F(BatchRoad, FilesAreNotShared)
     }
     EXPECT_EQ(Count("nums where id = 500"), "0");
 }
+
+TEST_F(BatchRoad, ColumnsThatCannotBeBoundFailTheStatement)
+{
+    // 84 text columns of 50,000 characters each take more than the bridge's 16 MiB channel
+    // when bound whole. Either their values arrive whole, or the statement fails with the
+    // driver's diagnostics; never does the run write values that were not fetched.
+    std::string columns;
+    std::string values;
+    std::string select;
+    std::string row;
+    for (int i = 1; i <= 84; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        columns += (i > 1 ? ", " : "") + name + " text";
+        values += (i > 1 ? ", '" : "'") + std::string("v") + std::to_string(i) + "'";
+        select += (i > 1 ? ", " : "") + name;
+        row += (i > 1 ? ",v" : "v") + std::to_string(i);
+    }
+    {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        odbc.Execute("create table if not exists wide84 (" + columns + ")");
+        odbc.Execute("delete from wide84");
+        odbc.Execute("insert into wide84 values (" + values + ")");
+    }
+    const std::string sql = "select " + select + " from wide84;";
+    const DorvexRun run =
+        RunDorvex({"-o", kDsn, "-i", "32", "-b", "-s", sql, "-f", Path("out.lst"), "-l", Path("run.log")},
+                  m_dir / "config", {}, 120, DORVEX_BRIDGED_EXECUTABLE);
+    const auto log = ReadBytes(m_dir / "run.log");
+    if (run.exitCode == 0) {
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), row + "\r\n");
+        return;
+    }
+    EXPECT_EQ(run.exitCode, 9) << run.errors;
+    EXPECT_EQ(log.rfind("Statement Failed: ", 0), 0u) << log;
+    EXPECT_NE(log.find("HY090"), std::string::npos) << log;
+    EXPECT_NE(log.find("SQL: " + sql.substr(0, sql.size() - 1)), std::string::npos) << log;
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "");
+}
