@@ -122,12 +122,21 @@ void CKiv::ReadBatchOptions()
     const auto log = PathOf(options->logFileName);
     const auto output = PathOf(options->outputFileName);
     // A log that is refused is left alone: the messages then go to stderr only.
-    if (!log.empty() && !output.empty() && SameFile(log, output))
+    using LockResult = Zentrova::Platform::FileLock::Result;
+    const bool oneFile = !log.empty() && !output.empty() && SameFile(log, output);
+    const LockResult locked = log.empty() || oneFile ? LockResult::NotRegular : m_logLock.Lock(log);
+    if (oneFile) {
         m_batchRefusal = u"The output file and the log file are one file: " + options->logFileName;
-    else if (!log.empty() && m_logLock.Lock(log) == Zentrova::Platform::FileLock::Result::InUse)
+    } else if (locked == LockResult::InUse) {
         m_batchRefusal = u"The log file is in use by another run: " + options->logFileName;
-    else
+        m_bLogRefused = true;
+    } else if (locked == LockResult::Failed) {
+        // Nothing runs that the log could not tell of.
+        m_batchRefusal = u"The log file cannot be opened: " + options->logFileName;
+        m_bLogRefused = true;
+    } else {
         m_logFile = log;
+    }
     m_messages.SetBatch(true, m_logFile);
 }
 
@@ -137,7 +146,9 @@ bool CKiv::CheckBatchFiles()
         return true;
     m_messages.ShowMessage(m_batchRefusal, Zentrova::IMessageSink::MB_OK);
     m_settings.exitCode = Zentrova::RunController::kExitOutputFile;
-    m_messages.ReportError(u"Dorvex batch run: exit code 5, the output file could not be opened or written");
+    m_messages.ReportError(
+        m_bLogRefused ? u"Dorvex batch run: exit code 5, the log file could not be opened"
+                      : u"Dorvex batch run: exit code 5, the output file could not be opened or written");
     return false;
 }
 

@@ -98,5 +98,6 @@ private:
     Zentrova::Platform::FileLock m_logLock;
     std::filesystem::path m_logFile;
     std::u16string m_batchRefusal; // why the batch run cannot write its files; empty when it can
+    bool m_bLogRefused = false;    // the refusal is the log's
     std::unique_ptr<CBatchSignals> m_signals;
 };

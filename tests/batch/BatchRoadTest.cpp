@@ -340,6 +340,21 @@ TEST_F(BatchRoad, FilesAreNotShared)
     EXPECT_EQ(Count("nums where id = 500"), "0");
 }
 
+TEST_F(BatchRoad, LogThatCannotBeOpenedRunsNothing)
+{
+    std::filesystem::create_directory(m_dir / "a-directory");
+    const std::string logs[] = {"/proc/nonexist/log.log", Path("missing/run.log"), Path("a-directory")};
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log);
+        const DorvexRun run = Run({"-s", "insert into nums values (600); insert into nums values (601);",
+                                   "-f", Path("out.lst"), "-l", log});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_NE(run.errors.find("The log file cannot be opened: " + log), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find("the log file could not be opened"), std::string::npos) << run.errors;
+    }
+    EXPECT_EQ(Count("nums where id >= 600"), "0");
+}
+
 TEST_F(BatchRoad, ColumnsThatCannotBeBoundFailTheStatement)
 {
     // 84 text columns of 50,000 characters each take more than the bridge's 16 MiB channel
