@@ -5,11 +5,16 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kCaught[] = {SIGTERM, SIGINT, SIGHUP};
+// Sent to the Qt thread once a termination signal came, to break off a blocking open or write
+// of a file (a FIFO without a reader, a pipe that is not read): its handler is installed
+// without SA_RESTART. Its default action is to be ignored, so a late one does no harm.
+constexpr int kWake = SIGURG;
 // Once interrupted, the statement under way is cancelled again after 50 ms, then at doubling
 // intervals up to a second: a driver that opens a connection per cancel is not flooded.
 constexpr int kCancelAgainFirstMs = 50;
@@ -26,6 +31,8 @@ extern "C" void OnEarlySignal(int signalNumber)
     g_earlySignal = signalNumber;
 }
 
+extern "C" void OnWake(int) {}
+
 extern "C" void OnSignal(int signalNumber)
 {
     const int saved = errno;
@@ -34,12 +41,12 @@ extern "C" void OnSignal(int signalNumber)
     errno = saved;
 }
 
-void SetHandler(int signalNumber, void (*handler)(int))
+void SetHandler(int signalNumber, void (*handler)(int), int flags = SA_RESTART)
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = flags;
     sigaction(signalNumber, &action, nullptr);
 }
 
@@ -82,6 +89,8 @@ CBatchSignals::CBatchSignals(QObject* parent) : QObject(parent)
     }
     m_readFd = fds[0];
     g_writeFd = fds[1];
+    m_qtThread = ::pthread_self();
+    SetHandler(kWake, OnWake, 0);
     m_watcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
     for (int signalNumber : kCaught)
         SetHandler(signalNumber, OnSignal);
@@ -102,6 +111,7 @@ CBatchSignals::~CBatchSignals()
     const unsigned char stop = 0;
     [[maybe_unused]] const auto written = ::write(m_stopFds[1], &stop, 1);
     m_watcher.join();
+    SetHandler(kWake, SIG_IGN);
     ::close(m_stopFds[0]);
     ::close(m_stopFds[1]);
     ::close(g_writeFd);
@@ -122,6 +132,7 @@ void CBatchSignals::Watch(std::stop_token stop)
             // A cancel that reaches the driver before it starts the statement is lost: the
             // statement still under way is cancelled again until it ends.
             m_interrupt->Interrupt();
+            ::pthread_kill(m_qtThread, kWake);
             cancelAgainMs = std::min(2 * cancelAgainMs, kCancelAgainMostMs);
             continue;
         }
@@ -138,5 +149,8 @@ void CBatchSignals::Watch(std::stop_token stop)
                 interrupted = true;
             }
         }
+        // After the stop request is queued: the Qt thread may wait to open or write a file.
+        if (interrupted)
+            ::pthread_kill(m_qtThread, kWake);
     }
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <pthread.h>
 #include <stop_token>
 #include <thread>
 
@@ -12,8 +13,9 @@
 // Qt thread as Received, so that the run can end in order; SIGPIPE is ignored, so that a
 // write to a closed pipe fails as a write. The handler only writes the signal's number to a
 // pipe, which a thread of its own watches: it queues Received, then interrupts the statement
-// under way (Interrupt), and from then on interrupts again at growing intervals. One object at
-// a time; the default actions come back when it goes.
+// under way (Interrupt), and from then on interrupts again at growing intervals, each time
+// also breaking off a blocking file open or write of the Qt thread (which then fails with
+// EINTR). One object at a time; the default actions come back when it goes.
 class CBatchSignals : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ private:
     void Watch(std::stop_token stop);
 
     int m_readFd = -1;
+    pthread_t m_qtThread{};
     // Written when the watcher is to end.
     int m_stopFds[2] = {-1, -1};
     std::shared_ptr<Zentrova::BatchInterrupt> m_interrupt = std::make_shared<Zentrova::BatchInterrupt>();

@@ -346,6 +346,8 @@ bool CSplitFrame::StartBatch()
     Zentrova::ConnectionSettings& settings = m_services.Settings();
     if (Zentrova::StartBatchRun(*m_run, m_services.OutputSettings(), settings))
         return true;
+    if (m_run->Interrupted())
+        return false; // a termination signal broke the open off: its stop request ends the program
     std::u16string text = u"Output File Open Failed!\n" + m_services.OutputSettings().outputFileName;
     if (m_run->Output().FileInUse())
         text += u"\nThe file is in use by another run.";

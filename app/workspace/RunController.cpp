@@ -437,6 +437,12 @@ void RunController::RunEnded()
 
 void RunController::EndBatch(int exitCode)
 {
+    if (m_nStopCode == 0 && Interrupted()) {
+        // The signal's stop request, queued, ends the program with its code; a file open or
+        // write it broke off failed because of it.
+        m_output.CloseFile();
+        return;
+    }
     // A write that fails as the file closes fails the run, which would else end with 0.
     if (!m_output.CloseFile() && exitCode == 0) {
         WriteBatchLog(m_settings.logFile, {u"Output file write failed"});

@@ -68,6 +68,8 @@ public:
     // stops one under way when a termination signal comes (the signal's stop request follows
     // through the event loop, StopBatch). A window executes them on its worker.
     void SetBatchInterrupt(std::shared_ptr<BatchInterrupt> interrupt) { m_interrupt = std::move(interrupt); }
+    // A termination signal came; its stop request follows through the event loop.
+    bool Interrupted() const { return m_interrupt->Interrupted(); }
 
     // The window's connection; null handles mean no connection.
     void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -86,6 +87,21 @@ bool WaitForFile(const std::filesystem::path& path, std::uintmax_t bytes)
         std::error_code error;
         if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) >= bytes)
             return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Waits until a thread of the process blocks in the kernel where its wait channel names:
+// "wait_for_partner" (opening a FIFO that has no reader), "pipe_write" (a full pipe).
+bool WaitForBlock(int pid, const std::string& channel)
+{
+    for (int i = 0; i < 3000; ++i) {
+        std::error_code error;
+        for (const auto& task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+            if (ReadBytes(task.path() / "wchan").find(channel) != std::string::npos)
+                return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -353,6 +369,57 @@ TEST_F(BatchRoad, LogThatCannotBeOpenedRunsNothing)
         EXPECT_NE(run.errors.find("the log file could not be opened"), std::string::npos) << run.errors;
     }
     EXPECT_EQ(Count("nums where id >= 600"), "0");
+}
+
+TEST_F(BatchRoad, SignalEndsARunThatWaitsForItsFiles)
+{
+    const std::string longFetch =
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000) select x from c;";
+    enum class Fifo
+    {
+        Output,
+        Log,
+    };
+    const struct
+    {
+        const char* name;
+        Fifo fifo;
+        bool reader; // opened and never read
+        std::string sql;
+        int signalNumber;
+        const char* channel;
+    } cases[] = {
+        {"output without a reader", Fifo::Output, false, "select 1;", SIGTERM, "wait_for_partner"},
+        {"output without a reader, interrupted", Fifo::Output, false, "select 1;", SIGINT,
+         "wait_for_partner"},
+        {"log without a reader", Fifo::Log, false, "select 1;", SIGTERM, "wait_for_partner"},
+        {"output not read", Fifo::Output, true, longFetch, SIGINT, "pipe_write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fifo = m_dir / "fifo";
+        std::filesystem::remove(fifo);
+        std::filesystem::remove(m_dir / "out.lst");
+        std::filesystem::remove(m_dir / "run.log");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = c.reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const bool toOutput = c.fifo == Fifo::Output;
+        DorvexChild process(Arguments({"-s", c.sql, "-f", toOutput ? fifo.string() : Path("out.lst"), "-l",
+                                       toOutput ? Path("run.log") : fifo.string()}),
+                            m_dir / "config");
+        ASSERT_GT(process.Pid(), 0);
+        EXPECT_TRUE(WaitForBlock(process.Pid(), c.channel));
+        ::kill(process.Pid(), c.signalNumber);
+        const DorvexRun run = process.Wait(60);
+        if (reader >= 0)
+            ::close(reader);
+        EXPECT_EQ(run.exitCode, 128 + c.signalNumber) << run.errors;
+        EXPECT_NE(run.errors.find("the run was stopped by a signal"), std::string::npos) << run.errors;
+        if (toOutput) {
+            const auto log = ReadBytes(m_dir / "run.log");
+            EXPECT_EQ(log.rfind("cancelled\r\n", 0), 0u) << log;
+        }
+    }
 }
 
 TEST_F(BatchRoad, ColumnsThatCannotBeBoundFailTheStatement)
