@@ -316,8 +316,24 @@ void RunController::OnAbortQuery()
     if (!IsRunning())
         return;
     m_bCancelled = true;
-    if (m_job != 0)
+    if (m_job == 0)
+        return;
+    if (!m_worker.RemoveQueued(m_job)) {
         m_worker.CancelJob(m_job);
+        return;
+    }
+    // The statement waited behind another job of the worker: it is never sent.
+    m_job = 0;
+    m_host.CloseRunningDialog();
+    FreeStatement();
+    if (IsFirstStatement()) {
+        ShowNotExecuted(std::u16string(kAbortedByUser));
+        return;
+    }
+    m_list.InsertRow(m_writer.NextRowIndex(), std::u16string(kAbortedByUser));
+    m_list.SizeColumnToHeading(0);
+    m_host.RefreshViews();
+    EndRun();
 }
 
 bool RunController::StopBatch(int exitCode)

@@ -54,6 +54,9 @@ public:
     static constexpr int kExitNothingToRun = 8;
     static constexpr int kExitStatementFailed = 9;
 
+    // The row of a statement or fetch that Abort Query ended.
+    static constexpr std::u16string_view kAbortedByUser = u"Aborted by User";
+
     // Execute Statement Block refused during a run.
     static constexpr std::u16string_view kBlockRefused =
         u"A statement is still running. Wait for it to end or abort it, then execute the block again.";
@@ -84,8 +87,9 @@ public:
     // with ";" appended unless it ends with one; recorded in the history like a Run. False
     // when there is none or a run is under way.
     bool OnRerunLastStatement();
-    // Abort Query (32801): cancels the statement while its execution call runs; after it,
-    // the fetch stops with "Aborted by User".
+    // Abort Query (32801): a statement still queued behind another job of the worker is never
+    // sent and ends the run with "Aborted by User"; one whose execution call runs is cancelled;
+    // after it, the fetch stops with "Aborted by User".
     void OnAbortQuery();
     // Batch mode: the program is asked to stop. A statement still executing is cancelled, a
     // fetch stops after the line being written; the log says "cancelled" and the run ends
@@ -111,6 +115,12 @@ public:
 
     // Run state.
     bool IsRunning() const noexcept { return m_phase != Phase::Idle; }
+    // A window's statement is in its execution call on the worker (no longer queued).
+    bool IsExecuting() const
+    {
+        std::lock_guard lock(m_exec->callMutex);
+        return m_exec->executing;
+    }
     // Abort Query was pressed during this run.
     bool IsCancelled() const noexcept { return m_bCancelled; }
     // The raw text of the current or last run.

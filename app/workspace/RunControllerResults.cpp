@@ -335,7 +335,7 @@ bool RunController::HandleRowLimit()
 
 void RunController::AbortFetch()
 {
-    m_list.InsertRow(m_writer.RowIndex(), u"Aborted by User");
+    m_list.InsertRow(m_writer.RowIndex(), std::u16string(kAbortedByUser));
     m_list.SizeColumnToHeading(0);
     m_host.RefreshViews();
     FreeStatement(true);

@@ -155,6 +155,21 @@ bool WindowWorker::IsWaitingForWindow() const
     return m_state->waitingForWindow;
 }
 
+bool WindowWorker::RemoveQueued(JobId id)
+{
+    State::Entry removed; // goes after the lock
+    std::lock_guard lock(m_state->mutex);
+    auto& queue = m_state->queue;
+    const auto queued =
+        std::find_if(queue.begin(), queue.end(), [id](const auto& entry) { return entry.id == id; });
+    if (id == 0 || queued == queue.end())
+        return false;
+    removed = std::move(*queued);
+    queue.erase(queued);
+    m_state->changed.notify_all();
+    return true;
+}
+
 bool WindowWorker::IsDone(JobId id) const
 {
     std::lock_guard lock(m_state->mutex);

@@ -65,6 +65,9 @@ public:
     JobId Submit(Job job, Cancel cancel = {});
     // Calls the job's cancel once if it runs; a job still queued is left alone.
     void CancelJob(JobId id);
+    // Takes a job that has not started off the queue: it never runs. False when it runs or
+    // is done.
+    bool RemoveQueued(JobId id);
     // Neither queued nor running.
     bool IsDone(JobId id) const;
     // A job runs.

@@ -260,6 +260,8 @@ TEST_F(ConnectionWindow, AbortQueryEndsALongStatement)
         u"select count(*) from c;");
     window->OnSqlRun();
     ASSERT_TRUE(WaitUntil([&] { return window->RunningDialog() != nullptr; }));
+    // Aborted while still queued on the worker, the statement would never be sent.
+    ASSERT_TRUE(WaitUntil([&] { return window->Run().IsExecuting(); }));
     CRunningDlg* dialog = window->RunningDialog();
     EXPECT_EQ(dialog->Text(), QStringLiteral("Executing Statement"));
     EXPECT_EQ(m_app->MainFrame().StatusPaneText(ID_INDICATOR_RUN_STATE), QStringLiteral("Running..."));

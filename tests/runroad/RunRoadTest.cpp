@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 using namespace Zentrova;
 using namespace Dorvex::Test;
@@ -167,6 +168,65 @@ TEST_F(RunRoadSqlite, ExecuteBlockSendsOneStatementAndIsRefusedWhileRunning)
     EXPECT_EQ(road->host.messages, (Rows{std::u16string(RunController::kBlockRefused)}));
     EXPECT_TRUE(road->run->IsRunning());
     road->run.reset(); // cancels and waits
+}
+
+TEST_F(RunRoadSqlite, AbortOfAStatementQueuedBehindAnotherJobNeverSendsIt)
+{
+    {
+        RawOdbc odbc;
+        odbc.Connect("RunRoadLite");
+        odbc.Execute("create table if not exists victim (a integer)");
+        odbc.Execute("delete from victim");
+        odbc.Execute("insert into victim values (1), (2)");
+    }
+    const struct
+    {
+        const char* name;
+        std::u16string script;
+        Rows rows;
+    } cases[] = {
+        {"first statement",
+         u"delete from victim; select 'never';",
+         {std::u16string(RunController::kAbortedByUser)}},
+        {"after a statement",
+         u"select count(*) from victim; delete from victim;",
+         {u"0 rows select'd", u"2", std::u16string(RunController::kAbortedByUser)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        // Jobs that hold the worker, as a table load does, until released.
+        std::promise<void> releases[2];
+        auto hold = [&](std::promise<void>& release) {
+            return road->worker.Submit(
+                [held = release.get_future().share()](const WorkerJobContext&) { held.wait(); });
+        };
+        ASSERT_NE(hold(releases[0]), 0u);
+        road->host.editor = c.script;
+        ASSERT_TRUE(road->run->OnSqlRun());
+        ASSERT_NE(hold(releases[1]), 0u);
+        const bool second = c.rows.size() > 1;
+        if (second) {
+            // The first statement runs between the two holds; the second waits behind the second.
+            releases[0].set_value();
+            ASSERT_TRUE(road->host.RunUntil([&] { return road->Rows().size() >= 2; }));
+        }
+        road->run->OnAbortQuery();
+        EXPECT_FALSE(road->run->IsRunning());
+        EXPECT_FALSE(road->host.busy);
+        EXPECT_EQ(road->Rows(), c.rows);
+        if (!second)
+            releases[0].set_value();
+        releases[1].set_value();
+        // The worker runs its jobs in order: once this one has run, none queued before it is left.
+        const auto after = road->worker.Submit([](const WorkerJobContext&) {});
+        ASSERT_TRUE(road->worker.WaitUntilDone(after, std::chrono::seconds(10)));
+        road->host.RunUntil([&] { return road->host.PendingCalls() == 0; });
+        EXPECT_FALSE(road->run->IsRunning());
+        RawOdbc odbc;
+        odbc.Connect("RunRoadLite");
+        EXPECT_EQ(odbc.Query("select count(*) from victim").at(0).at(0), "2");
+    }
 }
 
 } // namespace
