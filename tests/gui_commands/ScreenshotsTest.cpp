@@ -21,6 +21,7 @@
 #include "tests/support/RawOdbc.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -146,6 +147,22 @@ TEST_F(Screenshots, LooksAndDialogs)
 
 // The Show and System menus of a window on a data source recognised as SQL Server (a SQLite
 // file whose name holds "SQLS"): the eight Oracle-flavoured items are greyed.
+// The history list with multi-line and long entries, one line each, the chosen one from its start.
+TEST_F(Screenshots, HistoryList)
+{
+    Open();
+    CMainFrame& frame = m_app->MainFrame();
+    frame.History().InsertAtTop(
+        {u"select id, name, amount\r\n  from orders\r\n where id = 7;",
+         u"-- totals\r\nselect sum(amount) from orders;", u"select '" + std::u16string(3000, u'v') + u"';",
+         u"\r\nupdate people set name = 'Ann'\r\n where id = 1;", u"select name from people order by id;"});
+    QComboBox* combo = frame.HistoryCombo();
+    combo->setCurrentIndex(1);
+    combo->showPopup();
+    Shot("history-list.png");
+    combo->hidePopup();
+}
+
 TEST_F(Screenshots, ShowAndSystemMenus)
 {
     OdbcConfig& config = OdbcConfig::Instance();
