@@ -6,9 +6,11 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 using namespace Zentrova;
 
@@ -91,11 +93,39 @@ CTableView::CTableView(ITableBrowserHost& host, QWidget* parent)
     Fill(m_ownerMenu, std::begin(kOwnerMenu), std::end(kOwnerMenu), *this);
 }
 
+CTableView::~CTableView()
+{
+    qDeleteAll(m_discarded);
+}
+
 void CTableView::Reset()
 {
     m_menuItem = nullptr;
     m_unsortedParents.clear();
-    clear();
+    // The items leave the tree at once and are deleted in steps: a tree of 100,000 items
+    // takes a fifth of a second to delete.
+    const QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
+    if (items.isEmpty())
+        return;
+    const bool scheduled = !m_discarded.empty();
+    m_discarded.insert(m_discarded.end(), items.begin(), items.end());
+    if (!scheduled)
+        QTimer::singleShot(0, this, &CTableView::DeleteDiscarded);
+}
+
+void CTableView::DeleteDiscarded()
+{
+    QElapsedTimer step;
+    step.start();
+    while (!m_discarded.empty() && step.elapsed() < kDeleteStepMs) {
+        QTreeWidgetItem* item = m_discarded.back();
+        m_discarded.pop_back();
+        const QList<QTreeWidgetItem*> children = item->takeChildren();
+        m_discarded.insert(m_discarded.end(), children.begin(), children.end());
+        delete item;
+    }
+    if (!m_discarded.empty())
+        QTimer::singleShot(0, this, &CTableView::DeleteDiscarded);
 }
 
 void CTableView::SetLines(bool shown)

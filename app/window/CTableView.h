@@ -39,6 +39,7 @@ class CTableView : public QTreeWidget, public Zentrova::ITableTreeSink
 
 public:
     CTableView(ITableBrowserHost& host, QWidget* parent = nullptr);
+    ~CTableView() override;
 
     void SetImages(std::vector<QIcon> images) { m_images = std::move(images); }
 
@@ -70,6 +71,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Deletes items a reset took out of the tree for at most kDeleteStepMs, then yields.
+    void DeleteDiscarded();
     QMenu& SetUpMenu(QTreeWidgetItem* item);
     void UpdateEnabling();
 
@@ -83,4 +86,7 @@ private:
     std::vector<int> m_presets;
     // Items with a child not placed by sorting: their children may be out of order.
     std::unordered_set<const QTreeWidgetItem*> m_unsortedParents;
+    static constexpr qint64 kDeleteStepMs = 10;
+    // Items out of the tree, still to be deleted.
+    std::vector<QTreeWidgetItem*> m_discarded;
 };

@@ -3,7 +3,10 @@
 // the longest time the event loop waited for a turn meanwhile, and the load's time as a multiple
 // of a plain loop making the same catalogue calls on two connections.
 //
-//   ninja -C build table_tree_bench && build/tests/bench/table_tree_bench [tables]
+//   ninja -C build table_tree_bench && build/tests/bench/table_tree_bench [tables] [rounds]
+//
+// Each kind of load runs in rounds (3 unless told), each round the loader and then the plain
+// loop, so that both meet the machine's load alike; the ratio is that of the medians.
 #include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcClientLib/ZnOdbcApi.h"
 #include "app/services/CKivImages.h"
@@ -17,10 +20,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 using namespace Dorvex::Test;
@@ -129,12 +134,19 @@ double PlainLoopSeconds(const std::u16string& dsn, bool tablesOnly)
     return seconds;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int tables = argc > 1 ? std::stoi(argv[1]) : 10000;
+    const int rounds = argc > 2 ? std::max(1, std::stoi(argv[2])) : 3;
     std::string whyNot;
     PostgresServer* server = SharedPostgresServer(&whyNot);
     if (!server) {
@@ -168,30 +180,37 @@ int main(int argc, char** argv)
         settings.flags.m_bUnknownDbms = true;
         settings.tablesOnly = tablesOnly;
 
-        // How long the event loop waits for a turn: a timer asks for one every 5 ms.
-        QElapsedTimer sinceTick;
+        std::vector<double> loads, plains;
         qint64 longest = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { longest = std::max(longest, sinceTick.restart()); });
-        bool done = false;
-        const auto start = Clock::now();
-        sinceTick.start();
-        ticker.start();
-        load.Start(settings, [&] { done = true; });
-        while (!done)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        ticker.stop();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        int items = 0;
-        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-            ++items;
-        std::printf("%s: %.2f s, %d items, longest wait of the event loop %lld ms\n",
-                    tablesOnly ? "tables only" : "tables and columns", seconds, items,
-                    static_cast<long long>(longest));
-        const double plain = PlainLoopSeconds(settings.dataSource, tablesOnly);
-        std::printf("  loader / plain loop: %.2fx\n", seconds / plain);
+        for (int round = 0; round < rounds; ++round) {
+            // How long the event loop waits for a turn: a timer asks for one every 5 ms.
+            QElapsedTimer sinceTick;
+            qint64 roundLongest = 0;
+            QTimer ticker;
+            ticker.setInterval(5);
+            QObject::connect(&ticker, &QTimer::timeout,
+                             [&] { roundLongest = std::max(roundLongest, sinceTick.restart()); });
+            bool done = false;
+            const auto start = Clock::now();
+            sinceTick.start();
+            ticker.start();
+            load.Start(settings, [&] { done = true; });
+            while (!done)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            ticker.stop();
+            loads.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            longest = std::max(longest, roundLongest);
+            int items = 0;
+            for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+                ++items;
+            std::printf("%s: %.2f s, %d items, longest wait of the event loop %lld ms\n",
+                        tablesOnly ? "tables only" : "tables and columns", loads.back(), items,
+                        static_cast<long long>(roundLongest));
+            plains.push_back(PlainLoopSeconds(settings.dataSource, tablesOnly));
+        }
+        std::printf("%s, medians: loader %.2f s, plain loop %.2f s, %.2fx; longest wait %lld ms\n",
+                    tablesOnly ? "tables only" : "tables and columns", Median(loads), Median(plains),
+                    Median(loads) / Median(plains), static_cast<long long>(longest));
     }
     return 0;
 }
