@@ -64,9 +64,9 @@ protected:
         const auto item = items.isEmpty() ? std::nullopt : m_itemAt(row(items.front()));
         if (!item)
             return nullptr;
-        auto* data = new QMimeData;
-        data->setData(kItemMime, Encode(*item));
-        return data;
+        auto* mime = new QMimeData;
+        mime->setData(kItemMime, Encode(*item));
+        return mime;
     }
 
 private:

@@ -101,8 +101,9 @@ public:
     // next block ahead among it, so that what comes next meets rows fetched ahead.
     void Pause()
     {
-        if (m_started)
+        if (m_started) {
             EXPECT_TRUE(Eventually([&] { return AllThreadsWaiting(m_started->Latest()); }));
+        }
     }
 
     // Fetches up to count rows (all when negative), noting each.
