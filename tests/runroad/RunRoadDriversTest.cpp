@@ -19,12 +19,7 @@ namespace {
 using Rows = std::vector<std::u16string>;
 using Clock = std::chrono::steady_clock;
 
-enum class Kind
-{
-    Sqlite,
-    Postgres,
-    MariaDb,
-};
+using Kind = SourceKind;
 
 struct Driver
 {
@@ -74,25 +69,7 @@ const char* const kTables[] = {
 std::string PreparedDsn(const Driver& driver, std::string* whyNot)
 {
     static std::set<Kind> prepared;
-    static TempDir* sqliteDir = nullptr;
-    std::string dsn;
-    switch (driver.kind) {
-    case Kind::Sqlite:
-        if (!sqliteDir) {
-            sqliteDir = new TempDir("runroad-drivers");
-            OdbcConfig::Instance().AddSqliteDsn("RunRoadDrivers", sqliteDir->Path() / "drivers.db");
-        }
-        dsn = "RunRoadDrivers";
-        break;
-    case Kind::Postgres:
-        if (auto* server = SharedPostgresServer(whyNot))
-            dsn = server->Dsn();
-        break;
-    case Kind::MariaDb:
-        if (auto* server = SharedMariaDbServer(whyNot))
-            dsn = server->Dsn();
-        break;
-    }
+    const std::string dsn = SourceDsn(driver.kind, "RunRoadDrivers", whyNot);
     if (dsn.empty() || prepared.contains(driver.kind))
         return dsn;
     RawOdbc odbc;

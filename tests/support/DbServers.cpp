@@ -2,6 +2,7 @@
 
 #include "tests/support/Process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -256,6 +257,31 @@ PostgresServer* SharedPostgresServer(std::string* whyNot)
 MariaDbServer* SharedMariaDbServer(std::string* whyNot)
 {
     return SharedServer<MariaDbServer>("DorvexMaria", whyNot);
+}
+
+std::string SourceDsn(SourceKind kind, const std::string& sqliteName, std::string* whyNot)
+{
+    switch (kind) {
+    case SourceKind::Sqlite: {
+        // Kept to the end of the process, as the servers are.
+        static std::vector<std::string> made;
+        if (std::find(made.begin(), made.end(), sqliteName) == made.end()) {
+            auto* dir = new TempDir(sqliteName);
+            OdbcConfig::Instance().AddSqliteDsn(sqliteName, dir->Path() / (sqliteName + ".db"));
+            made.push_back(sqliteName);
+        }
+        return sqliteName;
+    }
+    case SourceKind::Postgres:
+        if (auto* server = SharedPostgresServer(whyNot))
+            return server->Dsn();
+        break;
+    case SourceKind::MariaDb:
+        if (auto* server = SharedMariaDbServer(whyNot))
+            return server->Dsn();
+        break;
+    }
+    return {};
 }
 
 bool SkipServerTestsAsked()

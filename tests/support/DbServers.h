@@ -77,6 +77,19 @@ private:
 PostgresServer* SharedPostgresServer(std::string* whyNot);
 MariaDbServer* SharedMariaDbServer(std::string* whyNot);
 
+// The kinds of data source the tests that run on every driver take.
+enum class SourceKind
+{
+    Sqlite,
+    Postgres,
+    MariaDb,
+};
+
+// A data source of the kind: for SQLite, sqliteName over a database of its own, made on first
+// use; for a server, the shared server's. Empty (and the reason in whyNot) when the server
+// cannot run here.
+std::string SourceDsn(SourceKind kind, const std::string& sqliteName, std::string* whyNot);
+
 // Whether the tests that need a server that cannot run here are to be skipped:
 // DORVEX_SKIP_SERVERS=1 in the environment. Without it they fail.
 bool SkipServerTestsAsked();

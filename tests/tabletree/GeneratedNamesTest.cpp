@@ -18,12 +18,7 @@ using namespace Dorvex::Test;
 
 namespace {
 
-enum class Kind
-{
-    Sqlite,
-    Postgres,
-    MariaDb,
-};
+using Kind = SourceKind;
 
 struct Source
 {
@@ -59,25 +54,7 @@ std::string Quoted(const std::u16string& name, char quote)
 std::string PreparedDsn(const Source& source, std::string* whyNot)
 {
     static std::vector<Kind> prepared;
-    static TempDir* sqliteDir = nullptr;
-    std::string dsn;
-    switch (source.kind) {
-    case Kind::Sqlite:
-        if (!sqliteDir) {
-            sqliteDir = new TempDir("generated-names");
-            OdbcConfig::Instance().AddSqliteDsn("GeneratedNames", sqliteDir->Path() / "names.db");
-        }
-        dsn = "GeneratedNames";
-        break;
-    case Kind::Postgres:
-        if (auto* server = SharedPostgresServer(whyNot))
-            dsn = server->Dsn();
-        break;
-    case Kind::MariaDb:
-        if (auto* server = SharedMariaDbServer(whyNot))
-            dsn = server->Dsn();
-        break;
-    }
+    const std::string dsn = SourceDsn(source.kind, "GeneratedNames", whyNot);
     if (dsn.empty() || std::find(prepared.begin(), prepared.end(), source.kind) != prepared.end())
         return dsn;
     RawOdbc odbc;
