@@ -1,6 +1,7 @@
 #include "app/frame/CBatchSignals.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(BatchSignals, ASignalBeforeTheWatcherIsReportedOnceItWatches)
         QSignalSpy received(&watcher, &CBatchSignals::Received);
         ASSERT_TRUE(received.wait(5000));
         EXPECT_EQ(received.takeFirst().at(0).toInt(), SIGHUP);
-        EXPECT_TRUE(watcher.Interrupt()->Interrupted());
+        // The watcher queues the report before it sets the interrupt.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.Interrupt()->Interrupted(); }, 5000));
     }
     EXPECT_EQ(HandlerOf(SIGHUP), SIG_DFL);
 }
