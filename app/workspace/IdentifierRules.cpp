@@ -1,5 +1,6 @@
 #include "app/workspace/IdentifierRules.h"
 
+#include "CommonNonMfcLib/WideStringUtil.h"
 #include "OdbcClientLib/ZnOdbcApi.h"
 
 #include <algorithm>
@@ -271,14 +272,8 @@ bool HasLetterIn(const std::u16string& name, char16_t first, char16_t last)
 std::vector<std::u16string> KeywordList(std::u16string_view list)
 {
     std::vector<std::u16string> words;
-    while (!list.empty()) {
-        const auto comma = list.find(u',');
-        std::u16string_view word = list.substr(0, comma);
-        list.remove_prefix(comma == std::u16string_view::npos ? list.size() : comma + 1);
-        while (!word.empty() && (word.front() == u' ' || word.front() == u'\t'))
-            word.remove_prefix(1);
-        while (!word.empty() && (word.back() == u' ' || word.back() == u'\t'))
-            word.remove_suffix(1);
+    for (std::u16string word : Split(list)) {
+        Trim(word);
         if (!word.empty())
             words.push_back(UpperAscii(word));
     }

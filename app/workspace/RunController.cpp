@@ -325,15 +325,13 @@ void RunController::OnAbortQuery()
     // The statement waited behind another job of the worker: it is never sent.
     m_job = 0;
     m_host.CloseRunningDialog();
-    FreeStatement();
     if (IsFirstStatement()) {
+        FreeStatement();
         ShowNotExecuted(std::u16string(kAbortedByUser));
         return;
     }
-    m_list.InsertRow(m_writer.NextRowIndex(), std::u16string(kAbortedByUser));
-    m_list.SizeColumnToHeading(0);
-    m_host.RefreshViews();
-    EndRun();
+    m_writer.NextRowIndex();
+    AbortFetch();
 }
 
 bool RunController::StopBatch(int exitCode)
