@@ -1,9 +1,9 @@
 // Shared-memory names of the bridge do not outlive a program and its server that die together:
 // every name goes as soon as both ends have opened what it names.
 #include "tests/batch/DorvexProcess.h"
-#include "tests/bridge_parity/Waiting.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <gmock/gmock.h>
 
@@ -21,17 +21,6 @@ constexpr const char* kDsn = "BridgeNames";
 constexpr const char* kManyRows =
     "with recursive c(n) as (select 1 union all select n + 1 from c where n < 1000000) "
     "select n, 'row ' || n from c;";
-
-bool ProcessEnded(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text))
-        return true;
-    const auto close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
-           text[close + 2] == 'X';
-}
 
 // The one child process the program has started: its bridge server.
 pid_t ServerOf(pid_t client)

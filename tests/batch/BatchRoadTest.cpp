@@ -4,6 +4,7 @@
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -83,28 +84,28 @@ protected:
 // Waits until the file exists and holds at least the given number of bytes.
 bool WaitForFile(const std::filesystem::path& path, std::uintmax_t bytes)
 {
-    for (int i = 0; i < 3000; ++i) {
-        std::error_code error;
-        if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) >= bytes)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return Eventually(
+        [&] {
+            std::error_code error;
+            return std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) >= bytes;
+        },
+        std::chrono::seconds(30));
 }
 
 // Waits until a thread of the process blocks in the kernel where its wait channel names:
 // "wait_for_partner" (opening a FIFO that has no reader), "pipe_write" (a full pipe).
 bool WaitForBlock(int pid, const std::string& channel)
 {
-    for (int i = 0; i < 3000; ++i) {
-        std::error_code error;
-        for (const auto& task :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-            if (ReadBytes(task.path() / "wchan").find(channel) != std::string::npos)
-                return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return Eventually(
+        [&] {
+            std::error_code error;
+            for (const auto& task :
+                 std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+                if (ReadBytes(task.path() / "wchan").find(channel) != std::string::npos)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(30));
 }
 
 // Another process's lock on a file, as a second run would meet it.

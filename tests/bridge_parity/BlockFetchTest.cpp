@@ -4,7 +4,7 @@
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
-#include "tests/bridge_parity/Waiting.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/OdbcConfig.h"
 
 #include <gmock/gmock.h>

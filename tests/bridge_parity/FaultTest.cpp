@@ -3,12 +3,12 @@
 #include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
-#include "tests/bridge_parity/Waiting.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/Process.h"
 #include "tests/support/RawOdbc.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <gmock/gmock.h>
 
@@ -33,18 +33,6 @@ void KillProcess(pid_t pid)
 {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(::kill(pid, SIGKILL), 0);
-}
-
-// Gone or a zombie: nothing of it runs any more.
-bool ProcessEnded(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text))
-        return true;
-    const auto close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
-           text[close + 2] == 'X';
 }
 
 // Whether our child has been reaped: no child of that id is left to wait for. WNOWAIT leaves a

@@ -3,7 +3,7 @@
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
-#include "tests/bridge_parity/Waiting.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/BridgeServer.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"

@@ -23,6 +23,18 @@ inline bool Eventually(const std::function<bool()>& condition,
     return true;
 }
 
+// Gone or a zombie: nothing of the process runs any more.
+inline bool ProcessEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
+           text[close + 2] == 'X';
+}
+
 // Whether every thread of the process sleeps in a wait for an event (a futex or a poll): a
 // server in that state has done all it does between two requests.
 inline bool AllThreadsWaiting(pid_t pid)
