@@ -53,17 +53,6 @@ std::filesystem::path PathOf(const std::u16string& text)
     }
 }
 
-// Whether two paths name one file, also when the files do not exist yet.
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error))
-        return true;
-    const auto canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
-    const auto canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
-    return !error && canonicalA == canonicalB;
-}
-
 std::u16string OpenFailedText(const std::u16string& path)
 {
     return u"An attempt to open the file\n" + path + u"\nHas Failed.!!";
@@ -119,36 +108,23 @@ void CKiv::ReadBatchOptions()
     }
     m_signals = std::make_unique<CBatchSignals>();
     connect(m_signals.get(), &CBatchSignals::Received, this, &CKiv::OnBatchSignal);
-    const auto log = PathOf(options->logFileName);
-    const auto output = PathOf(options->outputFileName);
     // A log that is refused is left alone: the messages then go to stderr only.
-    using LockResult = Zentrova::Platform::FileLock::Result;
-    const bool oneFile = !log.empty() && !output.empty() && SameFile(log, output);
-    const LockResult locked = log.empty() || oneFile ? LockResult::NotRegular : m_logLock.Lock(log);
-    if (oneFile) {
-        m_batchRefusal = u"The output file and the log file are one file: " + options->logFileName;
-    } else if (locked == LockResult::InUse) {
-        m_batchRefusal = u"The log file is in use by another run: " + options->logFileName;
-        m_bLogRefused = true;
-    } else if (locked == LockResult::Failed) {
-        // Nothing runs that the log could not tell of.
-        m_batchRefusal = u"The log file cannot be opened: " + options->logFileName;
-        m_bLogRefused = true;
-    } else {
-        m_logFile = log;
-    }
-    m_messages.SetBatch(true, m_logFile);
+    m_batchFiles =
+        m_batch->TakeFiles({options->commandFileName, options->outputFileName, options->logFileName});
+    m_messages.SetBatch(true, m_batch);
 }
 
 bool CKiv::CheckBatchFiles()
 {
-    if (m_batchRefusal.empty() || !m_settings.batchMode)
+    using Take = Zentrova::BatchRunPolicy::Take;
+    if (m_batchFiles == Take::Taken || !m_settings.batchMode)
         return true;
-    m_messages.ShowMessage(m_batchRefusal, Zentrova::IMessageSink::MB_OK);
-    m_settings.exitCode = Zentrova::RunController::kExitOutputFile;
-    m_messages.ReportError(
-        m_bLogRefused ? u"Dorvex batch run: exit code 5, the log file could not be opened"
-                      : u"Dorvex batch run: exit code 5, the output file could not be opened or written");
+    // A signal's stop request, queued, ends the program with its code.
+    if (m_batchFiles == Take::Interrupted)
+        return false;
+    m_messages.ShowMessage(m_batch->RefusalText(), Zentrova::IMessageSink::MB_OK);
+    m_settings.exitCode = Zentrova::BatchRunPolicy::kExitOutputFile;
+    m_messages.ReportError(m_batch->ExitLine(Zentrova::BatchRunPolicy::kExitOutputFile));
     return false;
 }
 
@@ -162,10 +138,9 @@ void CKiv::OnBatchSignal(int signalNumber)
         }
     }
     // No run is under way: the program ends at once.
-    Zentrova::WriteBatchLog(m_logFile, {u"cancelled"});
+    m_batch->WriteLog({u"cancelled"});
     m_settings.exitCode = exitCode;
-    m_messages.ReportError(u"Dorvex batch run: exit code " + Zentrova::Utf8ToWide(std::to_string(exitCode)) +
-                           u", the run was stopped by a signal");
+    m_messages.ReportError(m_batch->ExitLine(exitCode));
     if (m_mainFrame)
         PostAppExit();
     else
@@ -211,6 +186,9 @@ bool CKiv::InitInstance()
 
     if (!m_arguments.empty()) {
         const auto commandFile = Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output);
+        // A window run outside batch mode writes the log after each statement too.
+        if (!m_settings.batchMode && !m_mainFrame->m_output.logFileName.empty())
+            m_batch->NameLog(PathOf(m_mainFrame->m_output.logFileName));
         // A batch run whose command file cannot be read ends at once; otherwise the first
         // connection window opens, whether the command line parsed or not.
         if (CheckBatchFiles() && (CheckCommandFile(commandFile.value_or(Zentrova::CommandFileRead::Read)) ||

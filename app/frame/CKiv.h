@@ -5,8 +5,8 @@
 #include "app/shell/CommandLineProcessing.h"
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/PasswordCipher.h"
+#include "app/workspace/BatchRunPolicy.h"
 #include "app/workspace/CommandTable.h"
-#include "platform/FileLock.h"
 
 #include <QObject>
 #include <QString>
@@ -56,6 +56,7 @@ public:
     const Zentrova::ProfileDirectory& Directory() const noexcept override { return m_directory; }
     CKivMessageSink& Messages() noexcept override { return m_messages; }
     CKivSettings& Store() noexcept override { return *m_store; }
+    std::shared_ptr<Zentrova::BatchRunPolicy> BatchPolicy() const override { return m_batch; }
     CMainFrame& MainFrame() const noexcept { return *m_mainFrame; }
 
     // Commands of the application.
@@ -73,9 +74,11 @@ public:
 
 private:
     // The command line's options that decide how messages are shown, read before start-up;
-    // in batch mode the log is locked for the run, and the signals that end it are caught.
+    // in batch mode the run takes its files (BatchRunPolicy::TakeFiles), and the signals that
+    // end it are caught.
     void ReadBatchOptions();
-    // Batch mode: a refusal of ReadBatchOptions ends the run with exit code 5; false then.
+    // Batch mode: a refusal of ReadBatchOptions ends the run with exit code 5, and a signal
+    // that broke off taking the files ends it with its own code; false then.
     bool CheckBatchFiles();
     // Batch mode: a termination signal stops the run, or the program when none is under way.
     void OnBatchSignal(int signalNumber);
@@ -95,9 +98,7 @@ private:
     // What the connection windows use of the application and the main frame.
     std::unique_ptr<CKivWindowServices> m_windowServices;
     Zentrova::CommandTable m_table;
-    Zentrova::Platform::FileLock m_logLock;
-    std::filesystem::path m_logFile;
-    std::u16string m_batchRefusal; // why the batch run cannot write its files; empty when it can
-    bool m_bLogRefused = false;    // the refusal is the log's
+    std::shared_ptr<Zentrova::BatchRunPolicy> m_batch = std::make_shared<Zentrova::BatchRunPolicy>();
+    Zentrova::BatchRunPolicy::Take m_batchFiles = Zentrova::BatchRunPolicy::Take::Taken;
     std::unique_ptr<CBatchSignals> m_signals;
 };

@@ -2,8 +2,8 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 #include "app/services/CKivImages.h"
+#include "app/workspace/BatchRunPolicy.h"
 #include "app/workspace/Resource.h"
-#include "platform/TextFile.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -54,10 +54,10 @@ std::vector<ButtonAnswer> ButtonsOf(unsigned style)
 
 } // namespace
 
-void CKivMessageSink::SetBatch(bool batch, std::filesystem::path logFile)
+void CKivMessageSink::SetBatch(bool batch, std::shared_ptr<Zentrova::BatchRunPolicy> policy)
 {
     m_bBatch = batch;
-    m_logFile = std::move(logFile);
+    m_batch = std::move(policy);
 }
 
 void CKivMessageSink::ReportError(const std::u16string& text) const
@@ -74,18 +74,12 @@ void CKivMessageSink::ReportError(const std::u16string& text) const
 
 void CKivMessageSink::AppendToLog(const std::u16string& text)
 {
-    if (m_logFile.empty())
+    if (!m_batch || !m_batch->HasLog())
         return;
     // The first message of a run starts the log anew, as every write of the batch log does;
     // later messages are added to it.
-    using Zentrova::Platform::TextFile;
-    TextFile log;
-    if (log.Open(m_logFile, m_bLogStarted ? TextFile::Access::Append : TextFile::Access::Write,
-                 TextFile::Encoding::Narrow)) {
+    if (m_bLogStarted ? m_batch->AppendToLog(text) : m_batch->WriteLog({text}))
         m_bLogStarted = true;
-        log.Write(text);
-        log.Write(u"\n");
-    }
 }
 
 int CKivMessageSink::ShowMessage(const std::u16string& text, unsigned style)

@@ -2,7 +2,11 @@
 
 #include "app/workspace/IMessageSink.h"
 
-#include <filesystem>
+#include <memory>
+
+namespace Zentrova {
+class BatchRunPolicy;
+}
 
 class QWidget;
 
@@ -15,7 +19,8 @@ public:
     int ShowMessage(const std::u16string& text, unsigned style) override;
     int ShowTitledMessage(const std::u16string& text, unsigned style, const std::u16string& title) override;
 
-    void SetBatch(bool batch, std::filesystem::path logFile);
+    // Batch mode: messages also go to the run's log.
+    void SetBatch(bool batch, std::shared_ptr<Zentrova::BatchRunPolicy> policy);
     bool IsBatch() const noexcept { return m_bBatch; }
     // The window message boxes belong to; the active window when none.
     void SetOwner(QWidget* owner) noexcept { m_owner = owner; }
@@ -27,7 +32,7 @@ private:
     void AppendToLog(const std::u16string& text);
 
     bool m_bBatch = false;
-    std::filesystem::path m_logFile;
+    std::shared_ptr<Zentrova::BatchRunPolicy> m_batch;
     bool m_bLogStarted = false;
     QWidget* m_owner = nullptr;
 };

@@ -17,6 +17,11 @@ const Zentrova::ProfileDirectory& CKivWindowServices::Directory() const
     return m_app.Directory();
 }
 
+std::shared_ptr<Zentrova::BatchRunPolicy> CKivWindowServices::BatchPolicy()
+{
+    return m_app.BatchPolicy();
+}
+
 Zentrova::IMessageSink& CKivWindowServices::Messages()
 {
     return m_app.Messages();

@@ -13,6 +13,7 @@ public:
 
     Zentrova::ConnectionSettings& Settings() override;
     const Zentrova::ProfileDirectory& Directory() const override;
+    std::shared_ptr<Zentrova::BatchRunPolicy> BatchPolicy() override;
     Zentrova::IMessageSink& Messages() override;
     void ReportError(const std::u16string& text) override;
     bool RunOptionsDialog() override;

@@ -63,26 +63,6 @@ std::filesystem::path PathOf(const std::u16string& text)
     }
 }
 
-// What a batch exit code means, for the line a batch run leaves on stderr.
-const char16_t* ExitCodeMeaning(int code)
-{
-    switch (code) {
-    case Zentrova::RunController::kExitRowLimit:
-        return u"the row limit was reached";
-    case Zentrova::RunController::kExitOutputFile:
-        return u"the output file could not be opened or written";
-    case Zentrova::RunController::kExitNoStatementHandle:
-        return u"no statement could be allocated (is the data source connected?)";
-    case Zentrova::RunController::kExitNothingToRun:
-        return u"the script holds no statement that can run";
-    case Zentrova::RunController::kExitStatementFailed:
-        return u"a statement failed";
-    default:
-        // 128 + the number of the termination signal that stopped the run.
-        return code > 128 ? u"the run was stopped by a signal" : u"";
-    }
-}
-
 } // namespace
 
 CSplitFrame::CSplitFrame(IConnectionWindowServices& services)
@@ -139,11 +119,7 @@ void CSplitFrame::TakeSettings(bool logon)
         m_settings.user = settings.user;
         m_settings.password = settings.password;
         m_run->Settings().batch = settings.batchMode;
-        try {
-            m_run->Settings().logFile = Zentrova::WideToUtf8(m_services.OutputSettings().logFileName);
-        } catch (const std::range_error&) {
-            m_run->Settings().logFile.clear();
-        }
+        m_run->SetBatchPolicy(m_services.BatchPolicy());
     }
     m_settings.history = settings.history;
     m_settings.output.appendToFile = settings.append;
@@ -790,8 +766,7 @@ void CSplitFrame::SetExitCode(int code)
 {
     m_services.Settings().exitCode = code;
     if (m_run->Settings().batch)
-        m_services.ReportError(u"Dorvex batch run: exit code " + Zentrova::Utf8ToWide(std::to_string(code)) +
-                               u", " + ExitCodeMeaning(code));
+        m_services.ReportError(m_run->Batch().ExitLine(code));
 }
 
 void CSplitFrame::PostAppExit()

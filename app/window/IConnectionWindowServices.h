@@ -7,12 +7,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class QPrinter;
 class QWidget;
 
 namespace Zentrova {
+class BatchRunPolicy;
 class IMessageSink;
 class StatementHistory;
 } // namespace Zentrova
@@ -37,6 +39,8 @@ public:
     // data sources, users and passwords for the logon dialog.
     virtual Zentrova::ConnectionSettings& Settings() = 0;
     virtual const Zentrova::ProfileDirectory& Directory() const = 0;
+    // What a batch run does at its ends (the log, the exit code); the run road follows it.
+    virtual std::shared_ptr<Zentrova::BatchRunPolicy> BatchPolicy() = 0;
     // The program's message boxes (batch mode: stderr and the log).
     virtual Zentrova::IMessageSink& Messages() = 0;
     // A line on stderr.

@@ -94,7 +94,7 @@ bool RunController::Start(RunRequest request)
         for (const auto& path : m_cursor.FailedIncludes())
             files += (files.empty() ? u"" : u", ") + path;
         ShowNotExecuted(u"Include Failed: " + files);
-        WriteBatchLog(m_settings.logFile, {u"Include Failed: " + files});
+        m_batch->WriteLog({u"Include Failed: " + files});
         EndBatch(kExitNothingToRun);
         return true;
     }
@@ -114,7 +114,7 @@ bool RunController::Start(RunRequest request)
         }
         ShowNotExecuted(std::u16string(StatementCursor::kTerminatorRequired));
         if (m_settings.batch) {
-            WriteBatchLog(m_settings.logFile, {StatementCursor::kTerminatorRequired});
+            m_batch->WriteLog({StatementCursor::kTerminatorRequired});
             EndBatch(kExitNothingToRun);
         }
         return true;
@@ -138,7 +138,7 @@ void RunController::RefuseStatementInBatch(std::u16string_view reason)
     std::u16string statement;
     for (const char16_t c : m_cursor.m_strStatement)
         statement += c == u'\0' ? std::u16string_view(u"\\0") : std::u16string_view(&c, 1);
-    WriteBatchLog(m_settings.logFile, {u"Statement Failed: " + std::u16string(reason), u"SQL: " + statement});
+    m_batch->LogStatementFailed(reason, statement);
     EndBatch(kExitStatementFailed);
 }
 
@@ -199,8 +199,7 @@ bool RunController::BindCallParameters()
         FreeStatement();
         ShowNotExecuted(text);
         if (m_settings.batch) {
-            WriteBatchLog(m_settings.logFile,
-                          {u"Statement Failed: " + text, u"SQL: " + m_cursor.m_strStatement});
+            m_batch->LogStatementFailed(text, m_cursor.m_strStatement);
             EndBatch(kExitStatementFailed);
         }
         return false;
@@ -351,11 +350,12 @@ void RunController::EndStoppedBatch()
     m_host.CloseRunningDialog();
     EndRun();
     const bool written = m_output.Flush();
-    if (written)
-        WriteBatchLog(m_settings.logFile, {u"cancelled", Utf8ToWide(std::to_string(m_output.m_nRowsWritten)) +
-                                                             u" rows outputted"});
-    else
-        WriteBatchLog(m_settings.logFile, {u"cancelled", u"Output file write failed"});
+    if (written) {
+        m_batch->NoteRowsInFile(m_output.m_nRowsWritten);
+        m_batch->LogCancelled();
+    } else {
+        m_batch->WriteLog({u"cancelled", u"Output file write failed"});
+    }
     EndBatch(m_nStopCode);
 }
 
@@ -459,7 +459,7 @@ void RunController::EndBatch(int exitCode)
     }
     // A write that fails as the file closes fails the run, which would else end with 0.
     if (!m_output.CloseFile() && exitCode == 0) {
-        WriteBatchLog(m_settings.logFile, {u"Output file write failed"});
+        m_batch->LogOutputWriteFailed();
         exitCode = kExitOutputFile;
     }
     if (exitCode != 0)

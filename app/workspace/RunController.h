@@ -2,6 +2,7 @@
 
 #include "OdbcClientLib/OdbcApi.h"
 #include "app/workspace/BatchInterrupt.h"
+#include "app/workspace/BatchRunPolicy.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputDestination.h"
 #include "app/workspace/OutputFormat.h"
@@ -32,14 +33,14 @@ struct RunSettings
     int maxRows = 100;
     bool autoQuitMaxRows = true;
     bool batch = false;
-    std::filesystem::path logFile; // batch: rewritten after each statement; none when empty
 };
 
 // The road of one Run and of a whole script for one connection window: the text to run,
 // statement by statement execution (on the window's worker; in batch mode on the window's
 // thread), cancel, and result processing into the output list, the editor or the output
-// file, with row limits and, in batch mode, the log and the exit code. Everything but a
-// window's execution call runs on the window's thread.
+// file, with row limits; in batch mode its ends (the log, the exit code) follow the batch
+// policy (BatchRunPolicy). Everything but a window's execution call runs on the window's
+// thread.
 class RunController
 {
 public:
@@ -47,12 +48,12 @@ public:
     static constexpr int kParamChars = 8192;
     static constexpr int kMaxColumns = 999;
 
-    // Batch exit codes.
-    static constexpr int kExitRowLimit = 2;
-    static constexpr int kExitOutputFile = 5;
-    static constexpr int kExitNoStatementHandle = 7;
-    static constexpr int kExitNothingToRun = 8;
-    static constexpr int kExitStatementFailed = 9;
+    // Batch exit codes (BatchRunPolicy's).
+    static constexpr int kExitRowLimit = BatchRunPolicy::kExitRowLimit;
+    static constexpr int kExitOutputFile = BatchRunPolicy::kExitOutputFile;
+    static constexpr int kExitNoStatementHandle = BatchRunPolicy::kExitNoStatementHandle;
+    static constexpr int kExitNothingToRun = BatchRunPolicy::kExitNothingToRun;
+    static constexpr int kExitStatementFailed = BatchRunPolicy::kExitStatementFailed;
 
     // The row of a statement or fetch that Abort Query ended.
     static constexpr std::u16string_view kAbortedByUser = u"Aborted by User";
@@ -73,6 +74,11 @@ public:
     void SetBatchInterrupt(std::shared_ptr<BatchInterrupt> interrupt) { m_interrupt = std::move(interrupt); }
     // A termination signal came; its stop request follows through the event loop.
     bool Interrupted() const { return m_interrupt->Interrupted(); }
+    // Batch mode: what the run does at its ends (the log, the exit code); the application's,
+    // shared with it. Without one the controller keeps one of its own that has no log.
+    void SetBatchPolicy(std::shared_ptr<BatchRunPolicy> policy) { m_batch = std::move(policy); }
+    BatchRunPolicy& Batch() noexcept { return *m_batch; }
+    const BatchRunPolicy& Batch() const noexcept { return *m_batch; }
 
     // The window's connection; null handles mean no connection.
     void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags);
@@ -292,6 +298,7 @@ private:
     Turn m_turn = Turn::None;
     std::chrono::steady_clock::time_point m_turnEnd;
     std::shared_ptr<BatchInterrupt> m_interrupt = std::make_shared<BatchInterrupt>();
+    std::shared_ptr<BatchRunPolicy> m_batch = std::make_shared<BatchRunPolicy>();
     // The fetch went on over more than one block of rows.
     bool m_bLongFetch = false;
     // The worker's job freeing the last statement; 0 when none. EndRun waits for it.

@@ -101,7 +101,7 @@ void RunController::ProcessFailure()
         while (!failure.empty() && failure.back() == u'\n')
             failure.pop_back();
         // The statement's failure decides the exit code, whether or not the log is written.
-        WriteBatchLog(m_settings.logFile, {u"Statement Failed: " + failure, u"SQL: " + m_strProcessedSql});
+        m_batch->LogStatementFailed(failure, m_strProcessedSql);
         FreeStatement();
         EndBatch(kExitStatementFailed);
         return;
@@ -312,11 +312,9 @@ bool RunController::HandleRowLimit()
         EndRun();
         if (m_settings.batch) {
             if (m_output.Flush())
-                WriteBatchLog(m_settings.logFile,
-                              {Utf8ToWide(std::to_string(m_output.m_nRowsWritten)) + u" rows outputted"});
+                m_batch->LogRowsOutputted(m_output.m_nRowsWritten);
             else
-                WriteBatchLog(m_settings.logFile,
-                              {u"Output file write failed", u"SQL: " + m_strProcessedSql});
+                m_batch->LogOutputWriteFailed(m_strProcessedSql);
             EndBatch(m_output.WriteFailed() ? kExitOutputFile : kExitRowLimit);
         }
         return false;
@@ -353,7 +351,7 @@ void RunController::FailFetch()
     m_list.SizeColumnToHeading(0);
     EndRun();
     if (m_settings.batch) {
-        WriteBatchLog(m_settings.logFile, {u"Statement Failed: " + text, u"SQL: " + m_strProcessedSql});
+        m_batch->LogStatementFailed(text, m_strProcessedSql);
         EndBatch(kExitStatementFailed);
     }
 }
@@ -362,7 +360,7 @@ void RunController::StopAtWriteFailure()
 {
     FreeStatement();
     EndRun();
-    WriteBatchLog(m_settings.logFile, {u"Output file write failed", u"SQL: " + m_strProcessedSql});
+    m_batch->LogOutputWriteFailed(m_strProcessedSql);
     EndBatch(kExitOutputFile);
 }
 
@@ -402,10 +400,9 @@ void RunController::EndOfStatement()
         filesOk = m_output.Flush();
     // Rows that did not reach the file are not counted as written.
     if (!filesOk)
-        WriteBatchLog(m_settings.logFile, {u"Output file write failed", u"SQL: " + m_strProcessedSql});
-    else if (!m_settings.logFile.empty())
-        filesOk = WriteBatchLog(m_settings.logFile,
-                                {Utf8ToWide(std::to_string(m_output.m_nRowsWritten)) + u" rows outputted"});
+        m_batch->LogOutputWriteFailed(m_strProcessedSql);
+    else
+        filesOk = m_batch->LogRowsOutputted(m_output.m_nRowsWritten);
     m_host.RefreshViews();
     if (m_settings.batch && !filesOk) {
         EndRun();

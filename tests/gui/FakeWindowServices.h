@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/IConnectionWindowServices.h"
+#include "app/workspace/BatchRunPolicy.h"
 #include "app/workspace/StatementHistory.h"
 #include "tests/workspace/RecordingMessageSink.h"
 
@@ -22,6 +23,7 @@ class FakeWindowServices : public IConnectionWindowServices
 public:
     Zentrova::ConnectionSettings& Settings() override { return settings; }
     const Zentrova::ProfileDirectory& Directory() const override { return directory; }
+    std::shared_ptr<Zentrova::BatchRunPolicy> BatchPolicy() override { return batchPolicy; }
     Zentrova::IMessageSink& Messages() override { return messages; }
     void ReportError(const std::u16string& text) override { errors.push_back(text); }
     bool RunOptionsDialog() override
@@ -64,6 +66,7 @@ public:
     std::u16string programDirectory;
     std::unique_ptr<QPrinter> printer;
     Zentrova::ProfileDirectory directory;
+    std::shared_ptr<Zentrova::BatchRunPolicy> batchPolicy = std::make_shared<Zentrova::BatchRunPolicy>();
     RecordingMessageSink messages;
     std::vector<std::u16string> errors;
     Zentrova::MainFrameOutputSettings output;

@@ -42,7 +42,7 @@ protected:
     // Opens the output file as a batch run does and switches to File Only.
     void StartBatch(bool append, bool unicode, bool bom)
     {
-        road->run->Settings().logFile = dir / "run.log";
+        ASSERT_EQ(road->run->Batch().TakeLog(dir / "run.log", u"run.log"), BatchRunPolicy::Take::Taken);
         ASSERT_TRUE(road->WriteBatchFile(dir / "out.lst", append, unicode, bom));
     }
 

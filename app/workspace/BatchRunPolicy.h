@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/FileLock.h"
+
+#include <atomic>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace Zentrova {
+
+// What a batch run does at its ends, in one place:
+// - its files: TakeFiles, before anything runs, refuses an output file or log that is the
+//   command file or one another, and takes the log: opens it, locks it for the run and
+//   empties it, refusing one that cannot be written;
+// - the log: rewritten after each statement and at each end (the Log... calls), a message
+//   added (AppendToLog);
+// - the exit code: its constants, and the line that tells it on standard error (ExitLine);
+// - a termination signal: LogCancelled on the window's thread, or WriteCancelledNow from a
+//   path that must not wait (another thread, a signal handler).
+// The application makes one for a batch run and hands it to the run road; without a taken
+// log every log call writes nothing and succeeds.
+class BatchRunPolicy
+{
+public:
+    // Batch exit codes.
+    static constexpr int kExitRowLimit = 2;
+    static constexpr int kExitOutputFile = 5; // the output file or the log
+    static constexpr int kExitNoStatementHandle = 7;
+    static constexpr int kExitNothingToRun = 8;
+    static constexpr int kExitStatementFailed = 9;
+
+    // The command line's file names (empty when not given).
+    struct Files
+    {
+        std::u16string command; // -c
+        std::u16string output;  // -f
+        std::u16string log;     // -l
+    };
+
+    enum class Take
+    {
+        Taken,       // the run may go on; the log (when named) is open, locked and empty
+        Refused,     // nothing runs: RefusalText and ExitLine(kExitOutputFile) tell why
+        Interrupted, // a termination signal broke off the wait for a log FIFO's reader
+    };
+
+    BatchRunPolicy() = default;
+    BatchRunPolicy(const BatchRunPolicy&) = delete;
+    BatchRunPolicy& operator=(const BatchRunPolicy&) = delete;
+
+    // Before anything of the run: refuses (exit code 5) an output file or a log that is the
+    // command file, and a log that is the output file (the same file however named); takes
+    // the log, refusing one another run holds, one that cannot be opened and one that cannot
+    // be written (a full device or file system, a read-only file, a pipe without a reader).
+    // Opening a FIFO waits for its reader; a termination signal breaks the wait off.
+    Take TakeFiles(const Files& files);
+    // Takes the log alone (the files' other checks are TakeFiles').
+    Take TakeLog(const std::filesystem::path& path, const std::u16string& name);
+    // Outside batch mode: the log is written by its name after each statement, neither
+    // locked nor emptied first.
+    void NameLog(std::filesystem::path path) { m_log = std::move(path); }
+    // Why TakeFiles refused: the message for standard error and the log.
+    const std::u16string& RefusalText() const noexcept { return m_refusal; }
+
+    bool HasLog() const noexcept { return !m_log.empty(); }
+    // Replaces the log's content with the lines, each followed by a line end (a log that
+    // cannot be emptied, such as a pipe, gets them added); false when it cannot be written.
+    bool WriteLog(std::initializer_list<std::u16string_view> lines);
+    // Adds the line to the log.
+    bool AppendToLog(std::u16string_view line);
+    // A write to the log failed during the run.
+    bool LogFailed() const noexcept { return m_bLogFailed; }
+
+    // The ends of a statement and of the run, as the log tells them.
+    bool LogRowsOutputted(int rows);
+    bool LogStatementFailed(std::u16string_view failure, std::u16string_view statement);
+    // The output file could not be written; with the statement under way, when there is one.
+    bool LogOutputWriteFailed(std::u16string_view statement = {});
+
+    // The whole rows the output file holds now; the run road notes them as they reach it.
+    void NoteRowsInFile(int rows) noexcept { m_nRowsInFile.store(rows, std::memory_order_relaxed); }
+    int RowsInFile() const noexcept { return m_nRowsInFile.load(std::memory_order_relaxed); }
+    // A termination signal ended the run: "cancelled" and the whole rows in the file.
+    bool LogCancelled();
+    // The same from any thread, also a signal handler or a watchdog while the window's
+    // thread is stuck: only system calls on the log kept open (no allocation, no lock), so it
+    // may be called while other log writes are under way; the rows are the ones noted last.
+    bool WriteCancelledNow() const noexcept;
+
+    // The line a batch run leaves on standard error for its exit code: "Dorvex batch run:
+    // exit code n, " and what the code means (for 5, the log's failure when it was the log).
+    std::u16string ExitLine(int code) const;
+
+private:
+    Take Refuse(std::u16string text, bool log);
+
+    std::filesystem::path m_log;
+    Platform::FileLock m_lock;
+    std::atomic<int> m_nRowsInFile{0};
+    bool m_bLogFailed = false;
+    std::u16string m_refusal;
+    bool m_bLogRefused = false; // the refusal is the log's
+    bool m_bLogUnwritable = false;
+};
+
+} // namespace Zentrova
