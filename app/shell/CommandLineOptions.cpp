@@ -340,6 +340,9 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments)
     po::store(po::command_line_parser(normalized).options(description).style(kCommandLineStyle).run(),
               variables);
     po::notify(variables);
+    // A batch run has nobody to notice a typo that silently picks 32-bit.
+    if (options.batchMode && options.architectureText != u"32" && options.architectureText != u"64")
+        throw po::invalid_option_value(utility::conversions::utf16_to_utf8(options.architectureText));
     return options;
 }
 

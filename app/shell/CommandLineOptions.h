@@ -92,7 +92,8 @@ std::vector<std::u16string> NormalizeArguments(std::vector<std::u16string> argum
 // next argument. Arguments that are not options are ignored. Throws
 // boost::program_options::error for any parse error (an unknown option, a value given to a
 // switch, a missing value, an option given twice, a max-rows value that is not a 32-bit
-// integer, a missing meta-dsn, an argument that is not UTF-8); no partial record escapes.
+// integer, a missing meta-dsn, an argument that is not UTF-8, and in batch mode a
+// meta-dsn-arch other than exactly "32" or "64"); no partial record escapes.
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Whether the arguments ask for batch mode: one of them is the batch-mode switch (-b, /b or

@@ -326,6 +326,19 @@ TEST_F(Batch, CommandLineThatDoesNotParseEndsWithCode3)
     }
 }
 
+TEST_F(Batch, ArchitectureOtherThan32Or64EndsWithCode3)
+{
+    for (const char* architecture : {"99", "64x", ""}) {
+        SCOPED_TRACE(std::string("-i \"") + architecture + "\"");
+        const DorvexRun run =
+            RunDorvex({"-o", kDsn, "-i", architecture, "-b", "-s", "insert into people values (9, 'Zed');"},
+                      m_dir / "config");
+        EXPECT_EQ(run.exitCode, 3) << run.errors;
+        EXPECT_EQ(run.errors.rfind("The command line cannot be parsed: ", 0), 0u) << run.errors;
+    }
+    EXPECT_EQ(PeopleCount(), "3");
+}
+
 TEST_F(Batch, UnusableDisplayDoesNotStopABatchRun)
 {
     const DorvexRun run = Run({"-s", "select name from people where id = 3;", "-f", Path("out.lst")},

@@ -107,6 +107,11 @@ TEST(CommandLine, RejectsBadCommandLinesWhole)
         {"-o", "S", "--meta"},                 // no abbreviations
         {"-o", "S", "-ab"},                    // no grouped switches
         {"-o", "S\xFF"},                       // not UTF-8
+        // In batch mode only 32 and 64 are architectures.
+        {"-o", "S", "-b", "-i", "99"},
+        {"-o", "S", "-b", "-i", "64x"},
+        {"-o", "S", "-b", "-i", ""},
+        {"-o", "S", "-b", "--meta-dsn-arch= 64"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -158,6 +163,9 @@ TEST(CommandLine, ApplyEdges)
     ASSERT_TRUE(ProcessCommandLine({"-o", "S", "-a", "-i", "x64", "-m", "-5", "-u", "me", "-s", "select 2"},
                                    settings, output));
     EXPECT_EQ(settings.dataSource.architecture, Architecture::Bits32);
+    EXPECT_EQ(ParseCommandLine({"-o", "S", "-i", "64x"}).architectureText, u"64x") << "outside batch mode";
+    EXPECT_EQ(ParseCommandLine({"-o", "S", "-b", "-i", "64"}).architectureText, u"64");
+    EXPECT_EQ(ParseCommandLine({"-o", "S", "-b"}).architectureText, u"32");
     EXPECT_TRUE(settings.skipLogon);
     EXPECT_TRUE(settings.tableTreeAtStart);
     EXPECT_FALSE(settings.batchMode);
