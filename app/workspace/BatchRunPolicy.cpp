@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zentrova {
@@ -29,6 +30,14 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     const auto canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
     const auto canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
     return !error && canonicalA == canonicalB;
+}
+
+// Whether the path names the regular file with that device and inode (a link to it too).
+bool IsFile(const std::filesystem::path& path, const struct stat& file)
+{
+    struct stat status = {};
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && status.st_dev == file.st_dev &&
+           status.st_ino == file.st_ino;
 }
 
 std::u16string RowsOutputted(int rows)
@@ -64,6 +73,15 @@ BatchRunPolicy::Take BatchRunPolicy::TakeFiles(const Files& files)
 {
     const auto log = PathOf(files.log);
     const auto output = PathOf(files.output);
+    // The script is the user's: no output file or log of the run overwrites it.
+    struct stat command = {};
+    const auto commandPath = PathOf(files.command);
+    if (!commandPath.empty() && ::stat(commandPath.c_str(), &command) == 0 && S_ISREG(command.st_mode)) {
+        if (IsFile(output, command))
+            return Refuse(u"The output file is the command file: " + files.output, false);
+        if (IsFile(log, command))
+            return Refuse(u"The log file is the command file: " + files.log, true);
+    }
     if (!log.empty() && !output.empty() && SameFile(log, output))
         return Refuse(u"The output file and the log file are one file: " + files.log, false);
     if (files.log.empty())

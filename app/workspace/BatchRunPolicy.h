@@ -51,7 +51,8 @@ public:
     BatchRunPolicy& operator=(const BatchRunPolicy&) = delete;
 
     // Before anything of the run: refuses (exit code 5) an output file or a log that is the
-    // command file, and a log that is the output file (the same file however named); takes
+    // command file (the same regular file however named: a link, another path), and a log
+    // that is the output file; takes
     // the log, refusing one another run holds, one that cannot be opened and one that cannot
     // be written (a full device or file system, a read-only file, a pipe without a reader).
     // Opening a FIFO waits for its reader; a termination signal breaks the wait off.

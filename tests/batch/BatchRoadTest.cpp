@@ -357,6 +357,26 @@ TEST_F(BatchRoad, FilesAreNotShared)
     EXPECT_EQ(Count("nums where id = 500"), "0");
 }
 
+TEST_F(BatchRoad, OutputFileOrLogNamingTheCommandFileIsRefused)
+{
+    const std::string script = "insert into nums values (700);\n";
+    const auto scriptPath = Script("own.sql", script);
+    std::filesystem::create_directory(m_dir / "sub");
+    std::filesystem::create_symlink(scriptPath, m_dir / "link.sql");
+    std::filesystem::create_hard_link(scriptPath, m_dir / "hard.sql");
+    const std::string names[] = {scriptPath, Path("sub/../own.sql"), Path("link.sql"), Path("hard.sql")};
+    for (const char* option : {"-f", "-l"}) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(std::string(option) + " " + name);
+            const DorvexRun run = Run({"-c", scriptPath, option, name});
+            EXPECT_EQ(run.exitCode, 5) << run.errors;
+            EXPECT_NE(run.errors.find(" is the command file: " + name), std::string::npos) << run.errors;
+            EXPECT_EQ(ReadBytes(m_dir / "own.sql"), script);
+        }
+    }
+    EXPECT_EQ(Count("nums where id = 700"), "0");
+}
+
 TEST_F(BatchRoad, LogThatCannotBeOpenedRunsNothing)
 {
     std::filesystem::create_directory(m_dir / "a-directory");
