@@ -16,6 +16,12 @@ using Sink = Zentrova::IMessageSink;
 
 QMessageBox::Icon IconOf(unsigned style)
 {
+    // A box that names no icon gets its kind's: a question asks, anything else warns.
+    if ((style & Sink::kIconMask) == 0) {
+        const unsigned buttons = style & Sink::kButtonMask;
+        return buttons == Sink::MB_YESNO || buttons == Sink::MB_YESNOCANCEL ? QMessageBox::Question
+                                                                            : QMessageBox::Warning;
+    }
     switch (style & Sink::kIconMask) {
     case Sink::MB_ICONSTOP:
         return QMessageBox::Critical;

@@ -1,5 +1,6 @@
 #include "app/frame/CKivCommandBars.h"
 #include "app/frame/CKivIconOptions.h"
+#include "app/frame/CKivMessageSink.h"
 #include "app/frame/CKivSettings.h"
 #include "app/frame/CMainFrame.h"
 #include "app/services/CKivImages.h"
@@ -646,6 +647,40 @@ TEST_F(WindowCommands, MessageBoxesCarryTheProgramsNameAndIcon)
         ASSERT_EQ(answer.Count(), 1) << id;
         EXPECT_EQ(title, QStringLiteral("Dorvex")) << id;
         EXPECT_EQ(icon, programIcon) << id;
+    }
+}
+
+// "Output File Open Failed!", "Unable to Locate Excel." and the others name no icon: the box
+// shows its kind's, beside the program's.
+TEST(MessageBoxIcons, ABoxThatNamesNoIconShowsItsKinds)
+{
+    using Sink = Zentrova::IMessageSink;
+    const struct
+    {
+        unsigned style;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {Sink::MB_OK, QMessageBox::Warning},
+        {Sink::MB_OKCANCEL, QMessageBox::Warning},
+        {Sink::MB_YESNO, QMessageBox::Question},
+        {Sink::MB_YESNOCANCEL, QMessageBox::Question},
+        {Sink::MB_OK | Sink::MB_ICONINFORMATION, QMessageBox::Information},
+        {Sink::MB_OK | Sink::MB_ICONSTOP, QMessageBox::Critical},
+    };
+    const QImage programIcon = CKivImages::BitmapIcon(IDR_MAINFRAME).pixmap(16, 16).toImage();
+    CKivMessageSink sink;
+    for (const auto& c : cases) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QImage windowIcon;
+        ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+            icon = box.icon();
+            windowIcon = box.windowIcon().pixmap(16, 16).toImage();
+            box.done(0);
+        });
+        sink.ShowMessage(u"Unable to Locate Excel.", c.style);
+        ASSERT_EQ(answer.Count(), 1) << c.style;
+        EXPECT_EQ(icon, c.icon) << c.style;
+        EXPECT_EQ(windowIcon, programIcon) << c.style;
     }
 }
 
