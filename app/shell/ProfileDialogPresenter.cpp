@@ -209,8 +209,10 @@ void ProfileDialogPresenter::OnOK()
 {
     const ProfileSettingsTexts settings = m_view.SettingsTexts();
     const auto maxRows = ParseDialogInteger(settings.maxRows);
-    if (!maxRows) {
-        m_messages.ShowMessage(u"Please enter an integer.",
+    // A maximum below 1 would stop every run at its first row.
+    if (!maxRows || *maxRows < 1) {
+        m_messages.ShowMessage(maxRows ? u"Please enter an integer between 1 and 2147483647."
+                                       : u"Please enter an integer.",
                                IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
         m_view.FocusSettingEdit(ProfileSettingEdit::MaxRows);
         return;

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <limits>
+
 CMaxRowDlg::CMaxRowDlg(int rows, QWidget* parent)
     : QDialog(parent), m_edit(new QLineEdit(QString::number(rows), this)), m_nRows(rows)
 {
@@ -30,9 +32,12 @@ void CMaxRowDlg::accept()
 {
     bool ok = false;
     const int rows = m_edit->text().trimmed().toInt(&ok);
-    if (!ok) {
+    // A maximum below 1 would stop every run at its first row.
+    if (!ok || rows < 1) {
         QMessageBox::warning(this, QString::fromStdU16String(std::u16string(kProductTitle)),
-                             QStringLiteral("Please enter an integer."));
+                             ok ? QStringLiteral("Please enter an integer between 1 and %1.")
+                                      .arg(std::numeric_limits<int>::max())
+                                : QStringLiteral("Please enter an integer."));
         m_edit->setFocus();
         m_edit->selectAll();
         return;

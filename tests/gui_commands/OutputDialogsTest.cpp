@@ -72,24 +72,40 @@ TEST(MaxRowsDialog, TakesANumberOnOkOnly)
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
         EXPECT_EQ(dialog.Rows(), 100);
     }
-    // OK with something that is not a number is refused; the dialog stays open.
+    // OK with something that is not a number, or with a number below 1, is refused with a
+    // message and the dialog stays open; a number from 1 up is taken.
+    const struct
     {
+        const char* text;
+        const char* refusal;
+        int rows;
+    } cases[] = {
+        {"many", "Please enter an integer.", 100},
+        {" 0 ", "Please enter an integer between 1 and 2147483647.", 100},
+        {"-5", "Please enter an integer between 1 and 2147483647.", 100},
+        {" 1 ", nullptr, 1},
+        {"2147483647", nullptr, 2147483647},
+    };
+    for (const auto& c : cases) {
+        CMaxRowDlg asked(100);
         QString refusal;
+        bool stayedOpen = false;
         ModalAnswer<QMessageBox> box([&](QMessageBox& shown) {
             refusal = shown.text();
             shown.accept();
         });
-        ModalAnswer<CMaxRowDlg> answer([](CMaxRowDlg& shown) {
-            Edit(shown, 1006)->setText(QStringLiteral("many"));
+        ModalAnswer<CMaxRowDlg> answer([&](CMaxRowDlg& shown) {
+            Edit(shown, 1006)->setText(QString::fromLatin1(c.text));
             Press(shown, QDialogButtonBox::Ok);
-            QTimer::singleShot(200, &shown, [&shown] {
-                Edit(shown, 1006)->setText(QStringLiteral(" 0 "));
-                Press(shown, QDialogButtonBox::Ok);
-            });
+            stayedOpen = shown.isVisible();
+            if (stayedOpen)
+                Press(shown, QDialogButtonBox::Cancel);
         });
-        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-        EXPECT_EQ(refusal, QStringLiteral("Please enter an integer."));
-        EXPECT_EQ(dialog.Rows(), 0);
+        const int result = asked.exec();
+        EXPECT_EQ(result, c.refusal ? QDialog::Rejected : QDialog::Accepted) << c.text;
+        EXPECT_EQ(stayedOpen, c.refusal != nullptr) << c.text;
+        EXPECT_EQ(refusal, c.refusal ? QString::fromLatin1(c.refusal) : QString()) << c.text;
+        EXPECT_EQ(asked.Rows(), c.rows) << c.text;
     }
 }
 

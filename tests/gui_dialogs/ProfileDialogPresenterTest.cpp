@@ -300,18 +300,25 @@ TEST_F(ProfileDialogTest, DoubleClickSavesWithoutReadingTheSettingEdits)
     EXPECT_EQ(content.maxRows, 250);
 }
 
-TEST_F(ProfileDialogTest, OkRefusesANonNumericMaximumBeforeWriting)
+TEST_F(ProfileDialogTest, OkRefusesANonNumericMaximumOrOneBelowOneBeforeWriting)
 {
     WriteBytes(m_path, Header("A") + Block("A", "DsnA", "64", "ua", "pa"));
     const std::string before = ReadBytes(m_path);
     Open();
-    for (const std::u16string text : {u"", u"12x", u"-", u"99999999999"}) {
+    const std::u16string notANumber = u"Please enter an integer.";
+    const std::u16string belowOne = u"Please enter an integer between 1 and 2147483647.";
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"", notANumber}, {u"12x", notANumber}, {u"-", notANumber}, {u"99999999999", notANumber},
+        {u"0", belowOne},  {u" -5 ", belowOne},
+    };
+    for (const auto& [text, refusal] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
         m_view.settings.maxRows = text;
+        m_view.focus.clear();
         m_presenter.OnOK();
         EXPECT_FALSE(m_view.ended);
         EXPECT_EQ(m_view.focus, u"maxRows");
-        EXPECT_EQ(m_sink.Texts().back(), u"Please enter an integer.");
+        EXPECT_EQ(m_sink.Texts().back(), refusal);
         EXPECT_EQ(ReadBytes(m_path), before);
     }
 }
