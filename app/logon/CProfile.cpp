@@ -266,6 +266,11 @@ std::optional<OdbcDsnPickerDsn> CProfile::PickerSelection() const
     return m_picker.Selection();
 }
 
+std::u16string CProfile::PickerEditText() const
+{
+    return m_picker.EditText();
+}
+
 void CProfile::PresetPicker(const OdbcDsnPickerDsn& dsn)
 {
     m_picker.Presenter().SetSelectedDsn(dsn);

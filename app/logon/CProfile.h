@@ -76,6 +76,7 @@ private:
     Zentrova::ProfileSettingsTexts SettingsTexts() const override;
     void SetSettingsTexts(const Zentrova::ProfileSettingsTexts& texts) override;
     std::optional<Zentrova::OdbcDsnPickerDsn> PickerSelection() const override;
+    std::u16string PickerEditText() const override;
     void PresetPicker(const Zentrova::OdbcDsnPickerDsn& dsn) override;
     void ClearPicker() override;
     void ShowProfileList(const std::vector<std::u16string>& lines,

@@ -57,6 +57,8 @@ public:
 
     // The data-source picker.
     virtual std::optional<OdbcDsnPickerDsn> PickerSelection() const = 0;
+    // The text of the picker's edit, as typed or as the selection shows it.
+    virtual std::u16string PickerEditText() const = 0;
     virtual void PresetPicker(const OdbcDsnPickerDsn& dsn) = 0;
     virtual void ClearPicker() = 0;
 

@@ -1,6 +1,7 @@
 #include "app/shell/ProfileDialogPresenter.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/shell/LogonRules.h"
 #include "app/shell/ShellText.h"
 #include "app/workspace/IMessageSink.h"
 
@@ -94,6 +95,11 @@ void ProfileDialogPresenter::FillProfileList()
 
 void ProfileDialogPresenter::OnSelChangeProfileList(std::size_t index)
 {
+    if (RefuseUnmatchedPicker()) {
+        // The edited profile stays selected until its data source is chosen.
+        ShowList();
+        return;
+    }
     if (m_editing) {
         StoreEditedProfile();
         m_editing = false;
@@ -121,6 +127,8 @@ void ProfileDialogPresenter::OnAddProfile()
         m_messages.ShowMessage(u"Too many Profiles. Max of 63", IMessageSink::MB_OK);
         return;
     }
+    if (RefuseUnmatchedPicker())
+        return;
     if (m_editing) {
         StoreEditedProfile();
         m_editing = false;
@@ -138,6 +146,18 @@ void ProfileDialogPresenter::OnAddProfile()
     ShowList();
     m_view.SetSettingsTexts({u"100", u"N", u"Y", u"N", u"Y"});
     m_view.FocusNameEdit();
+}
+
+bool ProfileDialogPresenter::RefuseUnmatchedPicker()
+{
+    if (!m_editing)
+        return false;
+    const std::u16string typed = m_view.PickerEditText();
+    const auto selection = m_view.PickerSelection();
+    if (typed.empty() || (selection && EditTextNamesDsn(typed, *selection)))
+        return false;
+    m_messages.ShowMessage(UnmatchedDsnText(typed), IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
+    return true;
 }
 
 void ProfileDialogPresenter::StoreEditedProfile()
@@ -194,7 +214,7 @@ void ProfileDialogPresenter::OnKillFocusProfileName()
 
 void ProfileDialogPresenter::OnDblClkProfileList()
 {
-    if (!m_selected || *m_selected >= m_lines.size())
+    if (!m_selected || *m_selected >= m_lines.size() || RefuseUnmatchedPicker())
         return;
     m_file.Content().defaultProfileName = m_lines[*m_selected];
     if (m_editing) {
@@ -227,6 +247,8 @@ void ProfileDialogPresenter::OnOK()
             return;
         }
     }
+    if (RefuseUnmatchedPicker())
+        return;
     if (m_selected && *m_selected < m_lines.size())
         m_file.Content().defaultProfileName = m_lines[*m_selected];
     if (m_editing) {

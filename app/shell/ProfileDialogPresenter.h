@@ -53,6 +53,9 @@ public:
 
 private:
     void StoreEditedProfile();
+    // While editing, text typed into the picker that names no data source is refused with a
+    // message: true when it was, and nothing may be stored.
+    bool RefuseUnmatchedPicker();
     void ShowEntry(std::size_t index);
     void ShowList();
     void ShowSettings();

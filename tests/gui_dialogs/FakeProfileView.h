@@ -21,6 +21,10 @@ public:
     Zentrova::ProfileSettingsTexts SettingsTexts() const override { return settings; }
     void SetSettingsTexts(const Zentrova::ProfileSettingsTexts& texts) override { settings = texts; }
     std::optional<Zentrova::OdbcDsnPickerDsn> PickerSelection() const override { return picker; }
+    std::u16string PickerEditText() const override
+    {
+        return pickerText ? *pickerText : picker ? picker->GetDisplayText() : std::u16string();
+    }
     void PresetPicker(const Zentrova::OdbcDsnPickerDsn& dsn) override { picker = dsn; }
     void ClearPicker() override { picker.reset(); }
     void ShowProfileList(const std::vector<std::u16string>& shown, std::optional<std::size_t> line) override
@@ -48,6 +52,8 @@ public:
     std::u16string password;
     Zentrova::ProfileSettingsTexts settings;
     std::optional<Zentrova::OdbcDsnPickerDsn> picker;
+    // Typed into the picker's edit; none: the edit shows the selection.
+    std::optional<std::u16string> pickerText;
     std::vector<std::u16string> lines;
     std::optional<std::size_t> selected;
     unsigned enabled = Zentrova::kProfileNameField | Zentrova::kProfileUserField |

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace Zentrova;
 using Dorvex::Test::OdbcConfig;
 using Dorvex::Test::RecordingMessageSink;
@@ -184,6 +187,60 @@ TEST_F(ProfileDialogWidgetTest, EditsAndRenamesAProfile)
     ProfileFile file;
     ASSERT_TRUE(file.LoadProfiles(m_path, m_sink));
     EXPECT_EQ(file.Content().profiles[1].name, u"Second PWD");
+}
+
+// A data-source name typed into the picker that matches none keeps the picker's previous
+// selection: every step that would store the profile says so and stores nothing.
+TEST_F(ProfileDialogWidgetTest, AnUnmatchedDataSourceNameIsRefusedAndNothingStored)
+{
+    const std::string before = Dorvex::Test::ReadBytes(m_path);
+    Click(CProfile::IDC_EDIT);
+    Edit(CProfile::IDC_USER)->setText(QStringLiteral("changed"));
+    PickerEdit()->selectAll();
+    QTest::keyClick(PickerEdit(), Qt::Key_Delete);
+    QTest::keyClicks(PickerEdit(), QStringLiteral("zz"));
+    ASSERT_EQ(PickerEdit()->text(), QStringLiteral("zz"));
+    const std::u16string refusal = u"No data source matches \"zz\". Please select a connection";
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"OK",
+         [this] {
+             ClickOk();
+         }},
+        {"another line",
+         [this] {
+             ClickLine(1);
+         }},
+        {"Add",
+         [this] {
+             Click(CProfile::IDC_ADD);
+         }},
+        {"double click",
+         [this] {
+             emit List()->itemDoubleClicked(List()->item(0));
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        m_sink.messages.clear();
+        step();
+        ASSERT_FALSE(m_sink.Texts().empty()) << name;
+        EXPECT_EQ(m_sink.Texts().back(), refusal) << name;
+        EXPECT_TRUE(m_dialog.isVisible()) << name;
+        EXPECT_EQ(List()->currentRow(), 0) << name;
+        EXPECT_EQ(Lines(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")})) << name;
+        EXPECT_EQ(Dorvex::Test::ReadBytes(m_path), before) << name;
+    }
+    // A name that matches is taken.
+    PickerEdit()->selectAll();
+    QTest::keyClicks(PickerEdit(), QStringLiteral("guiprofile"));
+    m_sink.messages.clear();
+    ClickOk();
+    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(m_sink.Texts().empty());
+    ConnectionSettings settings;
+    const ProfileDirectory directory = ReadBack(settings);
+    ASSERT_EQ(directory.size(), 2u);
+    EXPECT_EQ(directory[0].dataSource.name, u"GuiProfileLite");
+    EXPECT_EQ(directory[0].user, u"changed");
 }
 
 TEST_F(ProfileDialogWidgetTest, DeleteWritesAtOnceEvenWhenCancelled)
