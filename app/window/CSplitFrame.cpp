@@ -11,6 +11,7 @@
 #include "app/window/COutputPane.h"
 #include "app/window/COutputView.h"
 #include "app/window/COutputViewHost.h"
+#include "app/window/CPaneFontDialog.h"
 #include "app/window/CRunningDlg.h"
 #include "app/window/CSplitFrameCommands.h"
 #include "app/window/CSqlView.h"
@@ -32,7 +33,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFontDialog>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -493,10 +493,10 @@ void CSplitFrame::ChooseFont(int id)
     QWidget* target = id == ID_EDIT_PANE_FONT     ? static_cast<QWidget*>(m_view)
                       : id == ID_OUTPUT_PANE_FONT ? static_cast<QWidget*>(m_outputPane->View())
                                                   : static_cast<QWidget*>(m_tablePane->Tree());
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FontForDialog(target->font()), this);
-    if (!ok)
+    const std::optional<QFont> chosen = ChoosePaneFont(target->font(), this);
+    if (!chosen)
         return;
+    const QFont& font = *chosen;
     target->setFont(font);
     using Font = IConnectionWindowServices::Font;
     const Font which = id == ID_EDIT_PANE_FONT     ? Font::Editor

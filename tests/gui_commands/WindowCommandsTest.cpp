@@ -8,6 +8,8 @@
 #include "app/window/CFindReplaceDlg.h"
 #include "app/window/CKivDoc.h"
 #include "app/window/CMaxRowDlg.h"
+#include "app/window/COutputPane.h"
+#include "app/window/COutputView.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSplitFrameCommands.h"
 #include "app/window/CSqlView.h"
@@ -703,6 +705,62 @@ TEST_F(WindowCommands, AFaceNotInstalledGivesWayToOneFamilyThatTheFontDialogOpen
     ASSERT_EQ(answer.Count(), 1);
     EXPECT_EQ(opened.family(), editorFamily);
     EXPECT_NEAR(opened.pointSizeF(), QFontInfo(window.Editor().font()).pointSizeF(), 0.5);
+}
+
+// Each font dialog opens on the face, style and size its pane shows, not on the family's
+// first style ("Oblique"); OK without a change keeps the pane's font and the stored setting,
+// OK with another size takes it.
+TEST_F(WindowCommands, FontDialogsOpenOnTheFontInUseAndOkWithoutAChangeKeepsIt)
+{
+    const FontSetting editor{u"DejaVu Sans Mono", -13, 400};
+    const FontSetting output{u"DejaVu Sans", -15, 700};
+    const FontSetting tree{u"DejaVu Serif", -12, 400};
+    const auto ini = m_config / "Zentrova" / "Kiv.ini";
+    CKivSettings(ini).WriteFormat(editor, output, tree, true);
+    CSplitFrame& window = Open();
+    using Font = CKivSettings::Font;
+    const struct
+    {
+        int id;
+        QWidget* pane;
+        Font stored;
+        FontSetting setting;
+    } cases[] = {
+        {ID_EDIT_PANE_FONT, &window.Editor(), Font::Editor, editor},
+        {ID_OUTPUT_PANE_FONT, window.OutputPane().View(), Font::Output, output},
+        {ID_TABLE_PANE_FONT, window.TablePane().Tree(), Font::Tree, tree},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QFont before = c.pane->font();
+        ASSERT_EQ(QFontInfo(before).family(), QString::fromStdU16String(c.setting.faceName));
+        QFont opened;
+        ModalAnswer<QFontDialog> unchanged([&](QFontDialog& dialog) {
+            opened = dialog.currentFont();
+            dialog.accept();
+        });
+        Trigger(c.id);
+        ASSERT_EQ(unchanged.Count(), 1);
+        EXPECT_EQ(opened.family(), QString::fromStdU16String(c.setting.faceName));
+        EXPECT_FALSE(opened.italic()) << opened.styleName().toStdString();
+        EXPECT_EQ(opened.weight(), c.setting.weight) << opened.styleName().toStdString();
+        EXPECT_NEAR(opened.pointSizeF(), QFontInfo(before).pointSizeF(), 0.5);
+        EXPECT_EQ(c.pane->font(), before);
+        EXPECT_FALSE(QFontInfo(c.pane->font()).italic());
+        EXPECT_EQ(CKivSettings(ini).ReadFont(c.stored), c.setting);
+
+        ModalAnswer<QFontDialog> larger([&](QFontDialog& dialog) {
+            QFont font = dialog.currentFont();
+            font.setPointSize(font.pointSize() + 4);
+            dialog.setCurrentFont(font);
+            dialog.accept();
+        });
+        Trigger(c.id);
+        ASSERT_EQ(larger.Count(), 1);
+        EXPECT_GT(QFontInfo(c.pane->font()).pixelSize(), QFontInfo(before).pixelSize());
+        EXPECT_FALSE(QFontInfo(c.pane->font()).italic());
+        EXPECT_LT(CKivSettings(ini).ReadFont(c.stored).height, c.setting.height);
+    }
 }
 
 TEST(SqlViewComments, CommentAndUncommentKeepTheLineStartInView)
