@@ -14,6 +14,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   libicu-dev zlib1g-dev
   xvfb xauth
+  # pdftotext: the printing tests read where the printed words stand on the page.
+  poppler-utils
   valgrind bc
   # The 32-bit bridge server: built with -m32, loads the i386 driver manager and drivers. There is
   # no i386 MariaDB driver beside the amd64 one (odbc-mariadb is not Multi-Arch: same).

@@ -2,15 +2,21 @@
 
 #include "app/workspace/Resource.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -185,5 +191,34 @@ void CSqlView::PrintTo(QPagedPaintDevice& device)
 {
     const qreal margin = kPrintMarginInches;
     device.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Inch);
-    print(&device);
+    // The editor's font is sized in screen pixels: on paper it takes its size in points, which
+    // the layout converts at the device's resolution. The text fills the page within the
+    // margins alone, wrapped at its width.
+    QFont font = this->font();
+    font.setPointSizeF(QFontInfo(font).pointSizeF());
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&device);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setPlainText(toPlainText());
+    const QSizeF page(device.width(), device.height());
+    document.setPageSize(page);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return;
+    painter.setPen(Qt::black);
+    // Line by line, each on the page the layout gave it: a line moved on to the next page is
+    // drawn there alone.
+    int shownPage = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int linePage = static_cast<int>((origin.y() + line.y()) / page.height());
+            for (; shownPage < linePage; ++shownPage)
+                device.newPage();
+            line.draw(&painter, origin - QPointF(0, shownPage * page.height()));
+        }
+    }
 }

@@ -51,7 +51,8 @@ public:
     // Enter (32856): the selection becomes one line break, with no indentation.
     void OnInsertNewLine();
 
-    // Prints the text with margins of half an inch on all four sides.
+    // Prints the text at the editor font's size in points, with margins of half an inch on all
+    // four sides of the device's page.
     void PrintTo(QPagedPaintDevice& device);
 
 protected:

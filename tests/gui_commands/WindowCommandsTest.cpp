@@ -24,6 +24,7 @@
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
 #include "tests/support/OdbcConfig.h"
+#include "tests/support/Process.h"
 #include "tests/support/RawOdbc.h"
 
 #include <QAction>
@@ -43,6 +44,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <regex>
+#include <sstream>
 
 using namespace Dorvex::Test;
 
@@ -605,18 +609,96 @@ TEST_F(WindowCommands, FindOpensOneModelessDialogOnTheEditor)
     EXPECT_TRUE(window.Commands().FindReplaceDialog()->IsReplace());
 }
 
-TEST(EditorPrinting, PrintsWithHalfInchMargins)
+namespace {
+
+// A word of a PDF as pdftotext places it, in points from the page's top left.
+struct PdfWord
+{
+    int page;
+    double left, top, right, bottom;
+    std::string text;
+};
+
+struct PdfLayout
+{
+    std::vector<QSizeF> pages;
+    std::vector<PdfWord> words;
+};
+
+PdfLayout ReadPdfLayout(const std::filesystem::path& pdf, const TempDir& dir)
+{
+    const auto html = dir / "layout.html";
+    EXPECT_EQ(RunCommand({"pdftotext", "-bbox", pdf.string(), html.string()}, dir / "pdftotext.log"), 0)
+        << "pdftotext (poppler-utils) reads the printed page";
+    const std::string text = ReadBytes(html);
+    const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    PdfLayout layout;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, page))
+            layout.pages.emplace_back(std::stod(m[1]), std::stod(m[2]));
+        else if (std::regex_search(line, m, word))
+            layout.words.push_back({static_cast<int>(layout.pages.size()) - 1, std::stod(m[1]),
+                                    std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    return layout;
+}
+
+} // namespace
+
+// The printed text has the editor font's size in points, starts half an inch from the page's
+// left and top edges on every page and fills the page that was set up.
+TEST(EditorPrinting, PrintsAtTheEditorsSizeWithinHalfInchMarginsOnThePageSetUp)
 {
     TempDir dir{"dorvex-print"};
     const auto path = dir / "script.pdf";
     CSqlView view;
-    view.SetWholeText(u"select 1;\r\nselect 2;\r\n");
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(16); // 12 points at the screen's 96 dots an inch
+    view.setFont(font);
+    const double points = QFontInfo(view.font()).pointSizeF();
+    ASSERT_GT(points, 8.0);
+    std::u16string script;
+    for (int i = 1; i <= 60; ++i)
+        script += u"select " + QString::number(i).toStdU16String() + u" from dual;\r\n";
+    view.SetWholeText(script);
+    const QPageSize a5(QPageSize::A5);
     {
         QPdfWriter pdf(QString::fromStdString(path.string()));
+        pdf.setPageSize(a5);
+        pdf.setPageOrientation(QPageLayout::Landscape);
         view.PrintTo(pdf);
         EXPECT_EQ(pdf.pageLayout().margins(QPageLayout::Inch), QMarginsF(0.5, 0.5, 0.5, 0.5));
     }
-    EXPECT_EQ(ReadBytes(path).substr(0, 4), "%PDF");
+    ASSERT_EQ(ReadBytes(path).substr(0, 4), "%PDF");
+    const PdfLayout layout = ReadPdfLayout(path, dir);
+    ASSERT_GE(layout.pages.size(), 2u) << "60 lines of 12 points fill more than one A5 page";
+    const QSizeF a5Points = a5.size(QPageSize::Point);
+    for (const QSizeF& page : layout.pages) {
+        EXPECT_NEAR(page.width(), a5Points.height(), 1.0) << "landscape";
+        EXPECT_NEAR(page.height(), a5Points.width(), 1.0);
+    }
+    std::vector<bool> pageStarts(layout.pages.size(), false);
+    int lines = 0;
+    for (const PdfWord& word : layout.words) {
+        if (word.text != "select")
+            continue;
+        ++lines;
+        SCOPED_TRACE(lines);
+        EXPECT_NEAR(word.left, 36.0, 1.5) << "half an inch from the left edge";
+        EXPECT_GE(word.top, 36.0 - 0.5);
+        EXPECT_LE(word.bottom, layout.pages[static_cast<std::size_t>(word.page)].height() - 36.0 + 0.5);
+        EXPECT_NEAR(word.bottom - word.top, points * 1.17, points * 0.25)
+            << "the height of the editor's font";
+        if (word.top < 36.0 + points)
+            pageStarts[static_cast<std::size_t>(word.page)] = true;
+    }
+    EXPECT_EQ(lines, 60);
+    for (std::size_t i = 0; i < pageStarts.size(); ++i)
+        EXPECT_TRUE(pageStarts[i]) << "page " << i << " starts at the top margin";
 }
 
 TEST(EditorKeys, EnterReplacesTheSelectionByOneLineBreak)
