@@ -2,7 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QToolTip>
+
+void CCutTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The width a text needs and what the row shows are then those of its one line.
+    static const QRegularExpression lineBreak(QStringLiteral(R"(\r\n|[\r\n\x{2028}\x{2029}])"));
+    if (option->text.contains(lineBreak))
+        option->text.replace(lineBreak, QStringLiteral(" "));
+}
 
 bool CCutTextDelegate::IsCut(const QAbstractItemView& view, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const

@@ -98,6 +98,35 @@ TEST_F(CutText, AMessageCellIsAsWideAsItsTextAndCarriesATooltipWhenCut)
     }
 }
 
+// A message of two lines (a failed connect's, its "Return Code" after a line break) shows on
+// its one-line row whole, its column fits it, and a tooltip gives it whole where it is cut.
+TEST_F(CutText, AMessageOfTwoLinesFitsItsColumnAndCarriesATooltipWhenCut)
+{
+    Start({"-o", "GuiNoSuchDsn", "-i", "64", "-a"});
+    CSplitFrame* window = FirstWindow();
+    ASSERT_NE(window, nullptr);
+    m_app->MainFrame().resize(1000, 700);
+    m_app->MainFrame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_app->MainFrame()));
+    COutputView& view = *window->OutputPane().View();
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.model()->rowCount() == 2; }));
+    const QModelIndex cell = view.model()->index(1, 0);
+    const QString text = cell.data().toString();
+    ASSERT_TRUE(text.contains(QStringLiteral("\nReturn Code -1"))) << text.toStdString();
+    const int oneLine = view.fontMetrics().horizontalAdvance(QString(text).replace(u'\n', u' '));
+    EXPECT_GE(TextWidth(view, cell), oneLine) << "the text needs the width of its one line";
+    EXPECT_GE(view.columnWidth(0), TextWidth(view, cell));
+    EXPECT_EQ(ToolTipAt(view, cell), QString()) << "a whole text needs no tooltip";
+
+    view.setColumnWidth(0, oneLine / 2);
+    EXPECT_EQ(ToolTipAt(view, cell), text);
+    QHeaderView& header = *view.horizontalHeader();
+    const QPoint divider(header.sectionViewportPosition(0) + header.sectionSize(0) - 1, header.height() / 2);
+    QTest::mouseDClick(header.viewport(), Qt::LeftButton, {}, divider);
+    EXPECT_GE(view.columnWidth(0), TextWidth(view, cell));
+    EXPECT_EQ(ToolTipAt(view, cell), QString());
+}
+
 TEST_F(CutText, TheTableTreeScrollsSidewaysAndShowsACutItemAsATooltip)
 {
     CSplitFrame& window = Open();
