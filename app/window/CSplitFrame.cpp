@@ -280,16 +280,24 @@ void CSplitFrame::Connect()
     m_bSaveLayout = true;
     const Zentrova::OdbcDsnPickerDsn& dataSource = m_settings.dataSource;
     const auto architecture = dataSource.architecture;
+    const std::u16string dataSourceText = Zentrova::DataSourceText(dataSource.name, architecture);
     if (!m_connection->Connect(dataSource.name, m_settings.user, m_settings.password, architecture)) {
         const auto& failure = *m_connection->LastFailure();
         Zentrova::ShowConnectFailure(m_list, failure);
+        // The window's title names the data source and the architecture that were tried; the
+        // status panes keep saying that nothing is connected.
+        m_doc->m_architecture = architecture;
+        m_doc->m_strUser = m_settings.user;
+        m_doc->m_strDataSourceText = dataSourceText;
+        m_doc->UpdateTitle();
+        m_strCaption = u"ODBC Connection Failed";
+        m_services.SetConnectionText(Text(m_strCaption));
         if (m_run->Settings().batch)
             m_services.Messages().ShowMessage(
                 u"ODBC Connection Failed\n" + Zentrova::ConnectFailureText(failure), IMessageSink::MB_OK);
         QApplication::restoreOverrideCursor();
         return;
     }
-    const std::u16string dataSourceText = Zentrova::DataSourceText(dataSource.name, architecture);
     m_doc->m_architecture = architecture;
     m_doc->SetConnectionTexts(m_settings.user, dataSourceText);
     m_strCaption = Zentrova::ConnectionCaption(m_settings.user, dataSource.name, architecture);

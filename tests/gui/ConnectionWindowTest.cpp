@@ -218,7 +218,8 @@ TEST_F(ConnectionWindow, FailedConnectShowsItsRowsAndKeepsNoConnection)
                   u"no default driver specified\nReturn Code -1"}));
     ASSERT_EQ(window->List().ColumnCount(), 1);
     EXPECT_EQ(window->List().ColumnAt(0).heading, u"ODBC Source Not Connected");
-    EXPECT_EQ(window->Caption(), u"Connecting ...");
+    EXPECT_EQ(window->Caption(), u"ODBC Connection Failed");
+    EXPECT_EQ(window->Document().Title(), QStringLiteral("NoSuchDsn (64-bit)"));
 
     // Runs in such a window report that nothing ran.
     RunScript(*window, u"select 1;");

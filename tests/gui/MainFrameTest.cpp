@@ -216,7 +216,7 @@ TEST(MainFrameNeverShown, KeepsABatchWindowOutOfTheMdiAreaAndClosesIt)
         ASSERT_TRUE(window->Create());
         frame.AddBatchWindow(window);
         // Activated at once: the failed connect and the batch run's end have run.
-        EXPECT_EQ(window->Caption(), u"Connecting ...");
+        EXPECT_EQ(window->Caption(), u"ODBC Connection Failed");
         EXPECT_EQ(services.exits, 1);
         EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
         EXPECT_EQ(frame.ActiveConnectionWindow(), window);

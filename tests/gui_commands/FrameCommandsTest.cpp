@@ -5,8 +5,10 @@
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/WorkspaceConnection.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
+#include "tests/support/OdbcConfig.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -82,6 +84,40 @@ protected:
 };
 
 } // namespace
+
+// A window whose data source would not connect names the data source and the architecture it
+// tried: in its title, the main frame's caption and the Window menu; closing it asks about the
+// text only once the user changed it, and names the window.
+TEST_F(FrameCommands, AFailedConnectionsWindowNamesTheDataSourceItTried)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    config.AddSqliteDsn("GuiUnopenable", config.DataDirectory() / "no-such-folder" / "x.db");
+    Start({"-o", "GuiUnopenable", "-i", "64", "-a"});
+    CSplitFrame& window = OpenedWindow();
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    ASSERT_FALSE(window.Connection().IsConnected());
+    const QString title = QStringLiteral("GuiUnopenable (64-bit)");
+    EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_EQ(window.Document().Title(), title);
+    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("ODBC Connection Failed - ")))
+        << Frame().windowTitle().toStdString();
+    EXPECT_TRUE(Frame().windowTitle().contains(title)) << Frame().windowTitle().toStdString();
+    EXPECT_EQ(WindowEntries(), (std::vector<std::pair<QString, bool>>{{"&1 " + title, true}}));
+
+    for (const bool typed : {false, true}) {
+        if (typed)
+            QTest::keyClicks(&window.Editor(), QStringLiteral("select 1;"));
+        QString question;
+        ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(window.QueryClose(), !typed) << "Cancel keeps a window with text to save";
+        EXPECT_EQ(answer.Count(), typed ? 1 : 0);
+        EXPECT_EQ(question, typed ? "Save changes to " + title + "?" : QString());
+    }
+}
 
 TEST_F(FrameCommands, WindowMenuListsTheWindowsAndActivatesTheOther)
 {
