@@ -6,6 +6,8 @@
 #include "app/window/CDelimiterDlg.h"
 #include "app/window/CLegend.h"
 #include "app/window/CMaxRowDlg.h"
+#include "app/window/COutputPane.h"
+#include "app/window/COutputView.h"
 #include "app/window/CRunningDlg.h"
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
@@ -18,16 +20,20 @@
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
 #include "tests/support/OdbcConfig.h"
+#include "tests/support/Process.h"
 #include "tests/support/RawOdbc.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -304,4 +310,52 @@ TEST_F(Screenshots, CutTextAndTooltips)
     QHelpEvent tip(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree.viewport(), &tip);
     Shot("tree-tooltip.png");
+}
+
+TEST_F(Screenshots, FontDialogFailedConnectionAndPrintedPage)
+{
+    CSplitFrame& window = Open();
+    RunScript(window, kScript);
+    {
+        ModalAnswer<QFontDialog> answer([&](QFontDialog& dialog) {
+            dialog.move(200, 120);
+            Shot("font-dialog.png");
+            dialog.reject();
+        });
+        Trigger(ID_EDIT_PANE_FONT);
+    }
+
+    // The editor's text printed to a PDF, its first page as a picture (poppler's pdftoppm).
+    std::u16string script;
+    for (int i = 1; i <= 80; ++i)
+        script += u"select id, name from people where id = " + QString::number(i).toStdU16String() + u";\n";
+    window.Editor().SetWholeText(script);
+    const auto pdf = m_dir / "printed.pdf";
+    {
+        QPdfWriter writer(QString::fromStdString(pdf.string()));
+        window.Editor().PrintTo(writer);
+    }
+    EXPECT_EQ(RunCommand({"pdftoppm", "-png", "-r", "80", "-f", "1", "-l", "1", pdf.string(),
+                          (m_dir / "printed-page").string()},
+                         m_dir / "pdftoppm.log"),
+              0);
+
+    // A window whose data source would not connect, its message cut by a narrow column.
+    Stop();
+    OdbcConfig& config = OdbcConfig::Instance();
+    config.AddSqliteDsn("GuiUnopenable", config.DataDirectory() / "no-such-folder" / "x.db");
+    Start({"-o", "GuiUnopenable", "-i", "64", "-a"});
+    CSplitFrame& failed = OpenedWindow();
+    m_app->MainFrame().move(0, 0);
+    m_app->MainFrame().resize(1000, 700);
+    m_app->MainFrame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_app->MainFrame()));
+    Shot("failed-connection.png");
+    COutputView& view = *failed.OutputPane().View();
+    view.setColumnWidth(0, 200);
+    const QModelIndex cell = view.model()->index(1, 0);
+    const QPoint at = view.visualRect(cell).center();
+    QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    Shot("failed-connection-tooltip.png");
 }
