@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 
 #include <cstdlib>
 
@@ -11,9 +12,17 @@ QFont PaneFontForDialog(const QFont& shown)
 {
     QFont font = FontForDialog(shown);
     const QString family = font.family();
+    const QStringList styles = QFontDatabase::styles(family);
+    // The style the pane renders with; where the family does not list it by that name, the
+    // family's style of the same slant nearest in weight.
+    const QString rendered = QFontInfo(shown).styleName();
+    if (styles.contains(rendered)) {
+        font.setStyleName(rendered);
+        return font;
+    }
     QString best;
     int bestDistance = 0;
-    for (const QString& style : QFontDatabase::styles(family)) {
+    for (const QString& style : styles) {
         // Oblique is a slant of its own, not italic.
         if (QFontDatabase::font(family, style, 12).style() != font.style())
             continue;

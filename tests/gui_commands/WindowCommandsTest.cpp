@@ -789,14 +789,14 @@ TEST_F(WindowCommands, AFaceNotInstalledGivesWayToOneFamilyThatTheFontDialogOpen
     EXPECT_NEAR(opened.pointSizeF(), QFontInfo(window.Editor().font()).pointSizeF(), 0.5);
 }
 
-// Each font dialog opens on the face, style and size its pane shows, not on the family's
-// first style ("Oblique"); OK without a change keeps the pane's font and the stored setting,
+// Each font dialog opens on the face, style and size its pane shows, not on another style of
+// the family's ("Oblique", "Condensed"); OK without a change keeps the pane's font and the stored setting,
 // OK with another size takes it.
 TEST_F(WindowCommands, FontDialogsOpenOnTheFontInUseAndOkWithoutAChangeKeepsIt)
 {
     const FontSetting editor{u"DejaVu Sans Mono", -13, 400};
     const FontSetting output{u"DejaVu Sans", -15, 700};
-    const FontSetting tree{u"DejaVu Serif", -12, 400};
+    const FontSetting tree{u"DejaVu Sans", -12, 400};
     const auto ini = m_config / "Zentrova" / "Kiv.ini";
     CKivSettings(ini).WriteFormat(editor, output, tree, true);
     CSplitFrame& window = Open();
@@ -824,6 +824,7 @@ TEST_F(WindowCommands, FontDialogsOpenOnTheFontInUseAndOkWithoutAChangeKeepsIt)
         Trigger(c.id);
         ASSERT_EQ(unchanged.Count(), 1);
         EXPECT_EQ(opened.family(), QString::fromStdU16String(c.setting.faceName));
+        EXPECT_EQ(opened.styleName(), QFontInfo(before).styleName()) << "the style the pane shows";
         EXPECT_FALSE(opened.italic()) << opened.styleName().toStdString();
         EXPECT_EQ(opened.weight(), c.setting.weight) << opened.styleName().toStdString();
         EXPECT_NEAR(opened.pointSizeF(), QFontInfo(before).pointSizeF(), 0.5);
