@@ -31,6 +31,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPdfWriter>
@@ -351,6 +353,14 @@ TEST_F(Screenshots, FontDialogFailedConnectionAndPrintedPage)
     m_app->MainFrame().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_app->MainFrame()));
     Shot("failed-connection.png");
+    // Its entry in the Window menu, and its title beside the sub-window's buttons.
+    m_app->MainFrame().MdiArea()->activeSubWindow()->showNormal();
+    QMenuBar* bar = m_app->MainFrame().menuBar();
+    QMenu* windows = m_app->MainFrame().Bars().WindowMenu();
+    windows->popup(bar->mapToGlobal(bar->actionGeometry(windows->menuAction()).bottomLeft()));
+    Shot("failed-connection-window-menu.png");
+    windows->close();
+    m_app->MainFrame().MdiArea()->activeSubWindow()->showMaximized();
     COutputView& view = *failed.OutputPane().View();
     view.setColumnWidth(0, 200);
     const QModelIndex cell = view.model()->index(1, 0);
