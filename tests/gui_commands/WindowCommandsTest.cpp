@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -664,7 +665,10 @@ TEST(EditorPrinting, PrintsAtTheEditorsSizeWithinHalfInchMarginsOnThePageSetUp)
     std::u16string script;
     for (int i = 1; i <= 60; ++i)
         script += u"select " + QString::number(i).toStdU16String() + u" from dual;\r\n";
+    script += u"\tindented;\r\n";
     view.SetWholeText(script);
+    // A tab reaches as far on paper as on the screen, in points.
+    const double tabPoints = view.tabStopDistance() * 72.0 / view.logicalDpiX();
     const QPageSize a5(QPageSize::A5);
     {
         QPdfWriter pdf(QString::fromStdString(path.string()));
@@ -697,6 +701,10 @@ TEST(EditorPrinting, PrintsAtTheEditorsSizeWithinHalfInchMarginsOnThePageSetUp)
             pageStarts[static_cast<std::size_t>(word.page)] = true;
     }
     EXPECT_EQ(lines, 60);
+    const auto indented = std::find_if(layout.words.begin(), layout.words.end(),
+                                       [](const PdfWord& word) { return word.text == "indented;"; });
+    ASSERT_NE(indented, layout.words.end());
+    EXPECT_NEAR(indented->left, 36.0 + tabPoints, 1.5);
     for (std::size_t i = 0; i < pageStarts.size(); ++i)
         EXPECT_TRUE(pageStarts[i]) << "page " << i << " starts at the top margin";
 }
