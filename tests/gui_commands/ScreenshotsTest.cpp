@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -341,6 +342,16 @@ TEST_F(Screenshots, FontDialogFailedConnectionAndPrintedPage)
                           (m_dir / "printed-page").string()},
                          m_dir / "pdftoppm.log"),
               0);
+
+    {
+        ModalAnswer<QPrintPreviewDialog> answer([&](QPrintPreviewDialog& preview) {
+            preview.move(0, 0);
+            preview.resize(1000, 700);
+            Shot("print-preview.png");
+            preview.reject();
+        });
+        Trigger(ID_FILE_PRINT_PREVIEW);
+    }
 
     // A window whose data source would not connect, its message cut by a narrow column.
     Stop();
