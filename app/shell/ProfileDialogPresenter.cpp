@@ -154,9 +154,14 @@ bool ProfileDialogPresenter::RefuseUnmatchedPicker()
         return false;
     const std::u16string typed = m_view.PickerEditText();
     const auto selection = m_view.PickerSelection();
-    if (typed.empty() || (selection && EditTextNamesDsn(typed, *selection)))
+    if (selection && EditTextNamesDsn(typed, *selection))
         return false;
-    m_messages.ShowMessage(UnmatchedDsnText(typed), IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
+    // A picker that was never given a data source has nothing to keep.
+    if (typed.empty() && !selection)
+        return false;
+    m_messages.ShowMessage(typed.empty() ? std::u16string(u"Please select a connection")
+                                         : UnmatchedDsnText(typed),
+                           IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
     return true;
 }
 

@@ -196,11 +196,6 @@ TEST_F(ProfileDialogWidgetTest, AnUnmatchedDataSourceNameIsRefusedAndNothingStor
     const std::string before = Dorvex::Test::ReadBytes(m_path);
     Click(CProfile::IDC_EDIT);
     Edit(CProfile::IDC_USER)->setText(QStringLiteral("changed"));
-    PickerEdit()->selectAll();
-    QTest::keyClick(PickerEdit(), Qt::Key_Delete);
-    QTest::keyClicks(PickerEdit(), QStringLiteral("zz"));
-    ASSERT_EQ(PickerEdit()->text(), QStringLiteral("zz"));
-    const std::u16string refusal = u"No data source matches \"zz\". Please select a connection";
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"OK",
          [this] {
@@ -219,15 +214,26 @@ TEST_F(ProfileDialogWidgetTest, AnUnmatchedDataSourceNameIsRefusedAndNothingStor
              emit List()->itemDoubleClicked(List()->item(0));
          }},
     };
-    for (const auto& [name, step] : steps) {
-        m_sink.messages.clear();
-        step();
-        ASSERT_FALSE(m_sink.Texts().empty()) << name;
-        EXPECT_EQ(m_sink.Texts().back(), refusal) << name;
-        EXPECT_TRUE(m_dialog.isVisible()) << name;
-        EXPECT_EQ(List()->currentRow(), 0) << name;
-        EXPECT_EQ(Lines(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")})) << name;
-        EXPECT_EQ(Dorvex::Test::ReadBytes(m_path), before) << name;
+    const std::pair<const char*, std::u16string> typings[] = {
+        {"zz", u"No data source matches \"zz\". Please select a connection"},
+        {"", u"Please select a connection"},
+    };
+    for (const auto& [typed, refusal] : typings) {
+        PickerEdit()->selectAll();
+        QTest::keyClick(PickerEdit(), Qt::Key_Delete);
+        QTest::keyClicks(PickerEdit(), QString::fromLatin1(typed));
+        ASSERT_EQ(PickerEdit()->text(), QString::fromLatin1(typed));
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(std::string(typed) + ": " + name);
+            m_sink.messages.clear();
+            step();
+            ASSERT_FALSE(m_sink.Texts().empty());
+            EXPECT_EQ(m_sink.Texts().back(), refusal);
+            EXPECT_TRUE(m_dialog.isVisible());
+            EXPECT_EQ(List()->currentRow(), 0);
+            EXPECT_EQ(Lines(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+            EXPECT_EQ(Dorvex::Test::ReadBytes(m_path), before);
+        }
     }
     // A name that matches is taken.
     PickerEdit()->selectAll();
