@@ -5,6 +5,7 @@
 #include "app/window/CSplitFrame.h"
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
+#include "app/workspace/RunController.h"
 #include "app/workspace/WorkspaceConnection.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/gui_commands/ModalAnswer.h"
@@ -92,8 +93,11 @@ TEST_F(FrameCommands, AFailedConnectionsWindowNamesTheDataSourceItTried)
 {
     OdbcConfig& config = OdbcConfig::Instance();
     config.AddSqliteDsn("GuiUnopenable", config.DataDirectory() / "no-such-folder" / "x.db");
-    Start({"-o", "GuiUnopenable", "-i", "64", "-a"});
+    Start({"-o", "GuiUnopenable", "-i", "64", "-a", "-s", "select 1;"});
     CSplitFrame& window = OpenedWindow();
+    ASSERT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+    EXPECT_EQ(window.Editor().GetWholeText(), u"select 1;")
+        << "the command line's text, which the user did not type";
     Frame().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     ASSERT_FALSE(window.Connection().IsConnected());
