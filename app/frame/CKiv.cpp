@@ -138,7 +138,7 @@ void CKiv::OnBatchSignal(int signalNumber)
         }
     }
     // No run is under way: the program ends at once.
-    m_batch->WriteLog({u"cancelled"});
+    m_batch->LogCancelled();
     m_settings.exitCode = exitCode;
     m_messages.ReportError(m_batch->ExitLine(exitCode));
     if (m_mainFrame)

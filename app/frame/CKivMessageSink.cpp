@@ -80,12 +80,9 @@ void CKivMessageSink::ReportError(const std::u16string& text) const
 
 void CKivMessageSink::AppendToLog(const std::u16string& text)
 {
-    if (!m_batch || !m_batch->HasLog())
-        return;
-    // The first message of a run starts the log anew, as every write of the batch log does;
-    // later messages are added to it.
-    if (m_bLogStarted ? m_batch->AppendToLog(text) : m_batch->WriteLog({text}))
-        m_bLogStarted = true;
+    // The run emptied its log when it took it.
+    if (m_batch)
+        m_batch->AppendToLog(text);
 }
 
 int CKivMessageSink::ShowMessage(const std::u16string& text, unsigned style)

@@ -33,6 +33,5 @@ private:
 
     bool m_bBatch = false;
     std::shared_ptr<Zentrova::BatchRunPolicy> m_batch;
-    bool m_bLogStarted = false;
     QWidget* m_owner = nullptr;
 };

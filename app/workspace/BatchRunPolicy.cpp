@@ -1,12 +1,16 @@
 #include "app/workspace/BatchRunPolicy.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "platform/NarrowEncoding.h"
 #include "platform/TextFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Zentrova {
@@ -39,6 +43,11 @@ bool IsFile(const std::filesystem::path& path, const struct stat& file)
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && status.st_dev == file.st_dev &&
            status.st_ino == file.st_ino;
 }
+
+// What exit code 5 means when the run refused its files.
+constexpr std::u16string_view kOutputNotOpened = u"the output file could not be opened or written";
+constexpr std::u16string_view kNotOpened = u"the log file could not be opened";
+constexpr std::u16string_view kNotWritten = u"the log file could not be written";
 
 std::u16string RowsOutputted(int rows)
 {
@@ -78,12 +87,12 @@ BatchRunPolicy::Take BatchRunPolicy::TakeFiles(const Files& files)
     const auto commandPath = PathOf(files.command);
     if (!commandPath.empty() && ::stat(commandPath.c_str(), &command) == 0 && S_ISREG(command.st_mode)) {
         if (IsFile(output, command))
-            return Refuse(u"The output file is the command file: " + files.output, false);
+            return Refuse(u"The output file is the command file: " + files.output, kOutputNotOpened);
         if (IsFile(log, command))
-            return Refuse(u"The log file is the command file: " + files.log, true);
+            return Refuse(u"The log file is the command file: " + files.log, kNotOpened);
     }
     if (!log.empty() && !output.empty() && SameFile(log, output))
-        return Refuse(u"The output file and the log file are one file: " + files.log, false);
+        return Refuse(u"The output file and the log file are one file: " + files.log, kOutputNotOpened);
     if (files.log.empty())
         return Take::Taken;
     return TakeLog(log, files.log);
@@ -91,33 +100,97 @@ BatchRunPolicy::Take BatchRunPolicy::TakeFiles(const Files& files)
 
 BatchRunPolicy::Take BatchRunPolicy::TakeLog(const std::filesystem::path& path, const std::u16string& name)
 {
-    using LockResult = Platform::FileLock::Result;
-    const LockResult locked = path.empty() ? LockResult::Failed : m_lock.Lock(path);
-    if (locked == LockResult::InUse)
-        return Refuse(u"The log file is in use by another run: " + name, true);
+    m_logName = name;
+    const std::u16string cannotOpen = u"The log file cannot be opened: " + name;
+    const std::u16string cannotWrite = u"The log file cannot be written: " + name;
+    if (path.empty())
+        return Refuse(cannotOpen, kNotOpened);
+    // Opened without truncation: another run's log stays as it is when the lock is refused.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    Platform::FileDescriptor fd(::open(path.c_str(), kFlags | O_NONBLOCK, 0666));
+    if (!fd && errno == ENXIO) {
+        // A FIFO without a reader: the run waits for one before anything runs; a termination
+        // signal breaks the wait off (EINTR).
+        fd.Reset(::open(path.c_str(), kFlags, 0666));
+        if (!fd && errno == EINTR)
+            return Take::Interrupted;
+    }
     // Nothing runs that the log could not tell of.
-    if (locked == LockResult::Failed)
-        return Refuse(u"The log file cannot be opened: " + name, true);
-    m_log = path;
+    if (!fd)
+        return Refuse(cannotOpen, kNotOpened);
+    struct stat status = {};
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (::fstat(fd.Get(), &status) != 0 || flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Refuse(cannotOpen, kNotOpened);
+    const bool regular = S_ISREG(status.st_mode);
+    if (regular && ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return Refuse(u"The log file is in use by another run: " + name, kNotOpened);
+        return Refuse(cannotOpen, kNotOpened);
+    }
+    // The log tells of this run only, from its start: an earlier run's end is gone.
+    if (regular && ::ftruncate(fd.Get(), 0) != 0)
+        return Refuse(cannotWrite, kNotWritten);
+    // A write of nothing fails on a full device and on many read-only files of /proc.
+    if (::write(fd.Get(), "", 0) != 0)
+        return Refuse(cannotWrite, kNotWritten);
+    // A pipe whose reader is gone.
+    pollfd ready = {fd.Get(), POLLOUT, 0};
+    if (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLERR) != 0)
+        return Refuse(cannotWrite, kNotWritten);
+    // An empty log needs a block for its first line.
+    struct statvfs room = {};
+    if (regular && ::fstatvfs(fd.Get(), &room) == 0 && room.f_blocks > 0 &&
+        (::geteuid() == 0 ? room.f_bfree : room.f_bavail) == 0)
+        return Refuse(cannotWrite, kNotWritten);
+    m_bLogRegular = regular;
+    m_log = std::move(fd);
+    m_logFd.store(m_log.Get(), std::memory_order_release);
     return Take::Taken;
 }
 
-BatchRunPolicy::Take BatchRunPolicy::Refuse(std::u16string text, bool log)
+BatchRunPolicy::Take BatchRunPolicy::Refuse(std::u16string text, std::u16string_view meaning)
 {
     m_refusal = std::move(text);
-    m_bLogRefused = log;
-    m_log.clear();
-    m_lock.Unlock();
+    m_refusalMeaning = meaning;
+    m_logFd.store(-1, std::memory_order_release);
+    m_log.Reset();
     return Take::Refused;
+}
+
+bool BatchRunPolicy::WriteBytes(const std::string& bytes, bool replace)
+{
+    bool ok = !replace || !m_bLogRegular || ::ftruncate(m_log.Get(), 0) == 0;
+    // Written with O_APPEND: after the truncation, from the start. A write that a signal
+    // breaks off is not tried again: a log whose reader stopped must not hold the run.
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t written = ::write(m_log.Get(), bytes.data() + done, bytes.size() - done);
+        ok = written > 0;
+        if (ok)
+            done += static_cast<std::size_t>(written);
+    }
+    if (!ok)
+        m_bLogFailed = true;
+    return ok;
 }
 
 bool BatchRunPolicy::WriteLog(std::initializer_list<std::u16string_view> lines)
 {
-    if (m_log.empty())
+    if (!m_log && m_logPath.empty())
         return true;
+    if (m_log) {
+        std::string bytes;
+        for (auto line : lines) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + Platform::MaxNarrowBytes(line.size() + 1));
+            const std::size_t size = Platform::EncodeNarrow(line, bytes.data() + at);
+            bytes.resize(at + size + Platform::EncodeNarrow(u"\n", bytes.data() + at + size));
+        }
+        return WriteBytes(bytes, true);
+    }
     using Platform::TextFile;
     TextFile log;
-    if (!log.Open(m_log, TextFile::Access::Write, TextFile::Encoding::Narrow))
+    if (!log.Open(m_logPath, TextFile::Access::Write, TextFile::Encoding::Narrow))
         return false;
     bool ok = true;
     for (auto line : lines) {
@@ -129,14 +202,12 @@ bool BatchRunPolicy::WriteLog(std::initializer_list<std::u16string_view> lines)
 
 bool BatchRunPolicy::AppendToLog(std::u16string_view line)
 {
-    if (m_log.empty())
+    if (!m_log)
         return true;
-    using Platform::TextFile;
-    TextFile log;
-    if (!log.Open(m_log, TextFile::Access::Append, TextFile::Encoding::Narrow))
-        return false;
-    const bool written = log.Write(line) && log.Write(u"\n");
-    return log.Close() && written;
+    std::string bytes(Platform::MaxNarrowBytes(line.size() + 1), '\0');
+    const std::size_t size = Platform::EncodeNarrow(line, bytes.data());
+    bytes.resize(size + Platform::EncodeNarrow(u"\n", bytes.data() + size));
+    return WriteBytes(bytes, false);
 }
 
 bool BatchRunPolicy::LogRowsOutputted(int rows)
@@ -164,18 +235,17 @@ bool BatchRunPolicy::LogCancelled()
 
 bool BatchRunPolicy::WriteCancelledNow() const noexcept
 {
-    if (m_log.empty())
+    const int fd = m_logFd.load(std::memory_order_acquire);
+    if (fd < 0)
         return true;
     char text[64];
     char* end = PutText(text, "cancelled\r\n");
     end = PutNumber(end, RowsInFile());
     end = PutText(end, " rows outputted\r\n");
-    const int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0)
+    if (m_bLogRegular && ::ftruncate(fd, 0) != 0)
         return false;
     const auto size = static_cast<std::size_t>(end - text);
-    const bool written = ::write(fd, text, size) == static_cast<ssize_t>(size);
-    return ::close(fd) == 0 && written;
+    return ::write(fd, text, size) == static_cast<ssize_t>(size);
 }
 
 std::u16string BatchRunPolicy::ExitLine(int code) const
@@ -186,8 +256,12 @@ std::u16string BatchRunPolicy::ExitLine(int code) const
         meaning = u"the row limit was reached";
         break;
     case kExitOutputFile:
-        meaning = m_bLogRefused ? u"the log file could not be opened"
-                                : u"the output file could not be opened or written";
+        if (m_bLogFailed)
+            meaning = u"the log file could not be written: " + m_logName;
+        else if (!m_refusalMeaning.empty())
+            meaning = m_refusalMeaning;
+        else
+            meaning = kOutputNotOpened;
         break;
     case kExitNoStatementHandle:
         meaning = u"no statement could be allocated (is the data source connected?)";

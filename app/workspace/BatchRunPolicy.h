@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileLock.h"
+#include "platform/FileDescriptor.h"
 
 #include <atomic>
 #include <filesystem>
@@ -19,8 +19,10 @@ namespace Zentrova {
 // - the exit code: its constants, and the line that tells it on standard error (ExitLine);
 // - a termination signal: LogCancelled on the window's thread, or WriteCancelledNow from a
 //   path that must not wait (another thread, a signal handler).
-// The application makes one for a batch run and hands it to the run road; without a taken
-// log every log call writes nothing and succeeds.
+// The application makes one for a batch run and hands it to the run road; without a log
+// every log call writes nothing and succeeds. A taken log stays open until the object goes,
+// so that a write needs no open: a full device, a closed pipe or a FIFO without a reader
+// shows before the run, and a signal's log can be written from anywhere.
 class BatchRunPolicy
 {
 public:
@@ -57,21 +59,23 @@ public:
     // be written (a full device or file system, a read-only file, a pipe without a reader).
     // Opening a FIFO waits for its reader; a termination signal breaks the wait off.
     Take TakeFiles(const Files& files);
-    // Takes the log alone (the files' other checks are TakeFiles').
+    // Takes the log alone (the files' other checks are TakeFiles'): opens it (a FIFO: waits
+    // for its reader), locks a regular file against other runs and empties it, and tries
+    // that it can be written (a write of nothing; a pipe's reader; room on the file system).
     Take TakeLog(const std::filesystem::path& path, const std::u16string& name);
     // Outside batch mode: the log is written by its name after each statement, neither
     // locked nor emptied first.
-    void NameLog(std::filesystem::path path) { m_log = std::move(path); }
+    void NameLog(std::filesystem::path path) { m_logPath = std::move(path); }
     // Why TakeFiles refused: the message for standard error and the log.
     const std::u16string& RefusalText() const noexcept { return m_refusal; }
 
-    bool HasLog() const noexcept { return !m_log.empty(); }
+    bool HasLog() const noexcept { return m_log || !m_logPath.empty(); }
     // Replaces the log's content with the lines, each followed by a line end (a log that
     // cannot be emptied, such as a pipe, gets them added); false when it cannot be written.
     bool WriteLog(std::initializer_list<std::u16string_view> lines);
     // Adds the line to the log.
     bool AppendToLog(std::u16string_view line);
-    // A write to the log failed during the run.
+    // A write to the log failed during the run: the run ends with kExitOutputFile.
     bool LogFailed() const noexcept { return m_bLogFailed; }
 
     // The ends of a statement and of the run, as the log tells them.
@@ -91,19 +95,27 @@ public:
     bool WriteCancelledNow() const noexcept;
 
     // The line a batch run leaves on standard error for its exit code: "Dorvex batch run:
-    // exit code n, " and what the code means (for 5, the log's failure when it was the log).
+    // exit code n, " and what the code means (for 5, the log and its name when it was the
+    // log that failed).
     std::u16string ExitLine(int code) const;
 
 private:
-    Take Refuse(std::u16string text, bool log);
+    // Refuses the run; the meaning is exit code 5's on standard error.
+    Take Refuse(std::u16string text, std::u16string_view meaning);
+    // Writes the encoded lines to the taken log, replacing its content when asked and it can
+    // be emptied.
+    bool WriteBytes(const std::string& bytes, bool replace);
 
-    std::filesystem::path m_log;
-    Platform::FileLock m_lock;
+    Platform::FileDescriptor m_log;
+    // The taken log's descriptor for WriteCancelledNow; -1 when none.
+    std::atomic<int> m_logFd{-1};
+    bool m_bLogRegular = false;      // the taken log is a regular file: emptied for each write
+    std::filesystem::path m_logPath; // a named log outside batch mode
+    std::u16string m_logName;        // the log as the command line names it
     std::atomic<int> m_nRowsInFile{0};
     bool m_bLogFailed = false;
     std::u16string m_refusal;
-    bool m_bLogRefused = false; // the refusal is the log's
-    bool m_bLogUnwritable = false;
+    std::u16string m_refusalMeaning;
 };
 
 } // namespace Zentrova

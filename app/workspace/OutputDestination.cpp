@@ -84,19 +84,4 @@ bool OutputDestination::Flush()
     return !m_writeFailed;
 }
 
-bool WriteBatchLog(const std::filesystem::path& path, std::initializer_list<std::u16string_view> lines)
-{
-    if (path.empty())
-        return true;
-    TextFile log;
-    if (!log.Open(path, TextFile::Access::Write, TextFile::Encoding::Narrow))
-        return false;
-    bool ok = true;
-    for (auto line : lines) {
-        ok = log.Write(line) && ok;
-        ok = log.Write(u"\n") && ok;
-    }
-    return log.Close() && ok;
-}
-
 } // namespace Zentrova

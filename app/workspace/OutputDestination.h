@@ -94,8 +94,4 @@ private:
     bool m_writeFailed = false;
 };
 
-// Creates the batch log anew and writes the lines, each followed by a line end; false when
-// it cannot be written. Nothing is written for an empty path.
-bool WriteBatchLog(const std::filesystem::path& path, std::initializer_list<std::u16string_view> lines);
-
 } // namespace Zentrova

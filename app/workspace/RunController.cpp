@@ -349,13 +349,10 @@ void RunController::EndStoppedBatch()
     FreeStatement();
     m_host.CloseRunningDialog();
     EndRun();
-    const bool written = m_output.Flush();
-    if (written) {
+    // Rows that did not reach the file whole are not counted.
+    if (m_output.Flush())
         m_batch->NoteRowsInFile(m_output.m_nRowsWritten);
-        m_batch->LogCancelled();
-    } else {
-        m_batch->WriteLog({u"cancelled", u"Output file write failed"});
-    }
+    m_batch->LogCancelled();
     EndBatch(m_nStopCode);
 }
 

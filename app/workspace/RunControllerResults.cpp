@@ -268,6 +268,14 @@ void RunController::FetchRows()
             return;
         }
     }
+    // A batch run's rows reach the file block by block, so that a signal's log counts them.
+    if (m_settings.batch) {
+        if (!m_output.Flush()) {
+            StopAtWriteFailure();
+            return;
+        }
+        m_batch->NoteRowsInFile(m_output.m_nRowsWritten);
+    }
     // Give the window's event loop a turn between blocks of rows (in batch mode, for a request
     // to stop).
     m_bLongFetch = true;
@@ -311,11 +319,12 @@ bool RunController::HandleRowLimit()
         FreeStatement(true);
         EndRun();
         if (m_settings.batch) {
-            if (m_output.Flush())
-                m_batch->LogRowsOutputted(m_output.m_nRowsWritten);
+            bool filesOk = m_output.Flush();
+            if (filesOk)
+                filesOk = m_batch->LogRowsOutputted(m_output.m_nRowsWritten);
             else
                 m_batch->LogOutputWriteFailed(m_strProcessedSql);
-            EndBatch(m_output.WriteFailed() ? kExitOutputFile : kExitRowLimit);
+            EndBatch(filesOk ? kExitRowLimit : kExitOutputFile);
         }
         return false;
     case RowLimitStep::kAbortedByUser:

@@ -392,6 +392,84 @@ TEST_F(BatchRoad, LogThatCannotBeOpenedRunsNothing)
     EXPECT_EQ(Count("nums where id >= 600"), "0");
 }
 
+TEST_F(BatchRoad, LogIsEmptiedWhenTheRunTakesIt)
+{
+    WriteBytes(m_dir / "run.log", "1 rows outputted\r\n");
+    const std::string endless =
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+        "select count(*) from c;";
+    for (const int signalNumber : {SIGKILL, SIGSEGV}) {
+        SCOPED_TRACE(signalNumber);
+        std::filesystem::remove(m_dir / "out.lst");
+        DorvexChild process(Arguments({"-s", endless, "-f", Path("out.lst"), "-l", Path("run.log")}),
+                            m_dir / "config");
+        // The output file opens once the run has its log.
+        ASSERT_TRUE(WaitForFile(m_dir / "out.lst", 0));
+        ASSERT_GT(process.Pid(), 0);
+        ::kill(process.Pid(), signalNumber);
+        process.Wait();
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"), "");
+    }
+}
+
+TEST_F(BatchRoad, LogThatCannotBeWrittenRunsNothing)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const struct
+    {
+        const char* name;
+        std::string log;
+        int outputFd;
+    } cases[] = {
+        {"full device", "/dev/full", -1},
+        {"read-only file of /proc", "/proc/version", -1},
+        {"pipe without a reader", "/dev/stdout", fds[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DorvexChild process(
+            Arguments({"-s", "insert into nums values (900);", "-f", Path("out.lst"), "-l", c.log}),
+            m_dir / "config", {}, c.outputFd);
+        const DorvexRun run = process.Wait();
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        // As root /proc/version opens for writing and refuses the write; else it does not open.
+        EXPECT_NE(run.errors.find("The log file cannot be "), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.log), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("output file"), std::string::npos) << run.errors;
+    }
+    ::close(fds[1]);
+    EXPECT_EQ(Count("nums where id = 900"), "0");
+}
+
+TEST_F(BatchRoad, LogThatFailsMidRunEndsWithCode5)
+{
+    // The log's reader goes while the run waits for the output FIFO's: the first statement's
+    // log cannot be written, and the second statement does not run.
+    const auto log = m_dir / "log.fifo";
+    const auto output = m_dir / "out.fifo";
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+    int logReader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(logReader, 0);
+    const auto script = Script("two.sql", "select 1;\ninsert into nums values (910);\n");
+    DorvexChild process(Arguments({"-c", script, "-f", output.string(), "-l", log.string()}),
+                        m_dir / "config");
+    ASSERT_GT(process.Pid(), 0);
+    ASSERT_TRUE(WaitForBlock(process.Pid(), "wait_for_partner"));
+    ::close(logReader);
+    const int outputReader = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(outputReader, 0);
+    const DorvexRun run = process.Wait(60);
+    ::close(outputReader);
+    EXPECT_EQ(run.exitCode, 5) << run.errors;
+    EXPECT_NE(run.errors.find("exit code 5, the log file could not be written: " + log.string()),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(Count("nums where id = 910"), "0");
+}
+
 TEST_F(BatchRoad, SignalEndsARunThatWaitsForItsFiles)
 {
     const std::string longFetch =
@@ -413,7 +491,9 @@ TEST_F(BatchRoad, SignalEndsARunThatWaitsForItsFiles)
         {"output without a reader", Fifo::Output, false, "select 1;", SIGTERM, "wait_for_partner"},
         {"output without a reader, interrupted", Fifo::Output, false, "select 1;", SIGINT,
          "wait_for_partner"},
-        {"log without a reader", Fifo::Log, false, "select 1;", SIGTERM, "wait_for_partner"},
+        // Nothing runs before the log has its reader.
+        {"log without a reader", Fifo::Log, false, "insert into nums values (920);", SIGTERM,
+         "wait_for_partner"},
         {"output not read", Fifo::Output, true, longFetch, SIGINT, "pipe_write"},
     };
     for (const auto& c : cases) {
@@ -437,10 +517,18 @@ TEST_F(BatchRoad, SignalEndsARunThatWaitsForItsFiles)
         EXPECT_EQ(run.exitCode, 128 + c.signalNumber) << run.errors;
         EXPECT_NE(run.errors.find("the run was stopped by a signal"), std::string::npos) << run.errors;
         if (toOutput) {
+            // "cancelled" and the rows that reached the file whole: none while the file waits
+            // for its reader; some blocks of rows before the pipe filled.
             const auto log = ReadBytes(m_dir / "run.log");
             EXPECT_EQ(log.rfind("cancelled\r\n", 0), 0u) << log;
+            const auto count = log.substr(std::min(log.size(), std::string("cancelled\r\n").size()));
+            if (c.reader)
+                EXPECT_TRUE(count.ends_with(" rows outputted\r\n") && count != "0 rows outputted\r\n") << log;
+            else
+                EXPECT_EQ(count, "0 rows outputted\r\n") << log;
         }
     }
+    EXPECT_EQ(Count("nums where id = 920"), "0");
 }
 
 TEST_F(BatchRoad, ColumnsThatCannotBeBoundFailTheStatement)

@@ -1,4 +1,5 @@
 #include "app/workspace/OutputFormat.h"
+#include "app/workspace/BatchRunPolicy.h"
 #include "app/workspace/OutputDestination.h"
 #include "platform/NarrowEncoding.h"
 #include "tests/support/TempDir.h"
@@ -263,16 +264,32 @@ TEST(OutputDestination, ModesAndFailures)
     EXPECT_FALSE(out.IsFileOpen());
 }
 
-TEST(BatchLog, CreatedAnewEachTime)
+TEST(BatchLog, EmptiedWhenTakenAndReplacedByEachWrite)
 {
     TempDir dir;
     const auto log = dir / "run.log";
-    EXPECT_TRUE(WriteBatchLog(log, {u"Statement Failed: x", u"SQL: select"}));
+    WriteBytes(log, "an earlier run's log\r\n");
+    BatchRunPolicy policy;
+    ASSERT_EQ(policy.TakeLog(log, u"run.log"), BatchRunPolicy::Take::Taken);
+    EXPECT_EQ(ReadBytes(log), "");
+    EXPECT_TRUE(policy.LogStatementFailed(u"x", u"select"));
     EXPECT_EQ(ReadBytes(log), "Statement Failed: x\r\nSQL: select\r\n");
-    EXPECT_TRUE(WriteBatchLog(log, {u"3 rows outputted"}));
+    EXPECT_TRUE(policy.LogRowsOutputted(3));
     EXPECT_EQ(ReadBytes(log), "3 rows outputted\r\n");
-    EXPECT_TRUE(WriteBatchLog({}, {u"nothing"}));
-    EXPECT_FALSE(WriteBatchLog(dir / "missing" / "run.log", {u"x"}));
+    EXPECT_TRUE(policy.AppendToLog(u"a message"));
+    EXPECT_EQ(ReadBytes(log), "3 rows outputted\r\na message\r\n");
+    EXPECT_TRUE(policy.WriteCancelledNow());
+    EXPECT_EQ(ReadBytes(log), "cancelled\r\n3 rows outputted\r\n");
+    EXPECT_FALSE(policy.LogFailed());
+
+    BatchRunPolicy second;
+    EXPECT_EQ(second.TakeLog(log, u"run.log"), BatchRunPolicy::Take::Refused);
+    EXPECT_EQ(second.RefusalText(), u"The log file is in use by another run: run.log");
+    EXPECT_EQ(ReadBytes(log), "cancelled\r\n3 rows outputted\r\n");
+    EXPECT_EQ(second.TakeLog(dir / "missing" / "run.log", u"m"), BatchRunPolicy::Take::Refused);
+    EXPECT_FALSE(second.HasLog());
+    EXPECT_TRUE(second.WriteLog({u"nothing"}));
+    EXPECT_TRUE(second.WriteCancelledNow());
 }
 
 } // namespace
