@@ -302,7 +302,8 @@ void CSplitFrame::Connect()
     m_doc->SetConnectionTexts(m_settings.user, dataSourceText);
     m_strCaption = Zentrova::ConnectionCaption(m_settings.user, dataSource.name, architecture);
     m_services.SetConnectionText(Text(m_strCaption));
-    m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags);
+    m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags,
+                         m_connection->Recognition().quoting);
     if (m_ddl)
         m_ddl->SetConnection(m_connection->Main(), m_connection->Recognition().flags);
     m_identifierRules = Zentrova::ReadIdentifierRules(m_connection->Main());
@@ -481,7 +482,8 @@ void CSplitFrame::OnCompilePlsql()
     // The busy state shows before the window blocks in the compile.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const Zentrova::CompileConnection connection{m_connection->Env(), m_connection->Main(),
-                                                 m_connection->Second(), m_connection->Recognition().flags};
+                                                 m_connection->Second(), m_connection->Recognition().flags,
+                                                 m_connection->Recognition().quoting};
     Zentrova::ProcedureCompiler compiler(connection, m_list, m_services.Messages());
     auto& output = m_run->Output();
     std::u16string* pending =

@@ -84,6 +84,7 @@ DbmsRecognition RecognizeDbms(const DbmsInfoItems& items)
     const std::u16string text =
         driverText + t.databaseName + u" ( " + t.dbmsName + u" " + t.dbmsVersion + u" )";
     recognition.flags = RecognizeFlags(driverText, text);
+    recognition.quoting = QuotingForDbms(t.dbmsName);
     return recognition;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workspace/DbmsKindFlags.h"
+#include "app/workspace/SqlTextScanner.h"
 
 #include <string>
 
@@ -39,6 +40,7 @@ struct DbmsRecognition
 {
     DbmsInfoTexts texts;
     DbmsKindFlags flags;
+    SqlQuoting quoting; // QuotingForDbms of the DBMS name
 };
 
 // Each item's text is at most this many characters (a 128-byte buffer and its terminator).
@@ -48,8 +50,8 @@ inline constexpr std::size_t kDbmsInfoMaxChars = 63;
 // before it (the first one an empty text); each text is cut to kDbmsInfoMaxChars. The
 // product names are searched, case-sensitively unless a rule says otherwise, in
 // driver name + " ( " + driver version + " ) " + database name + " ( " + DBMS name + " " +
-// DBMS version + " )". m_bUnknownDbms is set when no product matched. Never throws but for
-// lack of memory.
+// DBMS version + " )". m_bUnknownDbms is set when no product matched. The quoting follows the
+// DBMS name alone. Never throws but for lack of memory.
 DbmsRecognition RecognizeDbms(const DbmsInfoItems& items);
 
 // The text of the "Show connection details" message box: the five texts, a blank line and

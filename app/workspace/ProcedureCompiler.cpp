@@ -103,7 +103,7 @@ void ProcedureCompiler::Compile(const std::u16string& editorText, std::u16string
         ShowNotExecuted(u"No ODBC Connection established");
         return;
     }
-    m_runText = TrimCompileText(SqlPreprocessor(m_messages).PreprocessSql(editorText));
+    m_runText = TrimCompileText(SqlPreprocessor(m_messages, m_connection.quoting).PreprocessSql(editorText));
     const auto name = FindProcedureName(m_runText);
     if (!name) {
         ShowNotExecuted(u"Unable to locate Procedure name.");

@@ -5,6 +5,7 @@
 #include "app/workspace/IMessageSink.h"
 #include "app/workspace/OutputListModel.h"
 #include "app/workspace/ProcedureText.h"
+#include "app/workspace/SqlTextScanner.h"
 
 #include <string>
 
@@ -18,6 +19,7 @@ struct CompileConnection
     SQLHDBC main = SQL_NULL_HDBC;
     SQLHDBC second = SQL_NULL_HDBC;
     DbmsKindFlags flags;
+    SqlQuoting quoting;
 };
 
 // "Compile PL/SQL": sends the editor's whole text as one statement that creates a procedure

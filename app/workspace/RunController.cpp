@@ -3,6 +3,7 @@
 #include "CommonNonMfcLib/StringUtil.h"
 #include "CommonNonMfcLib/WideStringUtil.h"
 #include "app/workspace/OdbcDiagnostics.h"
+#include "app/workspace/StatementSplitter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,15 +13,6 @@ namespace Zentrova {
 namespace {
 
 const std::u16string kNotExecuted = u"Statement Not Executed";
-
-std::u16string ToLower(std::u16string text)
-{
-    for (auto& c : text) {
-        if (c < 0x80)
-            c = static_cast<char16_t>(std::towlower(c));
-    }
-    return text;
-}
 
 } // namespace
 
@@ -33,11 +25,13 @@ RunController::~RunController()
     Shutdown();
 }
 
-void RunController::SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags)
+void RunController::SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags, SqlQuoting quoting)
 {
     m_hEnv = env;
     m_hDbc = dbc;
     m_flags = flags;
+    m_quoting = quoting;
+    m_cursor.SetQuoting(quoting);
 }
 
 bool RunController::OnRerunLastStatement()
@@ -94,7 +88,10 @@ bool RunController::Start(RunRequest request)
         for (const auto& path : m_cursor.FailedIncludes())
             files += (files.empty() ? u"" : u", ") + path;
         ShowNotExecuted(u"Include Failed: " + files);
-        m_batch->WriteLog({u"Include Failed: " + files});
+        if (m_cursor.IncludesTooLarge())
+            m_batch->WriteLog({u"Include Failed: " + files, SqlPreprocessor::kTooLargeText});
+        else
+            m_batch->WriteLog({u"Include Failed: " + files});
         EndBatch(kExitNothingToRun);
         return true;
     }
@@ -180,11 +177,7 @@ void RunController::ExecuteStatement()
     if (IsFirstStatement())
         m_nWidestResult = 0;
     const std::u16string& statement = m_cursor.m_strStatement;
-    if (statement.find(u'{') != std::u16string::npos) {
-        const std::u16string lower = ToLower(statement);
-        if (lower.find(u"call") != std::u16string::npos)
-            m_nParamCount = static_cast<int>(std::count(lower.begin(), lower.end(), u'?'));
-    }
+    m_nParamCount = CallParameterCount(statement, m_quoting);
     if (m_nParamCount > 0 && !BindCallParameters())
         return;
 

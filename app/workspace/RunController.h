@@ -80,8 +80,9 @@ public:
     BatchRunPolicy& Batch() noexcept { return *m_batch; }
     const BatchRunPolicy& Batch() const noexcept { return *m_batch; }
 
-    // The window's connection; null handles mean no connection.
-    void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags);
+    // The window's connection; null handles mean no connection. The quoting is that of its
+    // data source (see QuotingForDbms).
+    void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags, SqlQuoting quoting = {});
 
     // Starts a run. Refused (false, and nothing changes) while a run is under way.
     bool Start(RunRequest request);
@@ -257,6 +258,7 @@ private:
     SQLHENV m_hEnv = SQL_NULL_HENV;
     SQLHDBC m_hDbc = SQL_NULL_HDBC;
     DbmsKindFlags m_flags;
+    SqlQuoting m_quoting;
 
     // The current run.
     RunRequest m_request;

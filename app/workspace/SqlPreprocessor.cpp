@@ -1,11 +1,13 @@
 #include "app/workspace/SqlPreprocessor.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/workspace/SqlTextScanner.h"
 #include "app/workspace/SqlWhiteSpace.h"
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -27,61 +29,52 @@ std::size_t FindLineEnd(std::u16string_view text, std::size_t from)
     return static_cast<std::size_t>(end - text.begin());
 }
 
-enum class CommentKind
-{
-    Line,  // "--" up to the line end, which stays; block comments are kept whole
-    Block, // "/*" up to "*/", or to the end when unterminated
-};
-
-// Removes the comments of one kind that stand outside single-quoted literals; markers inside
-// a literal (or, for line comments, inside a block comment) are text. One pass gives what
-// removing the first comment again and again would give: a line end left behind never forms
-// a new "--", while a "/" before a removed block comment and a "*" after it do form a new
-// "/*".
-std::u16string RemoveComments(std::u16string_view text, CommentKind kind)
+// The text with its comments removed: each "--" up to its line end, which stays, and each
+// "/*" to its "*/" or to the end, with nothing in its place, so the words around one join. A
+// "/" before a removed block comment and a "*" after it form a new "/*"; a line end left
+// behind never forms a new "--".
+std::u16string RemoveComments(std::u16string_view text, SqlQuoting quoting)
 {
     std::u16string out;
     out.reserve(text.size());
-    bool inLiteral = false;
-    // A marker starts at or after this position of out: the characters before it belong to a
-    // literal or a kept block comment.
-    std::size_t markerFrom = 0;
-    auto marker = [&](std::u16string_view pair) {
-        return out.size() >= markerFrom + 2 && out.ends_with(pair);
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        out.push_back(c);
-        if (c == u'\'') {
-            inLiteral = !inLiteral;
-            markerFrom = out.size();
-            continue;
-        }
-        if (inLiteral)
-            continue;
-        if (kind == CommentKind::Line && marker(u"--")) {
-            out.erase(out.size() - 2);
-            i = FindLineEnd(text, i + 1);
-            if (i == text.size())
-                break;
-            out.push_back(text[i]);
-            markerFrom = out.size();
-        } else if (marker(u"/*")) {
-            const std::size_t close = text.find(u"*/", i + 1);
-            if (kind == CommentKind::Line) {
-                const std::size_t end = close == std::u16string_view::npos ? text.size() : close + 2;
-                out.append(text.substr(i + 1, end - i - 1));
-                markerFrom = out.size();
-                i = end - 1;
-                continue;
+    // A "/" that ends out forms a "/*" when it is plain text, at or after this position.
+    std::size_t plainFrom = 0;
+    SqlTextScanner scanner(text, quoting);
+    SqlTextScanner::Span span;
+    while (scanner.Next(span)) {
+        const std::u16string_view piece = text.substr(span.begin, span.end - span.begin);
+        switch (span.kind) {
+        case SqlTextScanner::Kind::Plain:
+            out.append(piece);
+            break;
+        case SqlTextScanner::Kind::Quoted:
+            out.append(piece);
+            plainFrom = out.size();
+            break;
+        case SqlTextScanner::Kind::LineComment:
+            break;
+        case SqlTextScanner::Kind::BlockComment:
+            // The comments that removal forms run to the next "*/" after their "*".
+            while (span.end < text.size() && text[span.end] == u'*' && out.size() > plainFrom &&
+                   out.back() == u'/') {
+                out.pop_back();
+                const std::size_t close = text.find(u"*/", span.end + 1);
+                span.end = close == std::u16string_view::npos ? text.size() : close + 2;
             }
-            out.erase(out.size() - 2);
-            if (close == std::u16string_view::npos)
-                break;
-            i = close + 1;
+            scanner.MoveTo(span.end);
+            break;
         }
     }
     return out;
+}
+
+// The size of the text in UTF-8 bytes, as a script file would hold it.
+std::size_t Utf8Size(std::u16string_view text) noexcept
+{
+    std::size_t size = 0;
+    for (const char16_t c : text)
+        size += c < 0x80 ? 1 : c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 2 : 3;
+    return size;
 }
 
 std::optional<std::filesystem::path> ToFilePath(const std::u16string& path)
@@ -128,43 +121,77 @@ std::u16string SqlPreprocessor::PrepareScript(std::u16string text, bool construc
 std::u16string SqlPreprocessor::PreprocessSql(std::u16string text)
 {
     m_failedIncludes.clear();
+    m_tooLarge = false;
     std::vector<FileId> open;
     if (m_scriptFile)
         open.push_back(*std::exchange(m_scriptFile, std::nullopt));
     if (text.empty())
         return text;
-    text = RemoveComments(text, CommentKind::Line);
-    TrimSqlSpaceLeft(text);
-    text = ExpandIncludes(std::move(text), open);
-    text = RemoveComments(text, CommentKind::Line);
-    text = RemoveComments(text, CommentKind::Block);
+    Expansion expanded = ExpandIncludes(std::move(text), open, kExpandedScriptLimit);
+    if (m_tooLarge)
+        return {};
+    text = RemoveComments(expanded.text, m_quoting);
     TrimSqlSpace(text);
     return text;
 }
 
-std::u16string SqlPreprocessor::ExpandIncludes(std::u16string text, std::vector<FileId>& open)
+SqlPreprocessor::Expansion SqlPreprocessor::ExpandIncludes(std::u16string text, std::vector<FileId>& open,
+                                                           std::size_t budget)
 {
     constexpr std::size_t keywordLength = kIncludeKeyword.size();
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t directive = text.find(kIncludeKeyword, from);
-        if (directive == std::u16string::npos)
-            return text;
+    std::optional<std::size_t> size; // in UTF-8 bytes, once a directive needs it
+    std::size_t openFrom = std::u16string::npos;
+    SqlTextScanner scanner(text, m_quoting);
+    SqlTextScanner::Span span;
+    while (scanner.Next(span)) {
+        const bool unclosed = !span.closed && span.kind != SqlTextScanner::Kind::LineComment;
+        openFrom = unclosed ? span.begin : std::u16string::npos;
+        if (span.kind != SqlTextScanner::Kind::Plain)
+            continue;
+        const std::size_t found =
+            std::u16string_view(text).substr(span.begin, span.end - span.begin).find(kIncludeKeyword);
+        if (found == std::u16string_view::npos)
+            continue;
+        // The directive takes the rest of its line, up to a "--" comment, as its path.
+        const std::size_t directive = span.begin + found;
         const std::size_t pathStart = directive + keywordLength;
         const std::size_t lineEnd = FindLineEnd(text, pathStart);
         std::u16string path = text.substr(pathStart, lineEnd - pathStart);
+        path.erase(std::min(path.find(u"--"), path.size()));
         TrimSqlSpace(path);
-        const std::u16string content = ReadIncludeFile(path, open);
-        text.replace(directive, lineEnd - directive, content);
-        // The content holds no directive any more, but a keyword may begin in the text before
-        // it and end in it.
-        from = directive - std::min(directive, keywordLength - 1);
+
+        if (!size)
+            size = Utf8Size(text);
+        const std::size_t rest =
+            *size - Utf8Size(std::u16string_view(text).substr(directive, lineEnd - directive));
+        const auto content = rest > budget ? TooLarge(path) : ReadIncludeFile(path, open, budget - rest);
+        if (m_tooLarge)
+            return {};
+        text.replace(directive, lineEnd - directive, content.text);
+        *size = rest + content.size;
+        // What follows the content is read as the content ends: inside its open quote or
+        // comment, if it ends in one.
+        scanner = SqlTextScanner(text, m_quoting, directive + content.openFrom);
+        openFrom = std::u16string::npos;
     }
+    if (!size)
+        size = Utf8Size(text);
+    openFrom = std::min(openFrom, text.size());
+    return {std::move(text), openFrom, *size};
 }
 
-// The file's text with its own includes expanded; empty after reporting when it cannot be
-// read or is already being expanded.
-std::u16string SqlPreprocessor::ReadIncludeFile(const std::u16string& path, std::vector<FileId>& open)
+SqlPreprocessor::Expansion SqlPreprocessor::TooLarge(const std::u16string& path)
+{
+    m_tooLarge = true;
+    m_failedIncludes.push_back(path);
+    m_sink.ShowMessage(std::u16string(kTooLargeText), IMessageSink::MB_OK);
+    return {};
+}
+
+// The file's text with its own includes expanded, at most budget UTF-8 bytes; empty after
+// reporting when it cannot be read, is already being expanded or is too large.
+SqlPreprocessor::Expansion SqlPreprocessor::ReadIncludeFile(const std::u16string& path,
+                                                            std::vector<FileId>& open, std::size_t budget)
 {
     const auto filePath = ToFilePath(path);
     struct stat info
@@ -177,6 +204,9 @@ std::u16string SqlPreprocessor::ReadIncludeFile(const std::u16string& path, std:
                            IMessageSink::MB_OK);
         return {};
     }
+    // Every two bytes of a file give at least one byte of text.
+    if (isFile && static_cast<std::uintmax_t>(info.st_size) / 2 > budget)
+        return TooLarge(path);
 
     const auto utf16 = isFile ? Platform::FileLooksLikeUtf16(*filePath) : std::nullopt;
     if (!utf16)
@@ -190,10 +220,12 @@ std::u16string SqlPreprocessor::ReadIncludeFile(const std::u16string& path, std:
 
     std::u16string text = *content;
     Platform::DropByteOrderMark(text);
+    if (Utf8Size(text) > budget)
+        return TooLarge(path);
     open.push_back(id);
-    text = ExpandIncludes(std::move(text), open);
+    Expansion expanded = ExpandIncludes(std::move(text), open, budget);
     open.pop_back();
-    return text;
+    return expanded;
 }
 
 } // namespace Zentrova

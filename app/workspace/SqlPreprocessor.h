@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workspace/IMessageSink.h"
+#include "app/workspace/SqlTextScanner.h"
 
 #include <filesystem>
 #include <optional>
@@ -14,16 +15,28 @@ namespace Zentrova {
 
 // Turns the text a run takes into the text its statements are cut from: line and block
 // comments removed, include directives ("$pmskiv" followed by a file path up to the line
-// end) replaced by the file's text, white space trimmed. Comment markers inside single-quoted
-// literals are text. A missing include file or an include that reaches itself again is
-// reported through the message sink, left out and listed in FailedIncludes; the rest of the
-// text is still prepared.
+// end) replaced by the file's text, white space trimmed. Comment markers and directives
+// inside quotes (as the quoting reads them) are text; a directive inside a comment goes with
+// the comment. A missing include file or an include that reaches itself again is reported
+// through the message sink, left out and listed in FailedIncludes; the rest of the text is
+// still prepared. A text that its includes make larger than kExpandedScriptLimit is reported
+// and prepared to nothing (TooLarge).
 class SqlPreprocessor
 {
 public:
     static constexpr std::u16string_view kIncludeKeyword = u"$pmskiv";
+    // The most UTF-8 bytes a text with its includes expanded may have: a command file's limit.
+    static constexpr std::size_t kExpandedScriptLimit = 64 * 1024 * 1024;
+    static constexpr std::u16string_view kTooLargeText =
+        u"The script with its include files is larger than 67108864 bytes and was not run.";
 
-    explicit SqlPreprocessor(IMessageSink& sink) noexcept : m_sink(sink) {}
+    explicit SqlPreprocessor(IMessageSink& sink, SqlQuoting quoting = {}) noexcept
+        : m_sink(sink), m_quoting(quoting)
+    {}
+
+    // The quotes of the data source the text goes to.
+    void SetQuoting(SqlQuoting quoting) noexcept { m_quoting = quoting; }
+    SqlQuoting Quoting() const noexcept { return m_quoting; }
 
     // The run's script buffer for the text a run takes: trailing white space removed, a ";"
     // appended when the text does not end with one (not in construct mode), then
@@ -32,11 +45,12 @@ public:
     std::u16string PrepareScript(std::u16string text, bool constructMode);
 
     // The text with comments removed and includes expanded, trimmed at both ends; an empty
-    // text is returned as it is. Steps, in order: "--" comments up to the line end ("\r" or
-    // "\n", which stays), includes (whose files' own directives are expanded in turn), "--"
-    // comments again, "/*" to "*/" comments (the words around one join; an unterminated "/*"
-    // removes the rest). Markers inside single-quoted literals are text; a "--" inside a block
-    // comment goes with the block comment.
+    // text is returned as it is. Steps, in order: includes outside quotes and comments (each
+    // file's text takes the directive's place, its own directives expanded in turn, and the
+    // text after it is read on from where the file's text ends), then comments: "--" up to
+    // the line end ("\r" or "\n", which stays), "/*" to "*/" (the words around one join; an
+    // unterminated "/*" removes the rest). Whichever marker comes first wins: a "--" inside a
+    // block comment goes with the block comment.
     std::u16string PreprocessSql(std::u16string text);
 
     // The file the next text was read from: the first link of that text's include chain, so
@@ -46,14 +60,27 @@ public:
     // The paths of the includes the last PreprocessSql left out (missing, unreadable or
     // including themselves), in the order they were met.
     const std::vector<std::u16string>& FailedIncludes() const noexcept { return m_failedIncludes; }
+    // The last PreprocessSql stopped at kExpandedScriptLimit; the include that passed it is
+    // the last of FailedIncludes.
+    bool TooLarge() const noexcept { return m_tooLarge; }
 
 private:
     using FileId = std::pair<dev_t, ino_t>;
 
-    std::u16string ExpandIncludes(std::u16string text, std::vector<FileId>& open);
-    std::u16string ReadIncludeFile(const std::u16string& path, std::vector<FileId>& open);
+    struct Expansion
+    {
+        std::u16string text;
+        std::size_t openFrom = 0; // where a quote or block comment the text ends in begins, else its size
+        std::size_t size = 0;     // in UTF-8 bytes
+    };
+
+    Expansion ExpandIncludes(std::u16string text, std::vector<FileId>& open, std::size_t budget);
+    Expansion ReadIncludeFile(const std::u16string& path, std::vector<FileId>& open, std::size_t budget);
+    Expansion TooLarge(const std::u16string& path);
 
     IMessageSink& m_sink;
+    SqlQuoting m_quoting;
+    bool m_tooLarge = false;
     std::optional<FileId> m_scriptFile;
     std::vector<std::u16string> m_failedIncludes;
 };

@@ -92,7 +92,7 @@ StatementCursor::Next StatementCursor::CutNextStatement(int number)
 {
     for (;;) {
         const std::u16string_view script = Script();
-        const int terminator = FindStatementTerminator(script);
+        const int terminator = FindStatementTerminator(script, m_preprocessor.Quoting());
         if (terminator < 0)
             return script.empty() ? Next::End : Next::MissingTerminator;
         const auto length = static_cast<std::size_t>(terminator);

@@ -73,6 +73,11 @@ public:
     {
         return m_preprocessor.FailedIncludes();
     }
+    // The last run's includes made its text too large: nothing of it was prepared.
+    bool IncludesTooLarge() const noexcept { return m_preprocessor.TooLarge(); }
+
+    // The quotes of the data source the statements go to; for every later run.
+    void SetQuoting(SqlQuoting quoting) noexcept { m_preprocessor.SetQuoting(quoting); }
 
     // The run's script buffer for a text; see SqlPreprocessor::PrepareScript.
     std::u16string PrepareScript(std::u16string text, bool constructMode)

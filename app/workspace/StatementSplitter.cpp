@@ -1,11 +1,17 @@
 #include "app/workspace/StatementSplitter.h"
 
 #include "CommonNonMfcLib/Contract.h"
+#include "app/workspace/SqlWhiteSpace.h"
 
 #include <algorithm>
 
 namespace Zentrova {
 namespace {
+
+bool IsWordChar(char16_t c) noexcept
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
 
 bool SentWithoutTerminator(const DbmsKindFlags& flags, bool firstStatement)
 {
@@ -15,28 +21,86 @@ bool SentWithoutTerminator(const DbmsKindFlags& flags, bool firstStatement)
 
 } // namespace
 
-int FindStatementTerminator(std::u16string_view script)
+int FindStatementTerminator(std::u16string_view script, SqlQuoting quoting)
 {
-    // The quotes before a ";" are counted once, from where the last count ended; the text
-    // after a ";" is searched only when the ";" stands inside a literal.
-    std::size_t from = 0;
-    std::size_t counted = 0;
-    std::size_t quotes = 0;
-    for (;;) {
-        const std::size_t semicolon = script.find(u';', from);
-        if (semicolon == std::u16string_view::npos)
-            return -1;
-        quotes += static_cast<std::size_t>(std::count(script.begin() + static_cast<std::ptrdiff_t>(counted),
-                                                      script.begin() + static_cast<std::ptrdiff_t>(semicolon),
-                                                      u'\''));
-        counted = semicolon;
-        if (quotes % 2 == 0)
+    SqlTextScanner scanner(script, quoting);
+    SqlTextScanner::Span span;
+    while (scanner.Next(span)) {
+        std::size_t semicolon = std::u16string_view::npos;
+        if (span.kind == SqlTextScanner::Kind::Plain) {
+            const auto end = script.begin() + static_cast<std::ptrdiff_t>(span.end);
+            const auto found = std::find(script.begin() + static_cast<std::ptrdiff_t>(span.begin), end, u';');
+            if (found != end)
+                semicolon = static_cast<std::size_t>(found - script.begin());
+        } else if (span.kind == SqlTextScanner::Kind::Quoted && !span.closed) {
+            semicolon = script.find(u';', span.begin);
+            if (semicolon == std::u16string_view::npos)
+                return -1;
+        }
+        if (semicolon != std::u16string_view::npos)
             return static_cast<int>(semicolon);
-        const std::size_t nextQuote = script.find(u'\'', semicolon);
-        if (nextQuote == std::u16string_view::npos)
-            return static_cast<int>(semicolon);
-        from = nextQuote;
     }
+    return -1;
+}
+
+int CallParameterCount(std::u16string_view statement, SqlQuoting quoting)
+{
+    // The head: "{", an optional "?=", the word "call".
+    std::size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < statement.size() && IsSqlSpace(statement[i]))
+            ++i;
+    };
+    auto take = [&](char16_t c) {
+        skipSpace();
+        if (i >= statement.size() || statement[i] != c)
+            return false;
+        ++i;
+        return true;
+    };
+    if (!take(u'{'))
+        return 0;
+    if (take(u'?') && !take(u'='))
+        return 0;
+    skipSpace();
+    constexpr std::u16string_view kCall = u"call";
+    if (statement.size() - i < kCall.size())
+        return 0;
+    for (std::size_t k = 0; k < kCall.size(); ++k) {
+        const char16_t c = statement[i + k];
+        const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        if (lower != kCall[k])
+            return 0;
+    }
+    i += kCall.size();
+    if (i < statement.size() && IsWordChar(statement[i]))
+        return 0;
+
+    // The tail: "}", then only white space and one ";".
+    std::size_t close = statement.size();
+    while (close > 0 && IsSqlSpace(statement[close - 1]))
+        --close;
+    if (close > 0 && statement[close - 1] == u';')
+        --close;
+    while (close > 0 && IsSqlSpace(statement[close - 1]))
+        --close;
+    if (close <= i || statement[close - 1] != u'}')
+        return 0;
+    --close;
+
+    int markers = 0;
+    bool closedOutsideQuotes = false;
+    SqlTextScanner scanner(statement, quoting);
+    SqlTextScanner::Span span;
+    while (scanner.Next(span)) {
+        if (span.kind != SqlTextScanner::Kind::Plain)
+            continue;
+        closedOutsideQuotes = closedOutsideQuotes || (close >= span.begin && close < span.end);
+        markers +=
+            static_cast<int>(std::count(statement.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                                        statement.begin() + static_cast<std::ptrdiff_t>(span.end), u'?'));
+    }
+    return closedOutsideQuotes ? markers : 0;
 }
 
 std::u16string CutStatement(std::u16string_view script, int position, const DbmsKindFlags& flags,

@@ -281,6 +281,27 @@ TEST_F(Batch, FailedIncludeRunsNothingAndEndsWithCode8)
     }
 }
 
+// Four files that include the next four times, 1.1 MB at the bottom, would make 70.4 MB of
+// script: past a command file's limit nothing runs.
+TEST_F(Batch, IncludesPastTheLimitRunNothingAndEndWithCode8)
+{
+    Script("level3.sql", "insert into people values (9, 'Ivy');\n" + std::string(1100000, ' ') + "\n");
+    for (int level = 2; level >= 0; --level) {
+        std::string text;
+        for (int i = 0; i < 4; ++i)
+            text += "$pmskiv " + Path("level" + std::to_string(level + 1) + ".sql") + "\n";
+        Script("level" + std::to_string(level) + ".sql", text);
+    }
+    const std::string tooLarge =
+        "The script with its include files is larger than 67108864 bytes and was not run.";
+    const DorvexRun run = Run({"-c", Path("level0.sql"), "-f", Path("out.lst"), "-l", Path("run.log")});
+    EXPECT_EQ(run.exitCode, 8) << run.errors;
+    EXPECT_NE(run.errors.find(tooLarge), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+              "Include Failed: " + Path("level3.sql") + "\r\n" + tooLarge + "\r\n");
+    EXPECT_EQ(PeopleCount(), "3");
+}
+
 TEST_F(Batch, ByteOrderMarkAtTheHeadOfTheCommandFileIsDropped)
 {
     const struct

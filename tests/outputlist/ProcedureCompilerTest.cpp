@@ -25,7 +25,8 @@ std::vector<std::u16string> Headings(const OutputListModel& list)
 
 CompileConnection Handles(const WorkspaceConnection& connection)
 {
-    return {connection.Env(), connection.Main(), connection.Second(), connection.Recognition().flags};
+    return {connection.Env(), connection.Main(), connection.Second(), connection.Recognition().flags,
+            connection.Recognition().quoting};
 }
 
 struct Compile

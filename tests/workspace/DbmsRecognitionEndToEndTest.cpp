@@ -4,6 +4,8 @@
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 
+#include "CommonNonMfcLib/StringUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,7 @@ TEST(DbmsRecognitionEndToEnd, SqliteIsUnknown)
     EXPECT_EQ(recognition.texts.databaseName,
               std::u16string(path.begin(), path.end()).substr(0, kDbmsInfoMaxChars));
     EXPECT_EQ(recognition.flags, Only(&DbmsKindFlags::m_bUnknownDbms));
+    EXPECT_EQ(recognition.quoting, (SqlQuoting{true, false}));
 }
 
 TEST(DbmsRecognitionEndToEnd, DatabaseFileNamedOracleIsOracle)
@@ -89,6 +92,18 @@ TEST(DbmsRecognitionEndToEnd, MariaDbIsNotMySql)
     const DbmsRecognition recognition = RecognizeDbms(ReadDbmsInfo(connection.Dbc()));
     EXPECT_EQ(recognition.texts.dbmsName, u"MariaDB");
     EXPECT_EQ(recognition.flags, Only(&DbmsKindFlags::m_bUnknownDbms));
+    EXPECT_EQ(recognition.quoting, (SqlQuoting{true, false}));
+}
+
+TEST(DbmsRecognitionEndToEnd, PostgresReadsDollarQuotes)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    ClientConnection connection;
+    ASSERT_EQ(connection.Connect(Utf8ToWide(server->Dsn()), u"postgres"), SQL_SUCCESS);
+    const DbmsRecognition recognition = RecognizeDbms(ReadDbmsInfo(connection.Dbc()));
+    EXPECT_EQ(recognition.texts.dbmsName, u"PostgreSQL");
+    EXPECT_EQ(recognition.flags, Only(&DbmsKindFlags::m_bUnknownDbms));
+    EXPECT_EQ(recognition.quoting, (SqlQuoting{false, true}));
 }
 
 } // namespace

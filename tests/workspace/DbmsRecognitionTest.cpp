@@ -126,6 +126,31 @@ TEST(DbmsRecognition, FailedItemKeepsThePreviousText)
     EXPECT_EQ(RecognizeDbms(firstFails).flags, Flags({&DbmsKindFlags::m_bUnknownDbms}));
 }
 
+// The quotes a statement is read with follow the DBMS name alone, not the database's name.
+TEST(DbmsRecognition, QuotingFollowsTheDbmsName)
+{
+    const SqlQuoting none;
+    const SqlQuoting backticks{true, false};
+    const SqlQuoting dollars{false, true};
+    const struct
+    {
+        std::u16string database;
+        std::u16string dbms;
+        SqlQuoting quoting;
+    } cases[] = {
+        {u"/data/PostgreSQL.db", u"SQLite", backticks},
+        {u"shop", u"MariaDB", backticks},
+        {u"shop", u"MySQL", backticks},
+        {u"postgres", u"PostgreSQL", dollars},
+        {u"MySQLtest", u"Microsoft SQL Server", none},
+        {u"orcl", u"Oracle", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dbms.begin(), c.dbms.end()));
+        EXPECT_EQ(RecognizeDbms(Items(u"x.so", u"1", c.database, c.dbms, u"1")).quoting, c.quoting);
+    }
+}
+
 TEST(DbmsRecognition, TextsAreCutToTheBuffer)
 {
     const std::u16string database = std::u16string(60, u'a') + u"Oracle";

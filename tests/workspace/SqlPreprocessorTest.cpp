@@ -77,6 +77,44 @@ TEST(SqlPreprocessor, RemovesCommentsAndTrims)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+// Inside a quote the data source reads nothing is a comment.
+TEST(SqlPreprocessor, QuotesHideCommentMarkers)
+{
+    const SqlQuoting none;
+    const SqlQuoting backticks{true, false};
+    const SqlQuoting dollars{false, true};
+    const std::u16string names =
+        u"select 1 as \"x/*\", 2 as c;\ninsert into marks values(1);\nselect 3 as \"*/\";";
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        SqlQuoting quoting;
+        std::u16string expected;
+    } cases[] = {
+        {"/* in quoted names", names, none, names},
+        {"-- in a quoted name", u"select 1 as \"a--b\" -- c\nfrom t", none, u"select 1 as \"a--b\" \nfrom t"},
+        {"' in a quoted name", u"select \"it's\" /* c */ from t -- '", none, u"select \"it's\"  from t"},
+        {"doubled double quote", u"select \"a\"\"--\" -- c", none, u"select \"a\"\"--\""},
+        {"backticks read", u"select `x/*`; select `*/`;", backticks, u"select `x/*`; select `*/`;"},
+        {"backticks not read", u"select `x/*`; select `*/`;", none, u"select `x`;"},
+        {"doubled backtick", u"select `a``--` -- c", backticks, u"select `a``--`"},
+        {"dollar quotes read", u"select $$/*$$ as a; insert into t values(1); select $$*/$$ as b;", dollars,
+         u"select $$/*$$ as a; insert into t values(1); select $$*/$$ as b;"},
+        {"tagged dollar quote", u"select $f$ -- $$ '$f$ -- c", dollars, u"select $f$ -- $$ '$f$"},
+        {"dollar quotes not read", u"select $$--$$ as a", none, u"select $$"},
+        {"$ inside a name", u"select a$b$ -- c$b$", dollars, u"select a$b$"},
+        {"-- up to \\n in LF text", u"select \"a\" -- x\nselect 2 -- y\n", none, u"select \"a\" \nselect 2"},
+    };
+    RecordingMessageSink sink;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqlPreprocessor preprocessor(sink, c.quoting);
+        EXPECT_EQ(preprocessor.PreprocessSql(c.text), c.expected);
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST(SqlPreprocessor, PrepareScriptAppendsOneTerminator)
 {
     RecordingMessageSink sink;
@@ -117,6 +155,7 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
     const auto a = File("a.sql", "select 'a';\n$pmskiv " + m_dir.Path().string() + "/b.sql\n");
     File("b.sql", "select 'b';\n$pmskiv " + m_dir.Path().string() + "/a.sql\n");
     const auto missing = Path("missing.sql");
+    const auto opensLiteral = File("literal.sql", "select 'a\n");
     std::filesystem::create_directory(m_dir / "folder");
     const auto folder = Path("folder");
 
@@ -167,10 +206,28 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
          u"select 1; -- $pmskiv " + missing + u"\r\nselect 2;",
          u"select 1; \r\nselect 2;",
          {}},
-        {"directive inside a block comment opened",
+        {"directive inside a block comment not opened",
          u"/*\r\n$pmskiv " + missing + u"\r\n*/ select 1;",
          u"select 1;",
-         {OpenFailed(missing), IncludeFailed(missing)}},
+         {}},
+        {"directive after a block comment opened", u"/* x */ $pmskiv " + inner, u"select 2;", {}},
+        {"commented-out include",
+         u"select 'main';\n/* old: $pmskiv " + missing + u" */\nselect 'after';",
+         u"select 'main';\n\nselect 'after';",
+         {}},
+        {"directive inside a literal is text",
+         u"select 'x\n$pmskiv " + inner + u"\n' as leaked;",
+         u"select 'x\n$pmskiv " + inner + u"\n' as leaked;",
+         {}},
+        {"directive inside a quoted name is text",
+         u"select 1 as \"\n$pmskiv " + inner + u"\n\";",
+         u"select 1 as \"\n$pmskiv " + inner + u"\n\";",
+         {}},
+        {"comment after the path", u"$pmskiv " + inner + u" -- the inner file", u"select 2;", {}},
+        {"text after the content read on inside its open literal",
+         u"$pmskiv " + opensLiteral + u"\n$pmskiv " + missing + u"\n';",
+         u"select 'a\n\n$pmskiv " + missing + u"\n';",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +238,47 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
         EXPECT_EQ(preprocessor.FailedIncludes().size(), c.messages.empty() ? 0u : 1u);
         for (const auto& message : sink.messages)
             EXPECT_EQ(message.style, IMessageSink::MB_OK);
+    }
+}
+
+// The text with its includes expanded is held to a command file's limit in UTF-8 bytes: past
+// it nothing is prepared, however the includes nest.
+TEST_F(SqlPreprocessorIncludes, ExpandedTextObeysTheLimit)
+{
+    constexpr std::size_t limit = SqlPreprocessor::kExpandedScriptLimit;
+    const std::string atLimit = "select 1;" + std::string(limit - 9, ' ');
+    const auto at = File("at.sql", atLimit);
+    const auto over = File("over.sql", atLimit + " ");
+    // Four files that include the next four times, 1.1 MB at the bottom: 70.4 MB in all.
+    File("level3.sql", "select 3;\n" + std::string(1100000 - 10, ' '));
+    for (int level = 2; level >= 0; --level) {
+        std::string text;
+        for (int i = 0; i < 4; ++i)
+            text += "$pmskiv " + m_dir.Path().string() + "/level" + std::to_string(level + 1) + ".sql\n";
+        File("level" + std::to_string(level) + ".sql", text);
+    }
+    const auto nested = Path("level0.sql");
+    const auto tooLarge = std::u16string(SqlPreprocessor::kTooLargeText);
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        std::u16string expected;
+        Texts failed;
+    } cases[] = {
+        {"at the limit", u"$pmskiv " + at, u"select 1;", {}},
+        {"one byte over", u"$pmskiv " + over, u"", {over}},
+        {"one byte over with the text around it", u"select 0;\n$pmskiv " + at, u"", {at}},
+        {"nested past the limit", u"$pmskiv " + nested, u"", {Path("level3.sql")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMessageSink sink;
+        SqlPreprocessor preprocessor(sink);
+        EXPECT_EQ(preprocessor.PreprocessSql(c.text), c.expected);
+        EXPECT_EQ(preprocessor.TooLarge(), !c.failed.empty());
+        EXPECT_EQ(preprocessor.FailedIncludes(), c.failed);
+        EXPECT_EQ(sink.Texts(), c.failed.empty() ? Texts{} : Texts{tooLarge});
     }
 }
 

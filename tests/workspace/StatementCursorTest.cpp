@@ -268,32 +268,82 @@ TEST(StatementCursor, StatementHoldingNulIsHandedOutWholeAndMarked)
     EXPECT_EQ(cursor.Start(u"select 1; -- " + nul + u"\n", MySql()), Next::Statement);
 }
 
-TEST(StatementSplitter, FindsTheTerminatorOutsideSingleQuotes)
+TEST(StatementSplitter, FindsTheTerminatorOutsideQuotesAndComments)
 {
+    const SqlQuoting none;
+    const SqlQuoting backticks{true, false};
+    const SqlQuoting dollars{false, true};
     const struct
     {
         std::u16string script;
         int position;
+        SqlQuoting quoting;
     } cases[] = {
-        {u"", -1},
-        {u"select 1", -1},
-        {u";", 0},
-        {u";'x;'", 0},
-        {u"a;b;", 1},
-        {u"'a;b';", 5},
-        {u"'it''s;x';", 9},
-        {u"'a;'b;'", 5},
-        {u"select 'a;b", 9},       // unterminated literal, no quote after the ;
-        {u"select 'a;b' 'c;", 15}, // unterminated literal, the last ; still ends it
-        {u"select \"a;b\";", 9},   // double quotes are not looked at
-        {u"'a;b;c'", -1},          // every ; inside the literal
-        {u"'a;b' 'c;d';x'", 11},   // two literals passed, quotes counted on
-        {u"x';';'", 4},            // one quote before: the search goes on from the next one
+        {u"", -1, none},
+        {u"select 1", -1, none},
+        {u";", 0, none},
+        {u";'x;'", 0, none},
+        {u"a;b;", 1, none},
+        {u"'a;b';", 5, none},
+        {u"'it''s;x';", 9, none},
+        {u"'a;'b;'", 5, none},
+        {u"select 'a;b", 9, none},       // unterminated literal: the first ; after its quote
+        {u"select 'a;b' 'c;", 15, none}, // unterminated literal, the last ; still ends it
+        {u"'a;b;c'", -1, none},          // every ; inside the literal
+        {u"'a;b' 'c;d';x'", 11, none},   // two literals passed, quotes counted on
+        {u"x';';'", 4, none},
+        {u"select \"a;b\";", 12, none},
+        {u"select \"a\"\";b\";", 14, none},
+        {u"select \"it's\"; select 'x';", 13, none},
+        {u"select \"a;b", 9, none}, // unterminated name
+        {u"select 1 /* ; */;", 16, none},
+        {u"select 1 -- ;\n;", 14, none},
+        {u"select '--';", 11, none},
+        {u"select `a;b`;", 9, none},
+        {u"select `a;b`;", 12, backticks},
+        {u"select `a``;b`;", 14, backticks},
+        {u"select $$a;b$$;", 10, none},
+        {u"select $$a;b$$;", 14, dollars},
+        {u"select $q$a;$$;'b$q$;", 20, dollars},
+        {u"select $_1$ ; $_1$;", 18, dollars},
+        {u"select a$b$c; $b$;", 12, dollars}, // a "$" inside a name opens nothing
+        {u"select $1; $2", 9, dollars},       // nor does a parameter
+        {u"select $$a;b", 10, dollars},       // unterminated: the first ; after it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.script.begin(), c.script.end()));
-        EXPECT_EQ(FindStatementTerminator(c.script), c.position);
+        EXPECT_EQ(FindStatementTerminator(c.script, c.quoting), c.position);
     }
+}
+
+TEST(StatementSplitter, CallEscapeParameters)
+{
+    const struct
+    {
+        std::u16string statement;
+        int markers;
+    } cases[] = {
+        {u"{call p(?, ?)}", 2},
+        {u"{?= call upper(?)};", 2},
+        {u" { ? = CALL p(?) } ; ", 2},
+        {u"{Call p}", 0},
+        {u"{call p('?', \"?\", ?) }", 1},
+        {u"{call p(?) /* ? */}", 1},
+        {u"select '{\"event\":\"recall\",\"q\":\"why?\"}' as j;", 0},
+        {u"select * from calls where doc ? 'k' and doc @> '{\"a\":1}';", 0},
+        {u"call p(?)", 0},
+        {u"{callp(?)}", 0},
+        {u"{call p(?)} x", 0},
+        {u"{call p(?) '}'", 0},
+        {u"{= call p(?)}", 0},
+        {u"{", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.statement.begin(), c.statement.end()));
+        EXPECT_EQ(CallParameterCount(c.statement), c.markers);
+    }
+    EXPECT_EQ(CallParameterCount(u"{call p(`?`, ?)}", SqlQuoting{true, false}), 1);
+    EXPECT_EQ(CallParameterCount(u"{call p($$?$$, ?)}", SqlQuoting{false, true}), 1);
 }
 
 TEST(StatementSplitter, CutsTheTerminatorByProduct)

@@ -73,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     const bool constructMode = (data[0] & 0x80) != 0;
+    const Zentrova::SqlQuoting quoting{(data[0] & 0x40) != 0, (data[0] & 0x20) != 0};
     std::u16string text;
     for (std::size_t i = 1; i + 1 < size; i += 2)
         text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
 
-    const int terminator = Zentrova::FindStatementTerminator(text);
+    const int terminator = Zentrova::FindStatementTerminator(text, quoting);
     Check(terminator >= -1 && terminator < static_cast<int>(text.size()));
     if (terminator >= 0) {
         const auto cut = Zentrova::CutStatement(text, terminator, flags, true);
@@ -86,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QuietSink sink;
     Zentrova::StatementCursor cursor(sink);
+    cursor.SetQuoting(quoting);
     using Next = Zentrova::StatementCursor::Next;
     Next next = cursor.Start(text, flags, constructMode);
     // Every statement handed out stands in the script and holds more than white space; the
@@ -95,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(count < limit);
         const auto& statement = cursor.m_strStatement;
         Check(statement.find(u'\0') == std::u16string::npos);
+        Check(Zentrova::CallParameterCount(statement, quoting) >= 0);
         Check(std::any_of(statement.begin(), statement.end(), [](char16_t c) {
             return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'\v' && c != u'\f' &&
                    c != u';';
