@@ -104,7 +104,7 @@ void ProcedureCompiler::Compile(const std::u16string& editorText, std::u16string
         return;
     }
     m_runText = TrimCompileText(SqlPreprocessor(m_messages, m_connection.quoting).PreprocessSql(editorText));
-    const auto name = FindProcedureName(m_runText);
+    const auto name = FindProcedureName(m_runText, m_connection.quoting);
     if (!name) {
         ShowNotExecuted(u"Unable to locate Procedure name.");
         return;

@@ -35,13 +35,21 @@ bool IsWordChar(char16_t c)
            c == u'$' || c == u'#' || c >= 0x80;
 }
 
-// The first occurrence of the word that is not part of a longer word.
-std::size_t FindWord(std::u16string_view lower, std::u16string_view word)
+// The first occurrence of the word outside quotes and comments that is not part of a longer
+// word.
+std::size_t FindWord(std::u16string_view lower, std::u16string_view word, SqlQuoting quoting)
 {
-    for (auto pos = lower.find(word); pos != std::u16string_view::npos; pos = lower.find(word, pos + 1)) {
-        const auto end = pos + word.size();
-        if ((pos == 0 || !IsWordChar(lower[pos - 1])) && (end == lower.size() || !IsWordChar(lower[end])))
-            return pos;
+    SqlTextScanner scanner(lower, quoting);
+    SqlTextScanner::Span span;
+    while (scanner.Next(span)) {
+        if (span.kind != SqlTextScanner::Kind::Plain)
+            continue;
+        for (auto pos = lower.find(word, span.begin); pos != std::u16string_view::npos && pos < span.end;
+             pos = lower.find(word, pos + 1)) {
+            const auto end = pos + word.size();
+            if ((pos == 0 || !IsWordChar(lower[pos - 1])) && (end == lower.size() || !IsWordChar(lower[end])))
+                return pos;
+        }
     }
     return std::u16string_view::npos;
 }
@@ -73,15 +81,40 @@ bool FollowsCreate(std::u16string_view lower, std::size_t pos)
     return words.size() == 3 && words[0] == u"replace" && words[1] == u"or" && words[2] == u"create";
 }
 
-// A name starts as an identifier, quoted or not; "procedure;" is the keyword used as a word.
-bool StartsName(char16_t c)
+// The closing quote of a quoted name part that opens with c; none for a plain part.
+char16_t CloseQuote(char16_t c)
 {
-    return IsWordChar(c) || c == u'"' || c == u'[' || c == u'`';
+    return c == u'"' ? u'"' : c == u'`' ? u'`' : c == u'[' ? u']' : u'\0';
+}
+
+// One past the name part at start (a doubled closing quote stays inside a quoted one), or
+// start when none is there.
+std::size_t NamePartEnd(std::u16string_view text, std::size_t start)
+{
+    if (start >= text.size())
+        return start;
+    const char16_t close = CloseQuote(text[start]);
+    if (close == u'\0') {
+        std::size_t end = start;
+        while (end < text.size() && IsWordChar(text[end]))
+            ++end;
+        return end;
+    }
+    for (std::size_t i = start + 1; i < text.size(); ++i) {
+        if (text[i] != close)
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == close) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return start; // never closed
 }
 
 bool EndsName(char16_t c)
 {
-    return c == u'(' || c == u'\n' || c == u'\r' || c == u'\t' || c == u' ';
+    return c == u'(' || c == u';' || IsSqlSpace(c);
 }
 
 // The last part of a possibly schema-qualified name, as the dictionary holds it.
@@ -123,14 +156,14 @@ std::u16string TrimCompileText(std::u16string text)
     return text;
 }
 
-std::optional<ProcedureName> FindProcedureName(std::u16string_view text)
+std::optional<ProcedureName> FindProcedureName(std::u16string_view text, SqlQuoting quoting)
 {
     const std::u16string lower = LowerCopy(text);
-    std::size_t pos = FindWord(lower, kProcedure);
+    std::size_t pos = FindWord(lower, kProcedure, quoting);
     std::size_t keyword = kProcedure.size();
     const bool procedure = pos != std::u16string::npos;
     if (!procedure) {
-        pos = FindWord(lower, kFunction);
+        pos = FindWord(lower, kFunction, quoting);
         keyword = kFunction.size();
         if (pos == std::u16string::npos)
             return std::nullopt;
@@ -138,21 +171,22 @@ std::optional<ProcedureName> FindProcedureName(std::u16string_view text)
     std::size_t start = pos + keyword;
     while (start < text.size() && IsSqlSpace(text[start]))
         ++start;
-    if (start == text.size() || !StartsName(text[start]))
-        return std::nullopt;
 
     std::u16string name;
-    bool quoted = false;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (!quoted && i > start && EndsName(c))
+    std::size_t i = start;
+    for (;;) {
+        const std::size_t end = NamePartEnd(text, i);
+        if (end == i)
+            return std::nullopt;
+        const bool quoted = CloseQuote(text[i]) != u'\0';
+        name.append(quoted ? text.substr(i, end - i) : std::u16string_view(lower).substr(i, end - i));
+        i = end;
+        if (i == text.size() || text[i] != u'.')
             break;
-        if (c == u'"')
-            quoted = !quoted;
-        name += quoted || c == u'"' ? c : Lower(c);
+        name += u'.';
+        ++i;
     }
-    TrimSqlSpaceRight(name);
-    if (name.empty())
+    if (i < text.size() && !EndsName(text[i]))
         return std::nullopt;
     ProcedureName result;
     result.objectName = ObjectName(name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/workspace/SqlTextScanner.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +17,8 @@ std::u16string TrimCompileText(std::u16string text);
 // The procedure or function a compile text creates.
 struct ProcedureName
 {
-    // As written after the keyword up to "(", a line end, a tab or a blank outside double
-    // quotes: lower-cased outside quotes, schema and quotes kept ("hr.\"Calc\"").
+    // As written after the keyword: lower-cased outside quotes, schema and quotes kept
+    // ("hr.\"Calc\"").
     std::u16string name;
     // The object's own name as the data dictionary holds it: the last part, without its
     // quotes, upper-cased unless it was quoted ("Calc"; "F1" for f1).
@@ -27,9 +29,12 @@ struct ProcedureName
     bool operator==(const ProcedureName&) const = default;
 };
 
-// The name after the first word "procedure", else after the first word "function"; none when
-// neither word occurs or what follows it does not start a name.
-std::optional<ProcedureName> FindProcedureName(std::u16string_view text);
+// The name after the first word "procedure" outside quotes and comments (as the quoting reads
+// them), else after the first such word "function". The name is an identifier: parts joined
+// by ".", each plain (letters, digits, "_", "$", "#") or quoted ("...", `...` or [...]), then
+// the end of the text, white space, "(" or ";". None when neither word occurs or no such name
+// follows it.
+std::optional<ProcedureName> FindProcedureName(std::u16string_view text, SqlQuoting quoting = {});
 
 // The name with the letters outside double quotes upper-cased.
 std::u16string UpperOutsideQuotes(std::u16string_view name);

@@ -64,6 +64,14 @@ TEST(ProcedureCompiler, WithoutConnectionOrName)
     EXPECT_EQ(named.Run(u"select 2 as procedure;"),
               std::vector<std::u16string>{u"Unable to locate Procedure name."});
     EXPECT_EQ(Headings(named.list), std::vector<std::u16string>{u"Statement Not Executed"});
+    // Nor does the keyword inside a literal.
+    RawOdbc odbc;
+    odbc.Connect("CompileLite");
+    odbc.Execute("create table if not exists marks (note text)");
+    odbc.Execute("delete from marks");
+    EXPECT_EQ(named.Run(u"insert into marks values('see the procedure zap');"),
+              std::vector<std::u16string>{u"Unable to locate Procedure name."});
+    EXPECT_EQ(odbc.Query("select count(*) from marks").at(0).at(0), "0");
 }
 
 // SQLite named so that recognition takes it for Oracle, with the dictionary tables the

@@ -56,7 +56,13 @@ TEST(ProcedureText, NameFinder)
         // "procedure" is looked for first, and only as a word of its own.
         {u"create function get_procedure_count() returns int", u"get_procedure_count", u"GET_PROCEDURE_COUNT",
          false},
-        {u"create function f2() -- calls procedure q\nreturns int", u"q", u"Q", false},
+        // Only a keyword outside literals and comments counts.
+        {u"create function f2() -- calls procedure q\nreturns int", u"f2", u"F2", false},
+        {u"create function f3() /* procedure q */ returns int", u"f3", u"F3", false},
+        {u"create function f4() returns text as $$ select 'procedure q' $$", u"f4", u"F4", false},
+        {u"create procedure `Odd Name`() begin end", u"`Odd Name`", u"`ODD NAME`", true},
+        {u"create procedure [dbo].[Odd]]Name] as select 1", u"[dbo].[Odd]]Name]", u"[ODD]]NAME]", true},
+        {u"create procedure p5;", u"p5", u"P5", true},
         // A procedure that is only called or dropped is not created.
         {u"drop procedure p3", u"p3", u"P3", false},
         {u"create table t (procedure_name int); procedure p4", u"p4", u"P4", false},
@@ -69,9 +75,13 @@ TEST(ProcedureText, NameFinder)
         EXPECT_EQ(name->objectName, c.objectName);
         EXPECT_EQ(name->createsProcedure, c.createsProcedure);
     }
-    for (const std::u16string text : {u"select 1", u"create table procedures (x int)", u"create procedure",
-                                      u"", u"select 2 as procedure;", u"select 2 as procedure ;",
-                                      u"select 3 as function, 4", u"create procedure (x int)"})
+    for (const std::u16string text :
+         {u"select 1", u"create table procedures (x int)", u"create procedure", u"",
+          u"select 2 as procedure;", u"select 2 as procedure ;", u"select 3 as function, 4",
+          u"create procedure (x int)", u"insert into marks values('see the procedure zap');",
+          u"select \"procedure\" from t", u"create procedure 'p'()", u"create procedure \"p",
+          u"create procedure p'x'", u"create procedure p.", u"-- procedure p\nselect 1",
+          u"select 1 /* function f */"})
         EXPECT_FALSE(FindProcedureName(text).has_value()) << WideToUtf8(text);
     EXPECT_EQ(UpperOutsideQuotes(u"hr.\"Raise Pay\".f1"), u"HR.\"Raise Pay\".F1");
 }
