@@ -1,6 +1,10 @@
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 
+#include "OdbcClientLib/InfoTextRead.h"
+#include "OdbcClientLib/OdbcItemKinds.h"
+
 #include <cstdint>
+#include <string_view>
 
 namespace Zentrova {
 namespace {
@@ -13,6 +17,15 @@ SQLHANDLE Native(ZnOdbcHandle handle) noexcept
 ZnOdbcHandle FromNative(SQLHANDLE handle) noexcept
 {
     return ZnOdbcHandle{reinterpret_cast<std::uintptr_t>(handle)};
+}
+
+// The characters of a connect argument before its NUL; the driver manager given SQL_NTS
+// converts a fixed number of units and reads past a short string.
+SQLSMALLINT TextLength(const SQLWCHAR* text) noexcept
+{
+    if (!text)
+        return 0;
+    return static_cast<SQLSMALLINT>(std::basic_string_view<SQLWCHAR>(text).size());
 }
 
 } // namespace
@@ -62,9 +75,9 @@ SQLRETURN ZnOdbcDirectBackEnd::AllocConnect(ZnOdbcHandle env, ZnOdbcHandle* dbc)
 SQLRETURN ZnOdbcDirectBackEnd::ConnectW(ZnOdbcHandle dbc, const SQLWCHAR* dsn, const SQLWCHAR* user,
                                         const SQLWCHAR* password)
 {
-    return m_entryPoints->SQLConnectW(Native(dbc), const_cast<SQLWCHAR*>(dsn), SQL_NTS,
-                                      const_cast<SQLWCHAR*>(user), SQL_NTS, const_cast<SQLWCHAR*>(password),
-                                      SQL_NTS);
+    return m_entryPoints->SQLConnectW(Native(dbc), const_cast<SQLWCHAR*>(dsn), TextLength(dsn),
+                                      const_cast<SQLWCHAR*>(user), TextLength(user),
+                                      const_cast<SQLWCHAR*>(password), TextLength(password));
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::Disconnect(ZnOdbcHandle dbc)
@@ -168,13 +181,25 @@ SQLRETURN ZnOdbcDirectBackEnd::BindParameter(ZnOdbcHandle stmt, SQLUSMALLINT par
 SQLRETURN ZnOdbcDirectBackEnd::GetInfoA(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                         SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return m_entryPoints->SQLGetInfoA(Native(dbc), infoType, buffer, bufferLength, length);
+    if (!IsTextInfo(infoType))
+        return m_entryPoints->SQLGetInfoA(Native(dbc), infoType, buffer, bufferLength, length);
+    return ReadInfoText<SQLCHAR>(
+        [&](SQLPOINTER into, SQLSMALLINT bytes, SQLSMALLINT* reported) {
+            return m_entryPoints->SQLGetInfoA(Native(dbc), infoType, into, bytes, reported);
+        },
+        buffer, bufferLength, length);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::GetInfoW(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                         SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return m_entryPoints->SQLGetInfoW(Native(dbc), infoType, buffer, bufferLength, length);
+    if (!IsTextInfo(infoType))
+        return m_entryPoints->SQLGetInfoW(Native(dbc), infoType, buffer, bufferLength, length);
+    return ReadInfoText<SQLWCHAR>(
+        [&](SQLPOINTER into, SQLSMALLINT bytes, SQLSMALLINT* reported) {
+            return m_entryPoints->SQLGetInfoW(Native(dbc), infoType, into, bytes, reported);
+        },
+        buffer, bufferLength, length);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::ColumnsW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQLSMALLINT catalogLength,

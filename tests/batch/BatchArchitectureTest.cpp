@@ -160,6 +160,23 @@ TEST_F(BatchArchitectures, WideRowsGiveTheSameBytesThroughTheBridge)
                       });
 }
 
+// A data source whose database path is 200 characters long connects and runs on either road
+// (the driver reports the path as the database name, longer than the buffers it is read into).
+TEST_F(BatchArchitectures, LongDatabasePathConnectsOnEitherRoad)
+{
+    if (!std::filesystem::exists(OdbcDriverDirectory32() / "libsqlite3odbc.so"))
+        GTEST_SKIP() << "the i386 SQLite ODBC driver (libsqliteodbc:i386) is not installed";
+    OdbcConfig& config = OdbcConfig::Instance();
+    config.AddSqliteDsn("BatchLongPath", config.DatabasePathOfLength(200));
+    const Case c{"a query", "select 40 + 2;", {}, 0};
+    const Outcome direct = Run("BatchLongPath", "64", c);
+    const Outcome bridged = Run("BatchLongPath", "32", c);
+    EXPECT_EQ(direct.exitCode, 0);
+    EXPECT_EQ(bridged.exitCode, 0);
+    EXPECT_EQ(direct.output, "42\r\n");
+    EXPECT_EQ(bridged.output, direct.output);
+}
+
 // Under a plain C locale (a cron job's) the statement's text still reaches the driver as UTF-8,
 // on either road.
 TEST_F(BatchArchitectures, NonAsciiStatementTextSurvivesACLocale)

@@ -3,11 +3,11 @@
 #include "OdbcClientLib/ZnOdbcDirectBackEnd.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
-#include "tests/support/Waiting.h"
 #include "tests/support/BridgeServer.h"
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
+#include "tests/support/Waiting.h"
 
 #include <gmock/gmock.h>
 
@@ -618,6 +618,60 @@ TEST_F(BridgeParity, FailedCallsLeaveTheCallersBuffersAlike)
     FailedCallsScenario(bridge);
     EXPECT_THAT(direct.Log(),
                 ::testing::Contains(::testing::HasSubstr("untouched untouched untouched untouched")));
+    EXPECT_EQ(bridge.Log(), direct.Log());
+}
+
+// Text items longer than the caller's buffer: the SQLite driver has no wide functions, and
+// the driver manager's wide form writes its whole value whatever the buffer length says.
+// What fits is written, ended with a NUL, nothing past the buffer, and the whole length comes
+// back, on either road.
+TEST_F(BridgeParity, LongTextItemsStayInTheCallersBuffer)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    const auto database = config.DatabasePathOfLength(200);
+    config.AddSqliteDsn("ParityLongPath", database);
+    const std::string path = database.string();
+    constexpr SQLWCHAR kGuard = 0xA5A5;
+    constexpr std::size_t kGuardUnits = 512;
+    const auto scenario = [&](Road& road) {
+        road.Open(u"ParityLongPath", u"");
+        struct Case
+        {
+            SQLUSMALLINT item;
+            std::size_t units;
+        };
+        for (const Case c :
+             {Case{SQL_DATABASE_NAME, 1}, Case{SQL_DATABASE_NAME, 64}, Case{SQL_DATABASE_NAME, 201},
+              Case{SQL_DATABASE_NAME, 300}, Case{SQL_KEYWORDS, 1}, Case{SQL_DBMS_NAME, 4}}) {
+            std::vector<SQLWCHAR> buffer(c.units + kGuardUnits, kGuard);
+            SQLSMALLINT length = -1;
+            const auto rc = road->GetInfoW(road.dbc, c.item, buffer.data(),
+                                           static_cast<SQLSMALLINT>(c.units * 2), &length);
+            const auto end = buffer.begin() + static_cast<std::ptrdiff_t>(c.units);
+            const bool guarded =
+                std::all_of(end, buffer.end(), [&](SQLWCHAR unit) { return unit == kGuard; });
+            const bool ended = std::find(buffer.begin(), end, SQLWCHAR{0}) != end;
+            road.Note("Info " + std::to_string(c.item) + " in " + std::to_string(c.units) + ": " +
+                      std::to_string(rc) + " " + std::to_string(length) + " " +
+                      (ended ? Text(buffer.data()) : "NO NUL") + (guarded ? "" : " WRITTEN PAST THE BUFFER"));
+        }
+        road.Close();
+    };
+    Road direct(Direct());
+    scenario(direct);
+    const auto cut = [&](std::size_t units) {
+        return path.substr(0, units - 1);
+    };
+    const std::string whole = std::to_string(2 * path.size());
+    EXPECT_EQ(direct.Log().at(4), "Info 16 in 1: 1 " + whole + " ");
+    EXPECT_EQ(direct.Log().at(5), "Info 16 in 64: 1 " + whole + " " + cut(64));
+    EXPECT_EQ(direct.Log().at(6), "Info 16 in 201: 0 " + whole + " " + path);
+    EXPECT_EQ(direct.Log().at(7), "Info 16 in 300: 0 " + whole + " " + path);
+    EXPECT_THAT(direct.Log().at(8), ::testing::MatchesRegex("Info 89 in 1: 1 [0-9]+ "));
+    EXPECT_NE(direct.Log().at(8), "Info 89 in 1: 1 2 ") << "the keyword list's whole length";
+    EXPECT_EQ(direct.Log().at(9), "Info 17 in 4: 1 12 SQL");
+    Road bridge(Bridge());
+    scenario(bridge);
     EXPECT_EQ(bridge.Log(), direct.Log());
 }
 

@@ -15,6 +15,7 @@
 #include "tests/gui/FakeWindowServices.h"
 #include "tests/gui/KivFixture.h"
 #include "tests/support/DbServers.h"
+#include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 
 #include <QAction>
@@ -124,6 +125,32 @@ TEST_F(ConnectionWindow, CaptionAndDocumentTexts)
     ASSERT_TRUE(WaitUntil([&] { return !m_messages.empty(); }));
     EXPECT_TRUE(m_messages.front().starts_with(u"ODBC Driver Name : sqlite3odbc.so\nODBC Driver Version : "));
     EXPECT_TRUE(m_messages.front().ends_with(u"\n\nUnknown odbc source\n"));
+}
+
+// A data source whose database path is 200 characters long opens its window and runs on
+// either road (the driver reports the path as the database name, longer than the buffers
+// the window reads it into). The 32-bit road needs the server beside the test program.
+TEST_F(ConnectionWindow, LongDatabasePathOpensOnEitherRoad)
+{
+    OdbcConfig& config = OdbcConfig::Instance();
+    config.AddSqliteDsn("GuiLongPath", config.DatabasePathOfLength(200));
+    for (const std::string architecture : {"64", "32"}) {
+        SCOPED_TRACE(architecture);
+        if (architecture == "32" && !DORVEX_HAVE_SERVER_32)
+            continue;
+        Start({"-o", "GuiLongPath", "-i", architecture, "-a"});
+        CSplitFrame& window = OpenedWindow();
+        ASSERT_TRUE(window.Connection().IsConnected());
+        RunScript(window, u"select 40 + 2;");
+        const auto rows = Rows(window);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), u"42"), rows.end());
+        AnswerDialogs();
+        Trigger(ID_SHOW_CONNECTION_DETAILS);
+        ASSERT_TRUE(WaitUntil([&] { return !m_messages.empty(); }));
+        EXPECT_TRUE(m_messages.front().starts_with(u"ODBC Driver Name : sqlite3odbc.so\n"));
+        m_messages.clear();
+        Stop();
+    }
 }
 
 // An exception that would leave a call posted to a window, or a command, ends the program with

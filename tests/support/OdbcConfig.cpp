@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <sstream>
+#include <stdexcept>
 
 namespace Dorvex::Test {
 
@@ -81,6 +82,18 @@ void OdbcConfig::RemoveDsn(const std::string& name)
 void OdbcConfig::AddSqliteDsn(const std::string& name, const std::filesystem::path& database)
 {
     AddDsn(name, kSqliteDriver, {{"Database", database.string()}, {"Timeout", "2000"}});
+}
+
+std::filesystem::path OdbcConfig::DatabasePathOfLength(std::size_t length) const
+{
+    const std::string file = "long.db";
+    const std::size_t fixed = DataDirectory().string().size() + 1 + 1 + file.size();
+    if (length <= fixed || length - fixed > 255)
+        throw std::runtime_error("no database path of " + std::to_string(length) + " characters under " +
+                                 DataDirectory().string());
+    const auto folder = DataDirectory() / std::string(length - fixed, 'f');
+    std::filesystem::create_directories(folder);
+    return folder / file;
 }
 
 void OdbcConfig::WriteOdbcIni() const

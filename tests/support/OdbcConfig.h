@@ -40,6 +40,11 @@ public:
     // A scratch directory for database files, inside the configuration's temp dir.
     std::filesystem::path DataDirectory() const { return m_dir / "data"; }
 
+    // A database file in the data directory whose path is exactly the length in characters,
+    // its folder's name filling it up; the folder is made. Throws when the data directory's
+    // own path leaves no room.
+    std::filesystem::path DatabasePathOfLength(std::size_t length) const;
+
     // Removes a DSN, if present.
     void RemoveDsn(const std::string& name);
 

@@ -139,3 +139,19 @@ INSTANTIATE_TEST_SUITE_P(, GeneratedNames, testing::ValuesIn(kSources),
                          });
 
 } // namespace
+
+// The SQLite driver has no wide functions: its keyword list comes whole all the same, its
+// length asked with a one-unit buffer.
+TEST(IdentifierRulesRead, SqliteKeywordListComesWhole)
+{
+    std::string whyNot;
+    const std::string dsn = SourceDsn(Kind::Sqlite, "GeneratedNames", &whyNot);
+    ASSERT_FALSE(dsn.empty()) << whyNot;
+    TestConnection connection(Utf8ToWide(dsn));
+    ASSERT_TRUE(connection.Connected());
+    const IdentifierRules rules = ReadIdentifierRules(connection.Dbc());
+    EXPECT_EQ(rules.keywords,
+              (std::vector<std::u16string>{u"AND", u"CREATE", u"CURRENT", u"DELETE", u"DROP", u"FROM",
+                                           u"INDEX", u"INSERT", u"INTO", u"OF", u"SELECT", u"SET", u"TABLE",
+                                           u"UPDATE", u"VALUES", u"WHERE"}));
+}

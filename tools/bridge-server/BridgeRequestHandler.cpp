@@ -4,6 +4,7 @@
 #include "OdbcBridgeCommonLib/ShmChannelManager.h"
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
 #include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
+#include "OdbcClientLib/InfoTextRead.h"
 #include "OdbcClientLib/OdbcItemKinds.h"
 #include "tools/bridge-server/RowBlockWriter.h"
 
@@ -68,9 +69,13 @@ SQLCHAR* NarrowIn(NarrowUnits& units)
     return units.empty() ? nullptr : units.data();
 }
 
+// The length of a text argument: its units before the NUL. The driver manager given SQL_NTS
+// for a connect argument converts a fixed number of units and reads past a short text.
 template <typename Units> SQLSMALLINT ShortLength(const Units& units)
 {
-    return units.empty() ? 0 : SQL_NTS;
+    const auto end = std::find(units.begin(), units.end(), typename Units::value_type{0});
+    return static_cast<SQLSMALLINT>(
+        std::min<std::ptrdiff_t>(end - units.begin(), std::numeric_limits<SQLSMALLINT>::max()));
 }
 
 VariantValue TextValue(const std::vector<SQLWCHAR>& buffer, std::int64_t capacityUnits)
@@ -377,8 +382,13 @@ RequestHandler::GetInfo(const HandleItemLengthRequest& r)
         return kInvalidHandle;
     std::vector<typename Form::Unit> buffer(Room(r.bufferLength));
     SQLSMALLINT length = 0;
-    const auto rc = (m_odbc.*Form::GetInfo)(dbc->handle, r.item, buffer.data(),
-                                            Form::ByteLength(r.bufferLength), &length);
+    const auto getInfo = [&](SQLPOINTER into, SQLSMALLINT bytes, SQLSMALLINT* reported) {
+        return (m_odbc.*Form::GetInfo)(dbc->handle, r.item, into, bytes, reported);
+    };
+    const auto rc = IsTextInfo(r.item)
+                        ? ReadInfoText<typename Form::Unit>(getInfo, buffer.data(),
+                                                            Form::ByteLength(r.bufferLength), &length)
+                        : getInfo(buffer.data(), Form::ByteLength(r.bufferLength), &length);
     VariantResponse<std::int16_t> response{static_cast<std::int16_t>(rc), VariantValue{}, length};
     if (IsTextInfo(r.item))
         response.value = Form::Value(buffer, r.bufferLength);
