@@ -84,6 +84,17 @@ std::u16string ThreadChannelPrefix(const std::u16string& managementName)
     return u"ZnOdbcShmThreadEvent_" + managementName.substr(management.size()) + u"_";
 }
 
+void RemoveChannelNamesOfProcess() noexcept
+{
+    try {
+        const auto process = Decimal(static_cast<std::uint32_t>(::getpid())) + u"_";
+        SharedMemoryBuffer::RemoveNamesStartingWith(u"ThreadManagementChannel_" + process);
+        SharedMemoryBuffer::RemoveNamesStartingWith(u"ZnOdbcShmThreadEvent_" + process);
+    } catch (const std::exception&) {
+        // Out of memory: the names stay.
+    }
+}
+
 ShmThreadChannel::ShmThreadChannel(std::u16string baseName, std::uint32_t size)
     : m_name(std::move(baseName)), m_client(m_name, size), m_serverThread(CreateServerThreadLifeline(m_name))
 {}
@@ -97,10 +108,10 @@ void ShmThreadChannel::Attach()
 }
 
 ShmChannelManager::ShmChannelManager(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
-                                     std::uint32_t threadChannelSize)
+                                     std::uint32_t threadChannelSize, std::chrono::milliseconds answerBound)
     : m_architecture(architecture), m_factory(std::move(factory)), m_managerId(NextManagerId()),
       m_managementName(Zentrova::ManagementChannelName(static_cast<std::uint32_t>(::getpid()), m_managerId)),
-      m_threadChannelSize(threadChannelSize)
+      m_threadChannelSize(threadChannelSize), m_answerBound(answerBound)
 {}
 
 ShmChannelManager::~ShmChannelManager()
@@ -163,9 +174,19 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
             m_management->SetCancelHandles(m_server->GetWaitHandles());
     }
     if (!m_server) {
-        m_server = m_factory->Create(m_architecture, m_managementName);
+        try {
+            m_server = m_factory->Create(m_architecture, m_managementName);
+        } catch (...) {
+            // No server will open the channel: its names go now, not with the process.
+            m_management.reset();
+            throw;
+        }
         m_management->SetCancelHandles(m_server->GetWaitHandles());
     }
+    const Platform::TimeLimit limit(m_answerBound);
+    auto cancels = m_server->GetWaitHandles();
+    cancels.push_back(limit.Handle());
+    m_management->SetCancelHandles(cancels);
     std::vector<std::uint8_t> payload;
     try {
         payload = m_management->Send(kCreateServerThreadRequest, [&](BufferView& view) {
@@ -174,10 +195,17 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
             // Read by a server before it gives out its first handle.
             view.Write(m_handleFloor.load());
         });
-    } catch (const SharedMemoryBufferClient::SendCanceledException&) {
+    } catch (const SharedMemoryBufferClient::SendCanceledException& e) {
+        if (e.Handle() == limit.Handle()) {
+            DropServer();
+            throw std::runtime_error("the server did not answer within " +
+                                     std::to_string(m_answerBound.count()) + " ms");
+        }
         RestartServer();
         throw;
     }
+    cancels.pop_back();
+    m_management->SetCancelHandles(cancels);
     // Both ends hold the channel now: no name of it is needed any more.
     m_management->UnlinkNames();
     BufferView reply(payload.data(), payload.size());
@@ -194,9 +222,22 @@ void ShmChannelManager::RestartServer()
     m_management = std::make_unique<SharedMemoryBufferClient>(m_managementName, kManagementChannelSize);
     // Until a new server stands, the ended one's handles cancel the next exchange at once.
     m_management->SetCancelHandles(m_server->GetWaitHandles());
-    auto server = m_factory->Create(m_architecture, m_managementName);
-    m_server = std::move(server);
+    try {
+        m_server = m_factory->Create(m_architecture, m_managementName);
+    } catch (...) {
+        // The channel is made again, with its names, by the next exchange.
+        m_management.reset();
+        throw;
+    }
     m_management->SetCancelHandles(m_server->GetWaitHandles());
+}
+
+void ShmChannelManager::DropServer()
+{
+    // Other threads' channels to the server go at their next use.
+    ++m_generation;
+    m_server.reset();
+    m_management.reset();
 }
 
 } // namespace Zentrova

@@ -6,6 +6,7 @@
 #include "platform/NamedFifo.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,9 @@ namespace Zentrova {
 
 inline constexpr std::uint32_t kManagementChannelSize = 1024;
 inline constexpr std::uint32_t kThreadChannelSize = 0x1000000;
+// How long a server has to answer a management request, its start included, before it is
+// taken for one that never will.
+inline constexpr std::chrono::milliseconds kServerAnswerBound{5000};
 // The management channel's one request kind: client thread id, channel name, then the lowest
 // handle number the server may give out.
 inline constexpr std::uint32_t kCreateServerThreadRequest = 0;
@@ -27,6 +31,9 @@ std::u16string ThreadChannelName(std::uint32_t processId, std::uint32_t managerI
 // id + "_" + manager id + "_"), from its management channel's name; empty for a name of
 // another form.
 std::u16string ThreadChannelPrefix(const std::u16string& managementName);
+
+// Removes the names of every channel of this process's managers, whatever state they are in.
+void RemoveChannelNamesOfProcess() noexcept;
 
 // One client thread's channel: the channel itself and the lifeline whose write end the serving
 // server thread holds. It owns everything it needs, so it may outlive its manager.
@@ -50,12 +57,15 @@ private:
 // Gives every calling thread a channel of its own to the bridge server, asking the server for a
 // thread to serve it on the management channel. The management channel and the server are made
 // by the first request that needs them; a server whose management exchange was cancelled is
-// replaced, and every thread drops its channel to the old server at its next request.
+// replaced, and every thread drops its channel to the old server at its next request. A server
+// that cannot be started or does not answer within the bound is dropped (killed), and with it
+// the management channel, whose names go at once.
 class ShmChannelManager
 {
 public:
     ShmChannelManager(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
-                      std::uint32_t threadChannelSize = kThreadChannelSize);
+                      std::uint32_t threadChannelSize = kThreadChannelSize,
+                      std::chrono::milliseconds answerBound = kServerAnswerBound);
     ShmChannelManager(const ShmChannelManager&) = delete;
     ShmChannelManager& operator=(const ShmChannelManager&) = delete;
     ~ShmChannelManager();
@@ -103,6 +113,8 @@ private:
 
     ServerThreadReply RequestServerThread(std::int32_t clientThreadId, const ShmThreadChannel& channel);
     void RestartServer();
+    // Kills the server and removes the management channel; the next request starts both anew.
+    void DropServer();
 
     const Architecture m_architecture;
     const std::unique_ptr<IShmServerFactory> m_factory;
@@ -114,6 +126,7 @@ private:
     std::atomic<std::int32_t> m_handleFloor{1};
     std::unique_ptr<SharedMemoryBufferClient> m_management;
     const std::uint32_t m_threadChannelSize;
+    const std::chrono::milliseconds m_answerBound;
     std::unique_ptr<IShmServer> m_server;
 };
 

@@ -1,7 +1,10 @@
 #include "platform/Wait.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <poll.h>
+#include <sys/timerfd.h>
 #include <system_error>
 #include <vector>
 
@@ -51,6 +54,24 @@ bool AnyReady(std::span<const WaitHandle> handles)
         if (errno != EINTR)
             throw std::system_error(errno, std::generic_category(), "poll");
     }
+}
+
+} // namespace Zentrova::Platform
+
+namespace Zentrova::Platform {
+
+TimeLimit::TimeLimit(std::chrono::milliseconds after)
+    : m_timer(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK))
+{
+    if (!m_timer)
+        throw std::system_error(errno, std::generic_category(), "timerfd_create");
+    // A zero time would disarm the timer: the least is a nanosecond.
+    const auto nanoseconds = std::max<std::int64_t>(std::chrono::nanoseconds(after).count(), 1);
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+    spec.it_value.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+    if (::timerfd_settime(m_timer.Get(), 0, &spec, nullptr) != 0)
+        throw std::system_error(errno, std::generic_category(), "timerfd_settime");
 }
 
 } // namespace Zentrova::Platform

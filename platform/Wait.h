@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
+#include <chrono>
 #include <cstddef>
 #include <span>
 
@@ -17,5 +20,17 @@ std::size_t WaitForAny(std::span<const WaitHandle> handles);
 bool IsReady(WaitHandle handle);
 // Whether any of the descriptors is ready now, without blocking.
 bool AnyReady(std::span<const WaitHandle> handles);
+
+// A descriptor that becomes ready once the time given has passed, to wait on beside others.
+class TimeLimit
+{
+public:
+    // Throws std::system_error.
+    explicit TimeLimit(std::chrono::milliseconds after);
+    WaitHandle Handle() const { return m_timer.Get(); }
+
+private:
+    FileDescriptor m_timer;
+};
 
 } // namespace Zentrova::Platform

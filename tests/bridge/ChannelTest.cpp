@@ -376,6 +376,38 @@ TEST(Channel, RestartWhoseServerCannotStartIsTriedAgainByTheNextRequest)
     EXPECT_EQ(bridge.servers->Count(), 2u);
 }
 
+TEST(Channel, ServerThatCannotStartOrDoesNotAnswerLeavesNoNames)
+{
+    const struct
+    {
+        const char* name;
+        std::string failure;
+        bool silent;
+        std::string thrown;
+    } cases[] = {
+        {"cannot start", "CreateProcess failed: 2", false, "CreateProcess failed: 2"},
+        {"does not answer", "", true, "the server did not answer within 200 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto servers = std::make_shared<FakeServers>();
+        servers->failure = c.failure;
+        servers->silent = c.silent;
+        ShmChannelManager manager(Architecture::Bits32,
+                                  std::make_unique<FakeShmServerFactory>(servers, kChannelSize), kChannelSize,
+                                  std::chrono::milliseconds(200));
+        const auto echo = [&](std::int32_t value) {
+            return manager.Send(3, [&](BufferView& view) { view.Write(value); });
+        };
+        EXPECT_EQ(ThrownText<std::runtime_error>([&] { echo(1); }), c.thrown);
+        EXPECT_TRUE(SharedMemoryEntries(WideToUtf8(manager.ManagementChannelName())).empty());
+        // The next request starts a server again.
+        servers->failure.clear();
+        servers->silent = false;
+        EXPECT_EQ(echo(2), (Bytes{2, 0, 0, 0}));
+    }
+}
+
 TEST(Channel, EightThreadsOfAThousandRequests)
 {
     Bridge bridge;

@@ -38,6 +38,8 @@ struct FakeServers
     std::string failure;
     // Set: the servers made from now on serve once it opens.
     std::optional<std::shared_future<void>> gate;
+    // Set: the servers made from now on run but never open their channel nor answer.
+    bool silent = false;
 
     FakeShmServer* Latest()
     {
