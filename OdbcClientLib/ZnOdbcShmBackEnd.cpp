@@ -5,6 +5,7 @@
 #include "OdbcClientLib/OdbcItemKinds.h"
 #include "OdbcClientLib/ZnOdbcShmOutParams.h"
 #include "OdbcClientLib/ZnOdbcShmState.h"
+#include "platform/ChildProcess.h"
 
 #include <cstring>
 #include <limits>
@@ -152,6 +153,12 @@ ZnOdbcShmBackEnd::ZnOdbcShmBackEnd(Architecture architecture, std::unique_ptr<IS
 {}
 
 ZnOdbcShmBackEnd::~ZnOdbcShmBackEnd() = default;
+
+void ZnOdbcShmBackEnd::EndServersInHaste() noexcept
+{
+    Platform::KillChildProcesses();
+    RemoveChannelNamesOfProcess();
+}
 
 std::u16string ZnOdbcShmBackEnd::NotInstalledMessage(Architecture architecture)
 {

@@ -29,6 +29,12 @@ public:
     ZnOdbcShmBackEnd(const ZnOdbcShmBackEnd&) = delete;
     ZnOdbcShmBackEnd& operator=(const ZnOdbcShmBackEnd&) = delete;
 
+    // Ends at once every bridge server of the process and removes the names of every channel
+    // it has, for an end that cannot wait for the back ends: any thread, whatever another
+    // thread holds. The bridge servers are the only programs the library starts: every child
+    // process is killed.
+    static void EndServersInHaste() noexcept;
+
     // The text of the diagnostic left when the server's executable is not there.
     static std::u16string NotInstalledMessage(Architecture architecture);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -58,6 +59,24 @@ void KillAndReap(pid_t pid, int processFd)
 }
 
 } // namespace
+
+void KillChildProcesses() noexcept
+{
+    try {
+        std::error_code error;
+        for (auto task = std::filesystem::directory_iterator("/proc/self/task", error);
+             !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+            std::ifstream children(task->path() / "children");
+            pid_t child = 0;
+            while (children >> child) {
+                if (child > 0)
+                    ::kill(child, SIGKILL);
+            }
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the children end with their lifelines.
+    }
+}
 
 int OpenProcessFd(pid_t pid)
 {

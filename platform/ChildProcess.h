@@ -16,6 +16,10 @@ inline constexpr int kLifelineDescriptor = 3;
 // A descriptor that becomes readable when the process has ended (pidfd_open); -1 with errno.
 int OpenProcessFd(pid_t pid);
 
+// Kills every child process of this process at once (SIGKILL); they are not reaped. Any
+// thread.
+void KillChildProcesses() noexcept;
+
 // A pipe whose write end the parent keeps (close-on-exec) for as long as the child may live.
 class Lifeline
 {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <future>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -73,7 +75,8 @@ void CBatchSignals::EndEarlyCatch()
     }
 }
 
-CBatchSignals::CBatchSignals(QObject* parent) : QObject(parent)
+CBatchSignals::CBatchSignals(std::function<int(int exitCode)> endNow, QObject* parent)
+    : QObject(parent), m_endNow(std::move(endNow))
 {
     SetHandler(SIGPIPE, SIG_IGN);
     int fds[2] = {-1, -1};
@@ -92,6 +95,7 @@ CBatchSignals::CBatchSignals(QObject* parent) : QObject(parent)
     m_qtThread = ::pthread_self();
     SetHandler(kWake, OnWake, 0);
     m_watcher = std::jthread([this](std::stop_token stop) { Watch(std::move(stop)); });
+    m_bound = std::jthread([this](std::stop_token stop) { AwaitBound(std::move(stop)); });
     for (int signalNumber : kCaught)
         SetHandler(signalNumber, OnSignal);
     g_catchingEarly = false;
@@ -107,6 +111,8 @@ CBatchSignals::~CBatchSignals()
         return;
     for (int signalNumber : kCaught)
         SetHandler(signalNumber, SIG_DFL);
+    m_bound.request_stop();
+    m_bound.join();
     m_watcher.request_stop();
     const unsigned char stop = 0;
     [[maybe_unused]] const auto written = ::write(m_stopFds[1], &stop, 1);
@@ -143,8 +149,15 @@ void CBatchSignals::Watch(std::stop_token stop)
                 // Queued before the interrupt, so that the Qt thread sees the stop request
                 // before the result of the statement it stops.
                 const int signalNumber = numbers[i];
-                QMetaObject::invokeMethod(
-                    this, [this, signalNumber] { emit Received(signalNumber); }, Qt::QueuedConnection);
+                if (!interrupted) {
+                    {
+                        std::lock_guard lock(m_firstMutex);
+                        m_firstSignal = signalNumber;
+                    }
+                    m_firstCame.notify_all();
+                    QMetaObject::invokeMethod(
+                        this, [this, signalNumber] { emit Received(signalNumber); }, Qt::QueuedConnection);
+                }
                 m_interrupt->Interrupt();
                 interrupted = true;
             }
@@ -153,4 +166,30 @@ void CBatchSignals::Watch(std::stop_token stop)
         if (interrupted)
             ::pthread_kill(m_qtThread, kWake);
     }
+}
+
+void CBatchSignals::AwaitBound(std::stop_token stop)
+{
+    std::unique_lock lock(m_firstMutex);
+    if (!m_firstCame.wait(lock, stop, [this] { return m_firstSignal != 0; }))
+        return;
+    const int exitCode = 128 + m_firstSignal;
+    // The cancel may itself wait on a server that does not answer: the bound runs here.
+    if (m_firstCame.wait_for(lock, stop, kEndBound, [] { return false; }) || stop.stop_requested())
+        return;
+    lock.unlock();
+    EndNow(exitCode);
+}
+
+void CBatchSignals::EndNow(int exitCode)
+{
+    if (m_endNow) {
+        // A write that blocks (a pipe nobody reads) does not keep the process.
+        auto done = std::make_shared<std::promise<int>>();
+        auto finished = done->get_future();
+        std::thread([endNow = m_endNow, exitCode, done] { done->set_value(endNow(exitCode)); }).detach();
+        if (finished.wait_for(kEndWork) == std::future_status::ready)
+            std::_Exit(finished.get());
+    }
+    std::_Exit(exitCode);
 }

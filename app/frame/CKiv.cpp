@@ -2,6 +2,7 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 #include "OdbcClientLib/ZnOdbcDispatcher.h"
+#include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "app/frame/CAboutDlg.h"
 #include "app/frame/CBatchSignals.h"
 #include "app/frame/CKivSettings.h"
@@ -28,10 +29,14 @@
 
 #include <boost/program_options/errors.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// How long a hurried end waits for the Qt thread to reach a call it can be held in.
+constexpr std::chrono::milliseconds kTakeOverWait{1000};
 
 std::optional<Zentrova::CommandLineOptions> TryParse(const std::vector<std::string>& arguments)
 {
@@ -106,12 +111,17 @@ void CKiv::ReadBatchOptions()
         CBatchSignals::EndEarlyCatch();
         return;
     }
-    m_signals = std::make_unique<CBatchSignals>();
+    m_signals = std::make_unique<CBatchSignals>([this](int exitCode) { return EndInHaste(exitCode); });
     connect(m_signals.get(), &CBatchSignals::Received, this, &CKiv::OnBatchSignal);
     // A log that is refused is left alone: the messages then go to stderr only.
     m_batchFiles =
         m_batch->TakeFiles({options->commandFileName, options->outputFileName, options->logFileName});
     m_messages.SetBatch(true, m_batch);
+}
+
+bool CKiv::Signalled() const
+{
+    return m_signals && m_signals->Interrupt()->Interrupted();
 }
 
 bool CKiv::CheckBatchFiles()
@@ -120,7 +130,7 @@ bool CKiv::CheckBatchFiles()
     if (m_batchFiles == Take::Taken || !m_settings.batchMode)
         return true;
     // A signal's stop request, queued, ends the program with its code.
-    if (m_batchFiles == Take::Interrupted)
+    if (m_batchFiles == Take::Interrupted || Signalled())
         return false;
     m_messages.ShowMessage(m_batch->RefusalText(), Zentrova::IMessageSink::MB_OK);
     m_settings.exitCode = Zentrova::BatchRunPolicy::kExitOutputFile;
@@ -140,11 +150,38 @@ void CKiv::OnBatchSignal(int signalNumber)
     // No run is under way: the program ends at once.
     m_batch->LogCancelled();
     m_settings.exitCode = exitCode;
+    m_signals->Interrupt()->NoteEnd(exitCode);
     m_messages.ReportError(m_batch->ExitLine(exitCode));
     if (m_mainFrame)
         PostAppExit();
     else
         QCoreApplication::exit(exitCode);
+}
+
+int CKiv::EndInHaste(int exitCode)
+{
+    const auto& interrupt = m_signals->Interrupt();
+    if (const auto noted = interrupt->NotedEnd()) {
+        // The run's end is written; what held the Qt thread after it does not keep the program.
+        Zentrova::ZnOdbcShmBackEnd::EndServersInHaste();
+        return *noted;
+    }
+    m_messages.ReportError(m_batch->ExitLine(exitCode));
+    // Held first, so that a call the servers' end breaks off does not go on to write the log.
+    const bool held = interrupt->TakeOver(kTakeOverWait);
+    Zentrova::ZnOdbcShmBackEnd::EndServersInHaste();
+    if (held && m_mainFrame) {
+        for (CSplitFrame* window : m_mainFrame->ConnectionWindows()) {
+            if (window->Run().IsRunning()) {
+                window->Run().WriteCancelledLog();
+                return exitCode;
+            }
+        }
+    }
+    // No run is under way, or the Qt thread is held elsewhere (a read, a long preparation):
+    // the rows the run road noted last.
+    m_batch->WriteCancelledNow();
+    return exitCode;
 }
 
 bool CKiv::InitInstance()
@@ -208,6 +245,8 @@ bool CKiv::CheckCommandFile(Zentrova::CommandFileRead read)
 {
     if (read == Zentrova::CommandFileRead::Read)
         return true;
+    if (m_settings.batchMode && Signalled())
+        return false; // the read was broken off: the signal's stop request ends the program
     const auto options = TryParse(m_arguments);
     const std::u16string path = options ? options->commandFileName : std::u16string();
     const bool tooLarge = read == Zentrova::CommandFileRead::TooLarge;

@@ -82,6 +82,12 @@ private:
     bool CheckBatchFiles();
     // Batch mode: a termination signal stops the run, or the program when none is under way.
     void OnBatchSignal(int signalNumber);
+    // Batch mode, on a thread of its own once a signal's end did not come within the bound:
+    // ends the bridge servers, says why on stderr and writes the log as far as that is safe
+    // while the Qt thread is held; returns the code the program ends with.
+    int EndInHaste(int exitCode);
+    // A termination signal came: the run ends with its code alone.
+    bool Signalled() const;
     // A command file that could not be read or was too large: false, after saying so (and,
     // in batch mode, setting the exit code).
     bool CheckCommandFile(Zentrova::CommandFileRead read);

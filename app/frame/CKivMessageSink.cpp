@@ -68,6 +68,9 @@ void CKivMessageSink::SetBatch(bool batch, std::shared_ptr<Zentrova::BatchRunPol
 
 void CKivMessageSink::ReportError(const std::u16string& text) const
 {
+    // A run ends once: its end is told once.
+    if (text.starts_with(u"Dorvex batch run: exit code ") && m_exitReported.exchange(true))
+        return;
     std::string narrow;
     try {
         narrow = Zentrova::WideToUtf8(text) + "\n";

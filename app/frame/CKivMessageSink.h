@@ -2,6 +2,7 @@
 
 #include "app/workspace/IMessageSink.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Zentrova {
@@ -25,12 +26,14 @@ public:
     // The window message boxes belong to; the active window when none.
     void SetOwner(QWidget* owner) noexcept { m_owner = owner; }
 
-    // Writes the text as a line to stderr.
+    // Writes the text as a line to stderr; of the lines that name a batch run's exit code
+    // ("Dorvex batch run: exit code "), only the first. Any thread.
     void ReportError(const std::u16string& text) const;
 
 private:
     void AppendToLog(const std::u16string& text);
 
+    mutable std::atomic<bool> m_exitReported = false;
     bool m_bBatch = false;
     std::shared_ptr<Zentrova::BatchRunPolicy> m_batch;
     QWidget* m_owner = nullptr;

@@ -281,7 +281,13 @@ void CSplitFrame::Connect()
     const Zentrova::OdbcDsnPickerDsn& dataSource = m_settings.dataSource;
     const auto architecture = dataSource.architecture;
     const std::u16string dataSourceText = Zentrova::DataSourceText(dataSource.name, architecture);
-    if (!m_connection->Connect(dataSource.name, m_settings.user, m_settings.password, architecture)) {
+    // A connect may wait on a server that does not answer: in batch mode an end taken over
+    // meets it here.
+    m_run->GetBatchInterrupt().BeginWait();
+    const bool connected =
+        m_connection->Connect(dataSource.name, m_settings.user, m_settings.password, architecture);
+    m_run->GetBatchInterrupt().EndWait();
+    if (!connected) {
         const auto& failure = *m_connection->LastFailure();
         Zentrova::ShowConnectFailure(m_list, failure);
         // The window's title names the data source and the architecture that were tried; the
@@ -774,9 +780,14 @@ void CSplitFrame::RecordHistory(const std::u16string& statement)
 
 void CSplitFrame::SetExitCode(int code)
 {
+    // After a termination signal the run ends with the signal's code (128 and above) alone.
+    if (m_run->Interrupted() && code < 128)
+        return;
     m_services.Settings().exitCode = code;
-    if (m_run->Settings().batch)
+    if (m_run->Settings().batch) {
+        m_run->GetBatchInterrupt().NoteEnd(code);
         m_services.ReportError(m_run->Batch().ExitLine(code));
+    }
 }
 
 void CSplitFrame::PostAppExit()

@@ -2,14 +2,21 @@
 
 #include "OdbcClientLib/OdbcApi.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace Zentrova {
 
 // Batch mode: lets the thread that learns of a termination signal stop a statement that the
 // window's thread executes itself, while the window's thread cannot look at its event loop.
 // Once interrupted it stays so; the run then ends through the event loop, as a stop request
-// does.
+// does. When that does not come in time, the signal's thread takes the end over: it waits
+// until the window's thread is inside a call that may wait on a server (bracketed by
+// Begin/End or BeginWait/EndWait), or stopped at the edge of one, and from then on the window's
+// thread does not come out of such a call: the run's files are the taker's.
 class BatchInterrupt
 {
 public:
@@ -22,11 +29,34 @@ public:
     // End follows the call.
     bool Begin(SQLHSTMT statement);
     void End();
+    // Window's thread, around another call that may wait on a server (a connect, a fetch).
+    void BeginWait();
+    void EndWait();
+
+    // Any thread: takes the end of the run over; true once the window's thread is inside a call
+    // or stopped at the edge of one, false when that does not happen within the time given.
+    bool TakeOver(std::chrono::milliseconds within);
+
+    // Window's thread: the run's end is written to its files, with this exit code (0 when
+    // none is set). The last noted code counts.
+    void NoteEnd(int exitCode);
+    std::optional<int> NotedEnd() const;
 
 private:
-    mutable std::mutex m_mutex;
+    // Window's thread: the call begins or ends; a taken-over end keeps the thread here.
+    void SetInCall(bool inCall);
+
+    // Held while a cancel runs, which may itself wait on the server: the statement stays.
+    std::mutex m_cancelMutex;
     SQLHSTMT m_statement = SQL_NULL_HSTMT;
-    bool m_bInterrupted = false;
+    std::atomic<bool> m_bInterrupted = false;
+    // Guards the rest; never held across a call.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bInCall = false;
+    bool m_bTakenOver = false;
+    bool m_bStopped = false;
+    std::optional<int> m_nEndCode;
 };
 
 } // namespace Zentrova

@@ -342,11 +342,16 @@ void RunController::EndStoppedBatch()
     FreeStatement();
     m_host.CloseRunningDialog();
     EndRun();
+    WriteCancelledLog();
+    EndBatch(m_nStopCode);
+}
+
+void RunController::WriteCancelledLog()
+{
     // Rows that did not reach the file whole are not counted.
     if (m_output.Flush())
         m_batch->NoteRowsInFile(m_output.m_nRowsWritten);
     m_batch->LogCancelled();
-    EndBatch(m_nStopCode);
 }
 
 void RunController::OnQueryDone(SQLRETURN result)
@@ -454,6 +459,7 @@ void RunController::EndBatch(int exitCode)
     }
     if (exitCode != 0)
         m_host.SetExitCode(exitCode);
+    m_interrupt->NoteEnd(exitCode);
     m_host.PostAppExit();
 }
 

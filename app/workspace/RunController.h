@@ -74,6 +74,7 @@ public:
     void SetBatchInterrupt(std::shared_ptr<BatchInterrupt> interrupt) { m_interrupt = std::move(interrupt); }
     // A termination signal came; its stop request follows through the event loop.
     bool Interrupted() const { return m_interrupt->Interrupted(); }
+    BatchInterrupt& GetBatchInterrupt() const { return *m_interrupt; }
     // Batch mode: what the run does at its ends (the log, the exit code); the application's,
     // shared with it. Without one the controller keeps one of its own that has no log.
     void SetBatchPolicy(std::shared_ptr<BatchRunPolicy> policy) { m_batch = std::move(policy); }
@@ -102,6 +103,10 @@ public:
     // fetch stops after the line being written; the log says "cancelled" and the run ends
     // with the exit code. False (and nothing changes) when no run is under way.
     bool StopBatch(int exitCode);
+    // Batch mode: flushes the output file and writes "cancelled" and the rows written to the
+    // log. Also from another thread while the window's thread is held in a call
+    // (BatchInterrupt::TakeOver).
+    void WriteCancelledLog();
     // Execute Statement Block (32839): the whole editor text as one statement, synchronously.
     // Refused (false, with the message kBlockRefused) while a run is under way.
     bool OnExecuteBlock();

@@ -237,7 +237,13 @@ void RunController::FetchRows()
     for (int block = 0; block < kFetchBlockRows; ++block) {
         // A fetch is never cancelled from another thread: the SQLite driver answers that by
         // freeing the rows the fetch is reading.
-        SQLRETURN rc = m_nColumnCount > 0 ? SQLFetch(Statement()) : SQL_NO_DATA;
+        SQLRETURN rc = SQL_NO_DATA;
+        if (m_nColumnCount > 0) {
+            // A fetch may wait on the server: in batch mode an end taken over meets it here.
+            m_interrupt->BeginWait();
+            rc = SQLFetch(Statement());
+            m_interrupt->EndWait();
+        }
         if (rc == SQL_NO_DATA) {
             EndOfResult();
             return;

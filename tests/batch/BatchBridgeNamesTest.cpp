@@ -22,39 +22,12 @@ constexpr const char* kManyRows =
     "with recursive c(n) as (select 1 union all select n + 1 from c where n < 1000000) "
     "select n, 'row ' || n from c;";
 
-// The one child process the program has started: its bridge server.
-pid_t ServerOf(pid_t client)
-{
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(client) + "/task", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        std::ifstream children(it->path() / "children");
-        pid_t child = 0;
-        if (children >> child)
-            return child;
-    }
-    return -1;
-}
-
 bool MapsName(pid_t pid, const std::string& part)
 {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::stringstream text;
     text << maps.rdbuf();
     return text.str().find(part) != std::string::npos;
-}
-
-// The names in the shared-memory directory that carry the client's process id.
-std::vector<std::string> NamesOf(pid_t client)
-{
-    std::vector<std::string> names;
-    const std::string tag = "_" + std::to_string(client) + "_";
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
-        const auto name = entry.path().filename().string();
-        if (name.find(tag) != std::string::npos)
-            names.push_back(name);
-    }
-    return names;
 }
 
 class BridgeNames : public ::testing::Test

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -141,6 +142,31 @@ DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesy
 {
     DorvexChild child(arguments, configHome, extra, -1, executable);
     return child.Wait(limitSeconds);
+}
+
+pid_t ServerOf(pid_t client)
+{
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(client) + "/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::ifstream children(it->path() / "children");
+        pid_t child = 0;
+        if (children >> child)
+            return child;
+    }
+    return -1;
+}
+
+std::vector<std::string> NamesOf(pid_t client)
+{
+    std::vector<std::string> names;
+    const std::string tag = "_" + std::to_string(client) + "_";
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const auto name = entry.path().filename().string();
+        if (name.find(tag) != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
 }
 
 } // namespace Dorvex::Test

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace Dorvex::Test {
@@ -48,5 +49,11 @@ private:
 DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesystem::path& configHome,
                     const std::map<std::string, std::string>& extra = {}, int limitSeconds = 120,
                     const std::filesystem::path& executable = {});
+
+// The one child process the program has started: its bridge server; -1 when none.
+pid_t ServerOf(pid_t client);
+
+// The names in the shared-memory directory that carry the client's process id.
+std::vector<std::string> NamesOf(pid_t client);
 
 } // namespace Dorvex::Test

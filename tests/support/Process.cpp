@@ -114,4 +114,15 @@ ServerWatchdog::~ServerWatchdog()
     }
 }
 
+StoppedProcess::StoppedProcess(pid_t pid) : m_pid(pid)
+{
+    if (m_pid <= 0 || ::kill(m_pid, SIGSTOP) != 0)
+        throw std::runtime_error("cannot stop process " + std::to_string(m_pid));
+}
+
+StoppedProcess::~StoppedProcess()
+{
+    ::kill(m_pid, SIGCONT);
+}
+
 } // namespace Dorvex::Test

@@ -17,6 +17,20 @@ pid_t SpawnCommand(const std::vector<std::string>& argv, const std::filesystem::
 // Whether an executable file exists at the path.
 bool IsExecutable(const std::filesystem::path& path);
 
+// Stops a process (SIGSTOP) as a server that does not answer, and lets it go on (SIGCONT) when
+// destroyed.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(pid_t pid);
+    ~StoppedProcess();
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+private:
+    pid_t m_pid;
+};
+
 // Runs a server as the child of a watchdog process that holds a lifeline to this process:
 // when this process ends, however it ends (_exit, a crash, SIGKILL), or the object is
 // destroyed, the watchdog sends the server the stop signal, waits for it and removes the
