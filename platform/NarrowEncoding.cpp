@@ -7,9 +7,10 @@
 namespace Zentrova::Platform {
 namespace {
 
-bool IsPlainAscii(char16_t unit) noexcept
+// Plain ASCII is written as it is; with kCrLf a "\n" is not plain (it becomes "\r\n").
+template <bool kCrLf> bool IsPlainAscii(char16_t unit) noexcept
 {
-    return unit < 0x80 && unit != u'\n';
+    return unit < 0x80 && (!kCrLf || unit != u'\n');
 }
 
 // Encodes the character at p that is not plain ASCII: "\n", a BMP character, a surrogate pair
@@ -44,9 +45,7 @@ const char16_t* EncodeCharacter(const char16_t* p, const char16_t* end, char*& o
     return p;
 }
 
-} // namespace
-
-std::size_t EncodeNarrow(std::u16string_view text, char* out) noexcept
+template <bool kCrLf> std::size_t Encode(std::u16string_view text, char* out) noexcept
 {
     char* const start = out;
     const char16_t* p = text.data();
@@ -60,6 +59,8 @@ std::size_t EncodeNarrow(std::u16string_view text, char* out) noexcept
     // Bit pairs set for the plain ASCII units among eight.
     const auto plainMask = [&](__m128i units) {
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, notAscii), zero);
+        if constexpr (!kCrLf)
+            return static_cast<unsigned>(_mm_movemask_epi8(ascii));
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi16(units, lineFeed), ascii)));
     };
@@ -89,12 +90,24 @@ std::size_t EncodeNarrow(std::u16string_view text, char* out) noexcept
     }
 #endif
     while (p != end) {
-        if (IsPlainAscii(*p))
+        if (IsPlainAscii<kCrLf>(*p))
             *out++ = static_cast<char>(*p++);
         else
             p = EncodeCharacter(p, end, out);
     }
     return static_cast<std::size_t>(out - start);
+}
+
+} // namespace
+
+std::size_t EncodeNarrow(std::u16string_view text, char* out) noexcept
+{
+    return Encode<true>(text, out);
+}
+
+std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept
+{
+    return Encode<false>(text, out);
 }
 
 } // namespace Zentrova::Platform

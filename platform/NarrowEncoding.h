@@ -17,4 +17,8 @@ constexpr std::size_t MaxNarrowBytes(std::size_t units) noexcept
 // MaxNarrowBytes(text.size()) bytes to out and returns how many it wrote.
 std::size_t EncodeNarrow(std::u16string_view text, char* out) noexcept;
 
+// Encodes UTF-16 text as UTF-8 with its line ends as they are, as EncodeNarrow otherwise;
+// writes at most MaxNarrowBytes(text.size()) bytes.
+std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept;
+
 } // namespace Zentrova::Platform

@@ -203,20 +203,11 @@ bool TextFile::WriteExact(std::u16string_view text)
 {
     if (m_encoding != Encoding::Narrow)
         return Write(text);
-    for (std::size_t start = 0;;) {
-        const std::size_t end = text.find(u'\n', start);
-        if (!Write(text.substr(start, end - start)))
-            return false;
-        if (end == std::u16string_view::npos)
-            return true;
-        char* out = WriteSpace(1);
-        if (!out)
-            return false;
-        *out = '\n';
-        if (!Written(1))
-            return false;
-        start = end + 1;
-    }
+    if (!IsOpen())
+        return false;
+    Reserve(MaxNarrowBytes(text.size()));
+    m_buffered += EncodeUtf8(text, m_buffer.get() + m_buffered);
+    return !m_failed;
 }
 
 char* TextFile::GrowSpace(std::size_t bytes)

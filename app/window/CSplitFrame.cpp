@@ -494,7 +494,8 @@ void CSplitFrame::OnCompilePlsql()
     auto& output = m_run->Output();
     std::u16string* pending =
         output.GetMode() == Zentrova::OutputDestination::Mode::FileList ? &output.PendingText() : nullptr;
-    compiler.Compile(m_view->GetWholeText(), pending);
+    compiler.Compile(m_view->GetWholeText(), pending,
+                     Zentrova::LineEnd(m_run->Format(), output.DefaultLineEnd()));
     // The rows show now, so that the first column fits them.
     m_listModel->FlushRows();
     m_outputPane->View()->ApplyColumnWidths();

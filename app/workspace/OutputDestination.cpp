@@ -53,7 +53,7 @@ bool OutputDestination::CloseFile()
 
 bool OutputDestination::WritePending()
 {
-    if (!m_file.Write(m_pendingText))
+    if (!m_file.WriteExact(m_pendingText))
         m_writeFailed = true;
     m_pendingText.clear();
     return !m_writeFailed;
@@ -63,7 +63,7 @@ bool OutputDestination::WriteLine(std::u16string_view line)
 {
     if (!m_pendingText.empty())
         WritePending();
-    if (!m_file.Write(line))
+    if (!m_file.WriteExact(line))
         m_writeFailed = true;
     return !m_writeFailed;
 }

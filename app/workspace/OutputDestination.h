@@ -46,11 +46,18 @@ public:
     bool OpenFile(const std::filesystem::path& path, bool append, bool unicode, bool byteOrderMark = false,
                   bool exclusive = false);
     bool IsFileOpen() const noexcept { return m_file.IsOpen(); }
+    // The line end of a line that asks for none: "\r\n" in a narrow output file, else "\n".
+    std::u16string_view DefaultLineEnd() const noexcept
+    {
+        return m_file.IsOpen() && m_file.GetEncoding() == Platform::TextFile::Encoding::Narrow ? u"\r\n"
+                                                                                               : u"\n";
+    }
     // The last OpenFile failed because another process holds the file locked.
     bool FileInUse() const noexcept { return m_inUse; }
     // Closes the file (and releases its lock); false when a buffered write failed.
     bool CloseFile();
 
+    // The pending text reaches the file as it is: its line ends are its own.
     std::u16string& PendingText() noexcept { return m_pendingText; }
     // Writes the pending text to the file and empties it; false on a write failure.
     bool WritePending();

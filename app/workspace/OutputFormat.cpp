@@ -60,7 +60,7 @@ bool IsLowSurrogate(char16_t c) noexcept
 std::string Narrow(std::u16string_view text)
 {
     std::string bytes(Platform::MaxNarrowBytes(text.size()), '\0');
-    bytes.resize(Platform::EncodeNarrow(text, bytes.data()));
+    bytes.resize(Platform::EncodeUtf8(text, bytes.data()));
     return bytes;
 }
 
@@ -76,13 +76,11 @@ char* CopyBytes(std::string_view bytes, char* out) noexcept
 }
 
 #if defined(__SSE2__)
-// Bit pairs set for the units among eight that are plain ASCII (neither "\n" nor above U+007F).
+// Bit pairs set for the units among eight that are ASCII (not above U+007F).
 inline unsigned PlainUnits(__m128i units) noexcept
 {
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                          _mm_setzero_si128());
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n')), ascii)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(
+        _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128())));
 }
 #endif
 
@@ -104,7 +102,7 @@ inline unsigned PlainUnits(__m128i units) noexcept
             const std::size_t step = left < 16 ? left : 16;
             const auto wanted = static_cast<std::uint32_t>((std::uint64_t{1} << (step * 2)) - 1);
             if ((plain & wanted) != wanted)
-                return out + Platform::EncodeNarrow({p, left}, out);
+                return out + Platform::EncodeUtf8({p, left}, out);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
             out += step;
             p += step;
@@ -115,12 +113,12 @@ inline unsigned PlainUnits(__m128i units) noexcept
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned wanted = (1u << (left * 2)) - 1;
         if ((PlainUnits(units) & wanted) != wanted)
-            return out + Platform::EncodeNarrow({p, left}, out);
+            return out + Platform::EncodeUtf8({p, left}, out);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
         return out + left;
     }
 #endif
-    return out + Platform::EncodeNarrow(text, out);
+    return out + Platform::EncodeUtf8(text, out);
 }
 
 } // namespace
@@ -136,9 +134,14 @@ std::u16string_view TranslateEscape(std::u16string_view text) noexcept
     return text;
 }
 
-ResultLine::ResultLine(const OutputFormat& format, bool batch)
+std::u16string_view LineEnd(const OutputFormat& format, std::u16string_view defaultLineEnd) noexcept
+{
+    return format.lineEnd.empty() ? defaultLineEnd : TranslateEscape(format.lineEnd);
+}
+
+ResultLine::ResultLine(const OutputFormat& format, bool batch, std::u16string_view defaultLineEnd)
     : m_prefix(format.prefix), m_delimiter(TranslateEscape(format.delimiter)), m_postfix(format.postfix),
-      m_lineEnd(format.lineEnd.empty() ? std::u16string_view(u"\n") : TranslateEscape(format.lineEnd))
+      m_lineEnd(LineEnd(format, defaultLineEnd))
 {
     m_end = m_postfix + m_lineEnd;
     // The delimiter as written: a tab given as "\\t" is replaced as a tab inside values too.

@@ -16,7 +16,7 @@ struct OutputFormat
     std::u16string delimiter = u",";
     std::u16string prefix;
     std::u16string postfix;
-    std::u16string lineEnd;     // empty: "\n"
+    std::u16string lineEnd;     // empty: the destination's own (LineEnd)
     std::u16string replacement; // batch only: replaces the delimiter inside a value
 };
 
@@ -75,12 +75,19 @@ struct BoundColumn
 // any other text is itself (the view then refers to the argument).
 std::u16string_view TranslateEscape(std::u16string_view text) noexcept;
 
+// The line end of the format: the one it asks for (escapes translated), or the default of the
+// destination when it asks for none.
+std::u16string_view LineEnd(const OutputFormat& format, std::u16string_view defaultLineEnd) noexcept;
+
 // Result lines in one format, with its escapes translated once for all the rows of a result.
+// Values and the line end are written as they are: a narrow file takes them as UTF-8 without
+// changing a line end, so the line end of a narrow output file is "\r\n" only by default.
 class ResultLine
 {
 public:
     ResultLine() : ResultLine(OutputFormat{}, false) {}
-    ResultLine(const OutputFormat& format, bool batch);
+    // defaultLineEnd: the line end when the format asks for none.
+    ResultLine(const OutputFormat& format, bool batch, std::u16string_view defaultLineEnd = u"\n");
 
     // One result line: prefix, the values (trailing white space removed, NULL or empty values
     // as nothing) joined by the delimiter, the postfix and the line end. In batch mode a
@@ -89,14 +96,14 @@ public:
     std::u16string_view Line(const std::vector<FetchedValue>& values);
     void Append(std::u16string& out, const std::vector<FetchedValue>& values) { out.append(Line(values)); }
 
-    // The line can be encoded straight into a narrow file's bytes (EncodeNarrow): no
+    // The line can be encoded straight into a narrow file's bytes (EncodeNarrow, as UTF-8): no
     // replacement inside values and no fixed part a surrogate of a value could pair with.
     bool CanEncodeNarrow() const noexcept { return m_narrowUsable; }
     // The most bytes EncodeNarrow writes for the values; for that many values of that many
     // UTF-16 units in all.
     std::size_t MaxNarrowBytes(const std::vector<FetchedValue>& values) const noexcept;
     std::size_t MaxNarrowBytes(std::size_t values, std::size_t units) const noexcept;
-    // Writes the line as a narrow file holds it (the bytes of Line's text written to it) and
+    // Writes the line as a narrow file holds it (the bytes of Line's text, as UTF-8) and
     // returns the end; nullptr when a value ends with a high surrogate, which the line as one
     // text might pair with what follows (write Line's text then).
     char* EncodeNarrow(const std::vector<FetchedValue>& values, char* out) const noexcept;

@@ -13,10 +13,6 @@ namespace {
 constexpr std::size_t kBoundLineBytes = std::size_t{32} << 10;
 
 constexpr std::size_t kListCellChars = 256;
-// Message lines in the pending text end like result lines: a narrow file turns "\n" into
-// "\r\n" itself, so "\r\n" here would come out as "\r\r\n".
-constexpr std::u16string_view kMessageLineEnd = u"\n";
-
 // The first characters of the text: a character outside the BMP counts once.
 std::u16string_view FirstCharacters(std::u16string_view text, std::size_t characters) noexcept
 {
@@ -53,7 +49,7 @@ void OutputWriter::AddPendingLine(std::u16string_view text)
 {
     auto& pending = m_output.PendingText();
     pending += text;
-    pending += kMessageLineEnd;
+    pending += LineEnd(m_format, m_output.DefaultLineEnd());
 }
 
 template <typename Encode> bool OutputWriter::WriteNarrowLine(std::size_t room, Encode encode)

@@ -35,13 +35,13 @@ public:
     void AddMessageRows(const std::u16string& text);
     // Inserts column 0 with the heading and sizes it to the heading.
     void InsertHeading(const std::u16string& heading, int width);
-    // Adds a message line to the pending text.
+    // Adds a message line to the pending text, ended as result lines are.
     void AddPendingLine(std::u16string_view text);
 
     // Takes the output format for the rows of a result that follow.
     void BeginResult(bool batch)
     {
-        m_line = ResultLine(m_format, batch);
+        m_line = ResultLine(m_format, batch, m_output.DefaultLineEnd());
         m_boundRoom = 0;
     }
     // File Only into a narrow file: writes the fetched row straight from its bound columns

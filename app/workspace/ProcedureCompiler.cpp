@@ -15,8 +15,6 @@ constexpr int kMaxListingColumns = 255;
 constexpr SQLSMALLINT kHeadingChars = 24;
 constexpr SQLLEN kCellBytes = 520;
 constexpr std::size_t kStatementEcho = 200;
-// Message lines in the pending text end as result lines do: a narrow file writes "\r\n".
-constexpr std::u16string_view kPendingLineEnd = u"\n";
 
 // A statement on the connection; empty when it cannot be allocated.
 StatementHandle AllocateStatement(SQLHDBC dbc)
@@ -94,8 +92,10 @@ void ProcedureCompiler::ShowNotExecuted(const std::u16string& text)
     m_list.SizeColumnToHeading(0);
 }
 
-void ProcedureCompiler::Compile(const std::u16string& editorText, std::u16string* pendingText)
+void ProcedureCompiler::Compile(const std::u16string& editorText, std::u16string* pendingText,
+                                std::u16string_view lineEnd)
 {
+    m_pendingLineEnd = lineEnd;
     m_list.Clear();
     m_nRow = -1;
     m_runText.clear();
@@ -222,7 +222,7 @@ int ProcedureCompiler::ListOracleErrors(const std::u16string& objectName, std::u
             const std::u16string text = records.empty() ? u"Fetch failed" : records.front();
             AddRow(text);
             if (pendingText)
-                *pendingText += text + std::u16string(kPendingLineEnd);
+                *pendingText += text + m_pendingLineEnd;
             m_list.SizeColumnToHeading(0);
             ++listed;
             break;

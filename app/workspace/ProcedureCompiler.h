@@ -34,8 +34,10 @@ public:
     {}
 
     // Compiles the editor's text. pendingText is the File + List mode's pending output text
-    // (a failed listing fetch is added to it), or null.
-    void Compile(const std::u16string& editorText, std::u16string* pendingText);
+    // (a failed listing fetch is added to it, ended with lineEnd, as the file's lines are), or
+    // null.
+    void Compile(const std::u16string& editorText, std::u16string* pendingText,
+                 std::u16string_view lineEnd = u"\n");
 
     // The text sent, after preparation and trimming.
     const std::u16string& RunText() const noexcept { return m_runText; }
@@ -53,6 +55,7 @@ private:
     OutputListModel& m_list;
     IMessageSink& m_messages;
     std::u16string m_runText;
+    std::u16string m_pendingLineEnd;
     int m_nRow = -1;
 };
 

@@ -227,7 +227,8 @@ private:
     // The statement failed: its diagnostics go to the list (and in batch mode to the log,
     // ending the run with exit code 9), and the run goes on with the next statement.
     void ProcessFailure();
-    void ShowFailure();
+    // Shows the statement's diagnostics; returns them one a line (for the log).
+    std::u16string ShowFailure();
     void ShowInformation();
     void ShowParamsAndCount();
     // False when a column cannot be bound; its diagnostics are the statement's.

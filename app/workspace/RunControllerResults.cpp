@@ -92,14 +92,10 @@ void RunController::ProcessResults()
 
 void RunController::ProcessFailure()
 {
-    ShowFailure();
+    const std::u16string failure = ShowFailure();
     if (m_settings.batch) {
         m_host.SetBusy(false);
         RunEnded();
-        // The diagnostic lines end with a line end of their own; the log adds one per line.
-        std::u16string failure = m_output.PendingText();
-        while (!failure.empty() && failure.back() == u'\n')
-            failure.pop_back();
         // The statement's failure decides the exit code, whether or not the log is written.
         m_batch->LogStatementFailed(failure, m_strProcessedSql);
         FreeStatement();
@@ -109,20 +105,23 @@ void RunController::ProcessFailure()
     EndOfStatement();
 }
 
-void RunController::ShowFailure()
+std::u16string RunController::ShowFailure()
 {
     if (IsFirstStatement()) {
         m_list.RemoveAllRows();
         m_list.InsertColumn(0, u"Statement Failed!", 800);
     }
     const bool toPending = m_output.GetMode() == OutputDestination::Mode::FileList || m_settings.batch;
+    std::u16string lines;
     for (const auto& record : StatementDiagnostics(u". SQL State ", true)) {
         m_writer.AddMessageRows(record);
         if (toPending)
             m_writer.AddPendingLine(record);
+        lines += (lines.empty() ? u"" : u"\n") + record;
     }
     m_list.SizeColumnToHeading(0);
     m_host.RefreshViews();
+    return lines;
 }
 
 void RunController::ShowInformation()

@@ -86,6 +86,34 @@ TEST_F(Batch, SqlOptionWithTheRowFormat)
     EXPECT_EQ(ReadBytes(m_dir / "run.log"), "2 rows outputted\r\n");
 }
 
+// Values reach the file byte for byte, and lines end with the line end asked for ("\r\n" by
+// default in a narrow file, "\n" in a UTF-16 file).
+TEST_F(Batch, LineEndsAsAsked)
+{
+    const std::string sql =
+        "select 'cr' || char(13) || 'lf' || char(10) || 'end', name from people where id < 3 "
+        "order by id;";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> options;
+        std::string file;
+    } cases[] = {
+        {"default", {}, "cr\rlf\nend,Ann\r\ncr\rlf\nend,Bob\r\n"},
+        {"tab and LF", {"-d", "\t", "-t", "\n"}, "cr\rlf\nend\tAnn\ncr\rlf\nend\tBob\n"},
+        {"escaped LF", {"-t", "\\n"}, "cr\rlf\nend,Ann\ncr\rlf\nend,Bob\n"},
+        {"UTF-16", {"-z"}, Utf16LeBytes(u"cr\rlf\nend,Ann\ncr\rlf\nend,Bob\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"-s", sql, "-f", Path("out.lst")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const DorvexRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), c.file);
+    }
+}
+
 TEST_F(Batch, UnicodeOutputWithByteOrderMarkAndAppend)
 {
     const DorvexRun created =

@@ -129,7 +129,7 @@ TEST(OutputFormat, NarrowLinesAreTheLinesEncoded)
                 const char* end = line.EncodeNarrow(values, bytes.data());
                 const auto whole = std::u16string(line.Line(values));
                 std::string expected(Platform::MaxNarrowBytes(whole.size()), '\0');
-                expected.resize(Platform::EncodeNarrow(whole, expected.data()));
+                expected.resize(Platform::EncodeUtf8(whole, expected.data()));
                 auto trimmed = text;
                 while (!trimmed.empty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
                     trimmed.pop_back();
@@ -213,9 +213,10 @@ TEST(OutputDestination, FileBytesInBothFormats)
         std::string after;
     };
     const Case cases[] = {
-        {"narrow create", false, false, false, "old", "a\r\n"},
-        {"narrow append", false, true, false, "old\r\n", "old\r\na\r\n"},
-        {"narrow append creates", false, true, false, "", "a\r\n"},
+        // The pending text reaches the file as it is: its line ends are its own.
+        {"narrow create", false, false, false, "old", "a\n"},
+        {"narrow append", false, true, false, "old\r\n", "old\r\na\n"},
+        {"narrow append creates", false, true, false, "", "a\n"},
         {"utf16 create with mark", true, false, true, "",
          std::string("\xff\xfe"
                      "a\0\n\0",
@@ -225,7 +226,7 @@ TEST(OutputDestination, FileBytesInBothFormats)
          std::string("\xff\xfe"
                      "a\0\n\0",
                      6)},
-        {"narrow never gets a mark", false, false, true, "", "a\r\n"},
+        {"narrow never gets a mark", false, false, true, "", "a\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

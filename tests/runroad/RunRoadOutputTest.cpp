@@ -104,6 +104,57 @@ TEST_F(RunRoadOutput, BatchFilesByteForByte)
     }
 }
 
+// A value's line breaks reach the file as they are, and each line ends with the line end the
+// run asks for; without one, with "\r\n" in a narrow file and "\n" in a UTF-16 file. Message
+// lines of File + List end as the result lines do.
+TEST_F(RunRoadOutput, FilesGetValuesAndLineEndsExactly)
+{
+    const std::u16string script =
+        u"update t set a = a where a = 99; select 'cr' || char(13) || 'lf' || char(10) || 'end', 'x';";
+    const std::u16string messages = u"0 rows update'd|0 rows select'd|";
+    const std::u16string row = u"cr\rlf\nend,x|";
+    const auto lines = [](std::u16string text, std::u16string_view end) {
+        for (std::size_t at; (at = text.find(u'|')) != std::u16string::npos;)
+            text.replace(at, 1, end);
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        bool batch;
+        bool unicode;
+        std::u16string lineEnd;
+        std::u16string_view written; // the line end expected
+    } cases[] = {
+        {"batch narrow default", true, false, u"", u"\r\n"},
+        {"batch narrow escaped LF", true, false, u"\\n", u"\n"},
+        {"batch narrow LF", true, false, u"\n", u"\n"},
+        {"batch narrow escaped CR", true, false, u"\\r", u"\r"},
+        {"batch narrow CR LF", true, false, u"\r\n", u"\r\n"},
+        {"batch UTF-16 default", true, true, u"", u"\n"},
+        {"batch UTF-16 CR LF", true, true, u"\r\n", u"\r\n"},
+        {"window narrow default", false, false, u"", u"\r\n"},
+        {"window narrow escaped LF", false, false, u"\\n", u"\n"},
+        {"window UTF-16 default", false, true, u"", u"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::filesystem::remove(dir / "out.lst");
+        if (c.batch) {
+            StartBatch(false, c.unicode, false);
+        } else {
+            ASSERT_TRUE(road->run->Output().OpenFile(dir / "out.lst", false, c.unicode));
+            road->run->Output().SetMode(OutputDestination::Mode::FileList);
+        }
+        road->run->Format().lineEnd = c.lineEnd;
+        road->RunScript(script);
+        road->run->Output().CloseFile();
+        const std::u16string text = lines(c.batch ? row : messages + row, c.written);
+        EXPECT_EQ(ReadBytes(dir / "out.lst"), c.unicode ? Utf16LeBytes(text) : WideToUtf8(text));
+    }
+}
+
 TEST_F(RunRoadOutput, BatchLongValuesAmongShortOnesComeOutWhole)
 {
     // Short rows are written straight from the bound buffers; a row with a value too long for

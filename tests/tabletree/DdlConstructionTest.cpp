@@ -173,7 +173,7 @@ TEST_F(DdlOracleDictionary, ViewConstructInEachOutputMode)
     std::ifstream in(file);
     std::stringstream content;
     content << in.rdbuf();
-    EXPECT_EQ(content.str(), "select id, name\r\nfrom emp");
+    EXPECT_EQ(content.str(), "select id, name\nfrom emp");
 }
 
 TEST_F(DdlOracleDictionary, LongViewTextIsMarkedCut)

@@ -113,7 +113,7 @@ TEST_F(OutputModeCommandsTest, CancellingTheFileDialogLeavesListOnlyAndClosesAnO
         EXPECT_FALSE(run.Output().IsFileOpen());
         EXPECT_TRUE(host.messages.empty());
     }
-    EXPECT_EQ(ReadBytes(dir / "out.lst"), "kept\r\n");
+    EXPECT_EQ(ReadBytes(dir / "out.lst"), "kept\n");
 }
 
 TEST_F(OutputModeCommandsTest, OpensTheFileByTheAppendAndUnicodeSwitches)
@@ -124,14 +124,14 @@ TEST_F(OutputModeCommandsTest, OpensTheFileByTheAppendAndUnicodeSwitches)
     ASSERT_TRUE(commands.OnOutFileList());
     WriteLine(u"new\n");
     commands.OnOutListOnly();
-    EXPECT_EQ(ReadBytes(path), "old\r\nnew\r\n");
+    EXPECT_EQ(ReadBytes(path), "old\r\nnew\n");
 
     commands.OnToggleAppend();
     ASSERT_FALSE(host.switches.appendToFile);
     ASSERT_TRUE(commands.OnOutFileList());
     WriteLine(u"anew\n");
     commands.OnOutListOnly();
-    EXPECT_EQ(ReadBytes(path), "anew\r\n");
+    EXPECT_EQ(ReadBytes(path), "anew\n");
 
     commands.OnToggleUnicode();
     ASSERT_TRUE(host.switches.unicodeFiles);
