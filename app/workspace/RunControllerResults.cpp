@@ -154,6 +154,10 @@ void RunController::ShowParamsAndCount()
     }
     SQLLEN count = -1;
     const SQLRETURN rc = SQLRowCount(Statement(), &count);
+    SQLSMALLINT columns = 0;
+    // A count of 0 for a result with columns is a driver's "unknown" (SQLite's for a select).
+    if (rc != SQL_ERROR && count == 0 && SqlSucceeded(SQLNumResultCols(Statement(), &columns)) && columns > 0)
+        count = -1;
     m_nRowCount = rc == SQL_ERROR ? -1 : count;
     if (rc != SQL_ERROR && count >= 0 && m_nParamCount == 0) {
         const std::u16string text =

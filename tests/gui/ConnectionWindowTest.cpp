@@ -67,18 +67,16 @@ TEST_F(ConnectionWindow, RunsATwoStatementScriptFromTheEditor)
         u"select id, name from people order by id;\nselect name from people where id = 2;\n");
     Trigger(ID_SQL_RUN);
     ASSERT_TRUE(WaitUntil([&] { return !window->Run().IsRunning(); }));
-    EXPECT_EQ(Rows(*window), (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"2|Bob", u"3|Cid",
-                                                          u"0 rows select'd", u"Bob"}));
+    EXPECT_EQ(Rows(*window), (std::vector<std::u16string>{u"1|Ann", u"2|Bob", u"3|Cid", u"Bob"}));
 
     // The list view shows every row under the first statement's headings.
     ASSERT_TRUE(WaitUntil(
         [&] { return window->OutputPane().View()->model()->rowCount() == window->List().RowCount(); }));
     const QAbstractItemModel* model = window->OutputPane().View()->model();
-    ASSERT_EQ(model->columnCount(), 3);
+    ASSERT_EQ(model->columnCount(), 2);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal), QStringLiteral("id"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal), QStringLiteral("name"));
-    EXPECT_EQ(model->headerData(2, Qt::Horizontal), QStringLiteral("Statement Executed."));
-    EXPECT_EQ(model->data(model->index(3, 1)), QStringLiteral("Cid"));
+    EXPECT_EQ(model->data(model->index(2, 1)), QStringLiteral("Cid"));
 
     // Both statements went to the top of the history, the last one first.
     QComboBox* history = m_app->MainFrame().HistoryCombo();

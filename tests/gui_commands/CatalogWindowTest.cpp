@@ -186,8 +186,8 @@ TEST_F(CatalogWindow, NothingIsListedOrReadWhileARunIsUnderWay)
     EXPECT_EQ(window.Editor().CommandString(), u"kept");
     EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
     QApplication::processEvents();
-    EXPECT_THAT(Rows(window), ElementsAre(u"0 rows with'd", u"3000000"));
-    EXPECT_EQ(window.List().ColumnCount(), 2); // the count's heading and its column; no lock headings
+    EXPECT_THAT(Rows(window), ElementsAre(u"3000000"));
+    EXPECT_EQ(window.List().ColumnCount(), 1); // the result's column; no lock headings
 }
 
 TEST_F(CatalogWindow, TheEightOracleFlavouredItemsAreGreyedOnSqlServerOnly)
@@ -260,7 +260,7 @@ TEST_F(CatalogWindow, TheSessionsQueryMakesASessionListOnlyOnceItsResultShows)
     EXPECT_FALSE(ingres.Document().m_bSessionList);
     EXPECT_TRUE(WaitUntil([&] { return !ingres.Run().IsRunning(); }));
     EXPECT_TRUE(ingres.Document().m_bSessionList);
-    EXPECT_THAT(Rows(ingres), ElementsAre(u"0 rows select'd", u"ann|on", u"bob|off"));
+    EXPECT_THAT(Rows(ingres), ElementsAre(u"ann|on", u"bob|off"));
     // The next run clears it.
     RunScript(ingres, u"select 1;");
     EXPECT_FALSE(ingres.Document().m_bSessionList);
@@ -274,7 +274,7 @@ TEST_F(CatalogWindow, TheSessionsQueryMakesASessionListOnlyOnceItsResultShows)
     EXPECT_TRUE(WaitUntil([&] { return !ingres.Run().IsRunning(); }));
     QApplication::processEvents();
     EXPECT_FALSE(ingres.Document().m_bSessionList);
-    EXPECT_THAT(Rows(ingres), ElementsAre(u"0 rows with'd", u"3000000"));
+    EXPECT_THAT(Rows(ingres), ElementsAre(u"3000000"));
 }
 
 } // namespace

@@ -115,8 +115,8 @@ TEST_P(LargeResultDialog, TheAnswerDrivesTheRun)
     ASSERT_FALSE(rows.empty());
 
     if (button == QStringLiteral("1")) {
-        // Continue: every row, asked only once.
-        EXPECT_EQ(rows.size(), static_cast<std::size_t>(kRows + 1));
+        // Continue: every row, asked only once (SQLite's count of a select is unknown: no count row).
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(kRows));
         EXPECT_EQ(rows.back(), Number(kRows));
     } else if (button == QStringLiteral("1004")) {
         // Last n Rows: the final portion under "... Previous Data not displayed".
@@ -128,7 +128,7 @@ TEST_P(LargeResultDialog, TheAnswerDrivesTheRun)
         // Abort and First n Rows: the rows so far, then "Aborted by User".
         EXPECT_EQ(rows.size(), static_cast<std::size_t>(kMaxRows + 1));
         EXPECT_EQ(rows.back(), u"Aborted by User");
-        EXPECT_EQ(rows.at(rows.size() - 2), Number(kMaxRows - 1));
+        EXPECT_EQ(rows.at(rows.size() - 2), Number(kMaxRows));
     }
     EXPECT_FALSE(run.controller.IsRunning());
 }

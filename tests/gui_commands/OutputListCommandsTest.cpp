@@ -113,8 +113,8 @@ TEST_F(OutputListCommands, MenuEnablingAndCopies)
     EXPECT_EQ(RightClick(window, QPoint(20, 20)), kListMenuOff);
 
     RunScript(window, u"select id, name from people order by id;");
-    // The row count's row, then the rows.
-    ASSERT_EQ(Rows(window), (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"2|Bob", u"3|Cid"}));
+    // The rows (SQLite's count of 0 for a select is unknown: no count row).
+    ASSERT_EQ(Rows(window), (std::vector<std::u16string>{u"1|Ann", u"2|Bob", u"3|Cid"}));
     const std::vector<Item> onRow = {
         {ID_EXCEL_IT, true}, {ID_COPY_SELECTED_ROW, true}, {ID_COPY_ALL_ROWS, true}};
     EXPECT_EQ(RightClick(window, RowPoint(window, 1)), onRow);
@@ -127,13 +127,12 @@ TEST_F(OutputListCommands, MenuEnablingAndCopies)
 
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
-    RightClick(window, RowPoint(window, 3), ID_COPY_SELECTED_ROW);
-    // Every column of the list, the run's heading column at the end too.
-    ASSERT_EQ(window.List().ColumnCount(), 3);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("3, Cid, "));
+    RightClick(window, RowPoint(window, 2), ID_COPY_SELECTED_ROW);
+    // Every column of the list.
+    ASSERT_EQ(window.List().ColumnCount(), 2);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("3, Cid"));
     RightClick(window, RowPoint(window, 0), ID_COPY_ALL_ROWS);
-    EXPECT_EQ(clipboard->text(),
-              QStringLiteral("0 rows select'd, , \r\n1, Ann, \r\n2, Bob, \r\n3, Cid, \r\n"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("1, Ann\r\n2, Bob\r\n3, Cid\r\n"));
 
     // Nothing selected: Copy Selected Row leaves the clipboard as it was.
     View(window).clearSelection();
@@ -161,7 +160,7 @@ TEST_F(OutputListCommands, ExcelItWritesTheFileAndOpensIt)
     const std::string heading(55, 'h');
     RunScript(window, u"select 1 as id, 'a,b' as " + Zentrova::Utf8ToWide(heading) +
                           u", 'say \"hi\"' as q, 'two' || char(10) || 'lines' as n;");
-    ASSERT_EQ(window.List().RowCount(), 2);
+    ASSERT_EQ(window.List().RowCount(), 1);
     const std::string headings = Zentrova::WideToUtf8(window.List().ColumnAt(1).heading);
     ASSERT_EQ(headings.substr(0, heading.size()), heading);
 
@@ -172,8 +171,7 @@ TEST_F(OutputListCommands, ExcelItWritesTheFileAndOpensIt)
                               Zentrova::WideToUtf8(window.List().ColumnAt(2).heading) + "," +
                               Zentrova::WideToUtf8(window.List().ColumnAt(3).heading) + "\r\n";
     // The run's result columns, not its heading column.
-    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"),
-              line1 + "0 rows select'd,,,\r\n1,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\r\n");
+    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"), line1 + "1,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\r\n");
     EXPECT_TRUE(m_messages.empty());
 
     // A semicolon delimiter and UTF-16 files.
@@ -215,10 +213,9 @@ TEST_F(OutputListCommands, ExcelItWritesEveryResultColumnOfAScript)
     };
     AnswerDialogs();
     RunScript(window, u"select 1 as a, 2 as b, 3 as c, 4 as d;\r\nselect 5 as e, 6 as f;");
-    ASSERT_EQ(window.List().RowCount(), 4);
+    ASSERT_EQ(window.List().RowCount(), 2);
     View(window).OnExcelIt();
-    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"), "a,b,c,d\r\n0 rows select'd,,,\r\n1,2,3,4\r\n"
-                                             "0 rows select'd,,,\r\n5,6,,\r\n");
+    EXPECT_EQ(ReadBytes(dir / "dorvex.csv"), "a,b,c,d\r\n1,2,3,4\r\n5,6,,\r\n");
 }
 
 // A SQLite data source named so that recognition takes it for the product, holding a table
@@ -295,30 +292,29 @@ TEST_F(OutputListCommands, SpilledRowsShowCopyAndExport)
     constexpr int kRows = 5000;
     RunScript(window, u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
                       u"select x, 'n\u00e9 ' || x as name from c;");
-    ASSERT_EQ(window.List().RowCount(), kRows + 1);
+    ASSERT_EQ(window.List().RowCount(), kRows);
     EXPECT_GT(window.List().Rows().SpilledBlocks(), 0);
     EXPECT_EQ(window.List().Rows().SpillError(), u"");
 
-    std::u16string all = window.List().Cell(0, 0) + u", , \r\n";
-    std::string csv =
-        Zentrova::WideToUtf8(window.List().ColumnAt(0).heading + u"," + window.List().ColumnAt(1).heading +
-                             u"\r\n" + window.List().Cell(0, 0) + u",\r\n");
+    std::u16string all;
+    std::string csv = Zentrova::WideToUtf8(window.List().ColumnAt(0).heading + u"," +
+                                           window.List().ColumnAt(1).heading + u"\r\n");
     for (int r = 1; r <= kRows; ++r) {
         const std::u16string n = Zentrova::Utf8ToWide(std::to_string(r));
-        all += n + u", n\u00e9 " + n + u", \r\n";
+        all += n + u", n\u00e9 " + n + u"\r\n";
         csv += Zentrova::WideToUtf8(n + u",n\u00e9 " + n + u"\r\n");
     }
     // Shown: the view reads the first rows back.
     QAbstractItemModel& model = *View(window).model();
-    ASSERT_EQ(model.rowCount(), kRows + 1);
+    ASSERT_EQ(model.rowCount(), kRows);
     View(window).scrollToTop();
-    EXPECT_EQ(model.index(1, 0).data().toString(), QStringLiteral("1"));
-    EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("n\u00e9 2"));
-    EXPECT_EQ(model.index(kRows, 1).data().toString(), QStringLiteral("n\u00e9 5000"));
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("n\u00e9 2"));
+    EXPECT_EQ(model.index(kRows - 1, 1).data().toString(), QStringLiteral("n\u00e9 5000"));
 
     QClipboard* clipboard = QGuiApplication::clipboard();
-    RightClick(window, RowPoint(window, 1), ID_COPY_SELECTED_ROW);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("1, n\u00e9 1, "));
+    RightClick(window, RowPoint(window, 0), ID_COPY_SELECTED_ROW);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("1, n\u00e9 1"));
     View(window).OnCopyAllRows();
     EXPECT_EQ(clipboard->text().toStdU16String(), all);
     View(window).OnExcelIt();
@@ -338,8 +334,8 @@ TEST_F(OutputListCommands, AFailingTemporaryFileEndsTheFetch)
     const auto rows = Rows(window);
     ASSERT_GT(rows.size(), 2u);
     ASSERT_LT(rows.size(), 5001u);
-    EXPECT_EQ(rows[1], u"1");
-    EXPECT_EQ(rows[rows.size() - 2], Zentrova::Utf8ToWide(std::to_string(rows.size() - 2)));
+    EXPECT_EQ(rows[0], u"1");
+    EXPECT_EQ(rows[rows.size() - 2], Zentrova::Utf8ToWide(std::to_string(rows.size() - 1)));
     EXPECT_TRUE(rows.back().starts_with(u"Output list stopped: Cannot create a temporary file in " +
                                         Zentrova::Utf8ToWide((dir / "missing").string())))
         << Zentrova::WideToUtf8(rows.back());
@@ -353,15 +349,15 @@ TEST_F(OutputListCommands, SessionCommandsPerProduct)
         CreateSessions(product);
         CSplitFrame& window = Open(product.dsn);
         RunScript(window, u"select * from s;");
-        // The row count's row, a session and one whose session value is not a number.
-        ASSERT_EQ(window.List().RowCount(), 3);
+        // A session and one whose session value is not a number.
+        ASSERT_EQ(window.List().RowCount(), 2);
         // As the sessions command leaves it.
         window.Document().m_bSessionList = true;
 
         // No row hit: no menu.
         EXPECT_TRUE(RightClick(window, BelowRows(window)).empty());
         EXPECT_EQ(View(window).ClickedRow(), -1);
-        EXPECT_EQ(RightClick(window, RowPoint(window, 1)), product.menu);
+        EXPECT_EQ(RightClick(window, RowPoint(window, 0)), product.menu);
 
         // Kill, answered No: nothing runs.
         const std::u16string before = window.Editor().CommandString();
@@ -373,7 +369,7 @@ TEST_F(OutputListCommands, SessionCommandsPerProduct)
                 title = box.windowTitle();
                 box.done(QMessageBox::No);
             });
-            RightClick(window, RowPoint(window, 1), ID_KILL_SESSION);
+            RightClick(window, RowPoint(window, 0), ID_KILL_SESSION);
             EXPECT_EQ(answer.Count(), 1);
         }
         EXPECT_EQ(question, product.question);
@@ -384,7 +380,7 @@ TEST_F(OutputListCommands, SessionCommandsPerProduct)
         // Kill, answered Yes: the statement runs through the run road, which ends the session list.
         {
             ModalAnswer<QMessageBox> answer([&](QMessageBox& box) { box.done(QMessageBox::Yes); });
-            RightClick(window, RowPoint(window, 1), ID_KILL_SESSION);
+            RightClick(window, RowPoint(window, 0), ID_KILL_SESSION);
             EXPECT_EQ(answer.Count(), 1);
         }
         EXPECT_EQ(window.Editor().CommandString(), product.statement);
@@ -403,7 +399,7 @@ TEST_F(OutputListCommands, SessionCommandsPerProduct)
                 refusal = box.text().toStdU16String();
                 box.done(QMessageBox::Ok);
             });
-            RightClick(window, RowPoint(window, 2), ID_KILL_SESSION);
+            RightClick(window, RowPoint(window, 1), ID_KILL_SESSION);
             EXPECT_EQ(answer.Count(), 1);
         }
         EXPECT_EQ(refusal, u"Unable to locate a session to kill. Aborted.");
@@ -418,13 +414,13 @@ TEST_F(OutputListCommands, OracleTraceRunsWithoutAsking)
     CSplitFrame& window = Open(kProducts.front().dsn);
     RunScript(window, u"select * from s;");
     window.Document().m_bSessionList = true;
-    RightClick(window, RowPoint(window, 1), ID_START_TRACE);
+    RightClick(window, RowPoint(window, 0), ID_START_TRACE);
     EXPECT_EQ(window.Editor().CommandString(),
               u"{Call sys.dbms_system.set_sql_trace_in_session(123,4567,TRUE)};");
     EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
     RunScript(window, u"select * from s;");
     window.Document().m_bSessionList = true;
-    RightClick(window, RowPoint(window, 1), ID_STOP_TRACE);
+    RightClick(window, RowPoint(window, 0), ID_STOP_TRACE);
     EXPECT_EQ(window.Editor().CommandString(),
               u"{Call sys.dbms_system.set_sql_trace_in_session(123,4567,FALSE)};");
     EXPECT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
@@ -502,7 +498,7 @@ TEST_F(OutputListScreenshots, MenuAndCompileWithErrors)
         Place();
         RunScript(window, u"select id, name from people order by id;");
         COutputView& view = View(window);
-        const QPoint at = RowPoint(window, 2);
+        const QPoint at = RowPoint(window, 1);
         std::unique_ptr<QMenu> menu(view.CreateContextMenu(at));
         menu->popup(view.viewport()->mapToGlobal(at));
         Shot("output-list-menu.png");
@@ -516,7 +512,7 @@ TEST_F(OutputListScreenshots, MenuAndCompileWithErrors)
         RunScript(window, u"select * from s;");
         window.Document().m_bSessionList = true;
         COutputView& view = View(window);
-        const QPoint at = RowPoint(window, 1);
+        const QPoint at = RowPoint(window, 0);
         std::unique_ptr<QMenu> menu(view.CreateContextMenu(at));
         menu->popup(view.viewport()->mapToGlobal(at));
         Shot("output-list-session-menu.png");

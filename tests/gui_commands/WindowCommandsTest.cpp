@@ -105,19 +105,19 @@ TEST_F(WindowCommands, OutputModeCommandsMoveTheCheckMarkAndTheRows)
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, true, false, false}));
     RunScript(window, kPeople);
     EXPECT_EQ(window.Editor().GetWholeText(), std::u16string(kPeople) + u"\r\n1,Ann\r\n2,Bob\r\n3,Cid\r\n");
-    EXPECT_EQ(Rows(window).size(), 4u);
+    EXPECT_EQ(Rows(window).size(), 3u);
 
     // File + List: the lines go to the chosen file, the rows to the list.
     TriggerWithFile(ID_OUT_FILE_LIST, path);
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, false, true, false}));
     RunScript(window, kPeople);
-    EXPECT_EQ(Rows(window).size(), 4u);
+    EXPECT_EQ(Rows(window).size(), 3u);
 
     // Cancelling the file dialog of File Only closes the file and leaves List Only.
     TriggerWithFile(ID_OUT_FILE_ONLY, {});
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
     EXPECT_FALSE(window.Run().Output().IsFileOpen());
-    EXPECT_EQ(ReadBytes(path), "0 rows select'd\r\n1,Ann\r\n2,Bob\r\n3,Cid\r\n");
+    EXPECT_EQ(ReadBytes(path), "1,Ann\r\n2,Bob\r\n3,Cid\r\n");
 
     // File Only appends (Append to File is on) and leaves the list without rows.
     TriggerWithFile(ID_OUT_FILE_ONLY, path);
@@ -125,7 +125,7 @@ TEST_F(WindowCommands, OutputModeCommandsMoveTheCheckMarkAndTheRows)
     RunScript(window, u"select name from people where id = 2;");
     Trigger(ID_CLOSE_FILE);
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
-    EXPECT_EQ(ReadBytes(path), "0 rows select'd\r\n1,Ann\r\n2,Bob\r\n3,Cid\r\nBob\r\n");
+    EXPECT_EQ(ReadBytes(path), "1,Ann\r\n2,Bob\r\n3,Cid\r\nBob\r\n");
 
     // A file that cannot be opened is reported and leaves List Only.
     AnswerDialogs();
@@ -156,7 +156,7 @@ TEST_F(WindowCommands, ModeSwitchDuringALargeFetchLeavesTheScript)
     ASSERT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
     QApplication::processEvents();
 
-    EXPECT_EQ(Rows(window).size(), 200001u);
+    EXPECT_EQ(Rows(window).size(), 200000u);
     EXPECT_EQ(window.Editor().toPlainText(), script);
     EXPECT_TRUE(window.Editor().document()->isUndoAvailable());
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{true, false, false, false}));
@@ -210,8 +210,7 @@ TEST_F(WindowCommands, DelimiterAndMaximumRowsDialogsTakeTheirValuesOnOkOnly)
         Trigger(ID_AUTO_QUIT_MAX_ROWS);
     ASSERT_TRUE(window.Run().Settings().autoQuitMaxRows);
     RunScript(window, kPeople);
-    EXPECT_EQ(Rows(window),
-              (std::vector<std::u16string>{u"0 rows select'd", u"1|Ann", u"Aborted after Max rows"}));
+    EXPECT_EQ(Rows(window), (std::vector<std::u16string>{u"1|Ann", u"2|Bob", u"Aborted after Max rows"}));
 }
 
 TEST_F(WindowCommands, SwitchesFlipTheirCheckMarksAndUnicodeIsSaved)

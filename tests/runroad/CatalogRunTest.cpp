@@ -60,10 +60,10 @@ TEST_F(CatalogRun, BuiltStatementsRunAsTheyAreUnderTheCommandsWidths)
                           u"select id, name from people where id = 1;"};
     request.columnWidths = {140, 140, 140};
     Run(std::move(request));
-    EXPECT_EQ(road->Headings(), (Rows{u"id", u"name", u"Statement Executed."}));
+    EXPECT_EQ(road->Headings(), (Rows{u"id", u"name"}));
     EXPECT_EQ(road->list.ColumnAt(0).width, 140);
     EXPECT_EQ(road->list.ColumnAt(1).width, 140);
-    EXPECT_EQ(road->Rows(), (Rows{u"0 rows select'd", u"2|it's; --", u"0 rows select'd", u"1|Ann"}));
+    EXPECT_EQ(road->Rows(), (Rows{u"2|it's; --", u"1|Ann"}));
     EXPECT_EQ(road->run->LastSql(), u"select id, name from people where id = 1;");
     EXPECT_TRUE(road->host.history.empty());
     EXPECT_FALSE(road->host.sessionList);

@@ -32,7 +32,7 @@ struct Driver
     std::u16string cancelled;
     // In the diagnostic of a select from a table that does not exist.
     std::u16string missingTable;
-    // SQLRowCount after a select gives its rows; SQLite gives 0.
+    // SQLRowCount after a select gives its rows; SQLite gives 0, which means unknown.
     bool countsSelectedRows;
     Architecture architecture = Architecture::Bits64;
 };
@@ -103,7 +103,19 @@ protected:
     // The count row of a select of that many rows.
     std::u16string SelectCount(int rows) const
     {
-        return Utf8ToWide(std::to_string(GetParam().countsSelectedRows ? rows : 0)) + u" rows select'd";
+        return Utf8ToWide(std::to_string(rows)) + u" rows select'd";
+    }
+    // The rows of a select of that many rows: its count row first where the driver counts them.
+    Rows Selected(int rows, Rows values) const
+    {
+        if (GetParam().countsSelectedRows)
+            values.insert(values.begin(), SelectCount(rows));
+        return values;
+    }
+    static Rows Joined(Rows first, const Rows& second)
+    {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
     }
 
     // Starts the long query and waits until the worker is in its execution call.
@@ -125,9 +137,13 @@ TEST_P(RunRoadDrivers, ScriptRowsAndMessagesInTheList)
     road->RunScript(u"select id, name, note from people order by id;\r\n"
                     u"update people set name = name where id < 3;\r\n"
                     u"select 'late' from people where id = 1");
-    EXPECT_EQ(road->Headings(), (Rows{u"id", u"name", u"note", u"Statement Executed."}));
-    EXPECT_EQ(road->Rows(), (Rows{SelectCount(3), u"1|Ann|", u"2|Bob|x", u"3|Cy|", u"2 rows update'd",
-                                  SelectCount(1), u"late"}));
+    // A count row brings the first heading; SQLite's count of 0 for a select is unknown.
+    const Rows headings = GetParam().countsSelectedRows
+                              ? Rows{u"id", u"name", u"note", u"Statement Executed."}
+                              : Rows{u"id", u"name", u"note"};
+    EXPECT_EQ(road->Headings(), headings);
+    EXPECT_EQ(road->Rows(), Joined(Selected(3, {u"1|Ann|", u"2|Bob|x", u"3|Cy|", u"2 rows update'd"}),
+                                   Selected(1, {u"late"})));
     EXPECT_FALSE(road->run->IsRunning());
     EXPECT_FALSE(road->host.busy);
     EXPECT_EQ(road->host.runningShows, 3);
@@ -174,7 +190,7 @@ TEST_P(RunRoadDrivers, CommandRefusedDuringARunLeavesTheRunAlone)
     EXPECT_EQ(road->run->Output().PendingText(), pendingBefore);
     EXPECT_EQ(road->host.runningShows, 1);
     ASSERT_TRUE(road->WaitForEnd());
-    EXPECT_EQ(road->Rows(), (Rows{SelectCount(1), u"1", SelectCount(1), u"2"}));
+    EXPECT_EQ(road->Rows(), Joined(Selected(1, {u"1"}), Selected(1, {u"2"})));
     EXPECT_TRUE(road->host.history.empty());
     EXPECT_EQ(road->run->LastSql(), u"select 2 from people where id = 1");
 }
@@ -214,9 +230,10 @@ TEST_P(RunRoadDrivers, RowLimitWithAutoQuit)
     road->run->Settings().maxRows = 5;
     road->RunScript(u"select n from numbers order by n; select 'never';");
     const auto rows = road->Rows();
+    // The limit counts every row of the list, the count row too.
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], SelectCount(250));
-    EXPECT_EQ(rows[4], u"4");
+    EXPECT_EQ(rows[0], GetParam().countsSelectedRows ? SelectCount(250) : u"1");
+    EXPECT_EQ(rows[4], GetParam().countsSelectedRows ? u"4" : u"5");
     EXPECT_EQ(rows[5], u"Aborted after Max rows");
     EXPECT_EQ(road->host.largeResultAsked, 0);
     EXPECT_FALSE(road->run->IsRunning());
@@ -232,11 +249,13 @@ TEST_P(RunRoadDrivers, LargeResultChoices)
         std::u16string first;
         std::u16string last;
     };
+    const bool counts = GetParam().countsSelectedRows;
+    const std::u16string first = counts ? SelectCount(250) : u"1";
     const Case cases[] = {
-        {"abort", kLargeResultAbort, 101, SelectCount(250), u"Aborted by User"},
-        {"first n", kLargeResultAbort, 101, SelectCount(250), u"Aborted by User"},
-        {"continue", kLargeResultContinue, 251, SelectCount(250), u"250"},
-        {"last n", kLargeResultLastRows, 52, u"... Previous Data not displayed", u"250"},
+        {"abort", kLargeResultAbort, 101, first, u"Aborted by User"},
+        {"first n", kLargeResultAbort, 101, first, u"Aborted by User"},
+        {"continue", kLargeResultContinue, counts ? 251u : 250u, first, u"250"},
+        {"last n", kLargeResultLastRows, counts ? 52u : 51u, u"... Previous Data not displayed", u"250"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +269,7 @@ TEST_P(RunRoadDrivers, LargeResultChoices)
         EXPECT_EQ(rows.front(), c.first);
         EXPECT_EQ(rows.back(), c.last);
         if (c.answer == kLargeResultLastRows) {
-            EXPECT_EQ(rows[1], u"200");
+            EXPECT_EQ(rows[1], counts ? u"200" : u"201");
         }
     }
 }
@@ -290,12 +309,12 @@ TEST_P(RunRoadDrivers, AbortAfterTheExecutionCallStopsTheFetch)
     ASSERT_EQ(road->host.PendingCalls(), 1u);
     road->run->OnAbortQuery();
     ASSERT_TRUE(road->host.RunUntil([&] { return !road->run->IsRunning(); }));
-    EXPECT_EQ(road->Rows(), (Rows{SelectCount(250), u"Aborted by User"}));
+    EXPECT_EQ(road->Rows(), Selected(250, {u"Aborted by User"}));
     EXPECT_FALSE(road->run->IsCancelled());
     EXPECT_FALSE(road->host.busy);
 
     road->RunScript(u"select id from people where id = 2;");
-    EXPECT_EQ(road->Rows(), (Rows{SelectCount(1), u"2"}));
+    EXPECT_EQ(road->Rows(), Selected(1, {u"2"}));
 }
 
 // The run road goes before its worker: the statement is cancelled and waited for, and its

@@ -100,7 +100,8 @@ TEST_F(RunRoadOutput, BatchFilesByteForByte)
         EXPECT_EQ(road->host.exitCode, 0);
         EXPECT_EQ(ReadBytes(dir / "out.lst"), c.file);
         EXPECT_EQ(ReadBytes(dir / "run.log"), "2 rows outputted\r\n");
-        EXPECT_EQ(road->list.RowCount(), 1); // only the count row
+        // SQLite's count of 0 for a select is unknown: no count row, and the rows go to the file.
+        EXPECT_EQ(road->list.RowCount(), 0);
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(RunRoadOutput, FilesGetValuesAndLineEndsExactly)
 {
     const std::u16string script =
         u"update t set a = a where a = 99; select 'cr' || char(13) || 'lf' || char(10) || 'end', 'x';";
-    const std::u16string messages = u"0 rows update'd|0 rows select'd|";
+    const std::u16string messages = u"0 rows update'd|";
     const std::u16string row = u"cr\rlf\nend,x|";
     const auto lines = [](std::u16string text, std::u16string_view end) {
         for (std::size_t at; (at = text.find(u'|')) != std::u16string::npos;)
@@ -337,11 +338,10 @@ TEST_F(RunRoadOutput, FileGetsLongValuesWholeWhileTheListKeepsItsCut)
     road->RunScript(u"select 'a' || substr(hex(zeroblob(149)), 1, 298) || 'z', "
                     u"replace(hex(zeroblob(200)), '00', char(128512));");
     road->run->Output().CloseFile();
-    EXPECT_EQ(ReadBytes(dir / "fl.lst"),
-              Utf16LeBytes(u"0 rows select'd\n" + longText + u"," + emoji + u"\n"));
-    ASSERT_EQ(road->list.RowCount(), 2) << WideToUtf8(road->list.Cell(0, 0));
-    EXPECT_EQ(road->list.Cell(1, 0), longText.substr(0, 256));
-    EXPECT_EQ(road->list.Cell(1, 1), emoji.substr(0, 400)); // 200 characters, 400 units
+    EXPECT_EQ(ReadBytes(dir / "fl.lst"), Utf16LeBytes(longText + u"," + emoji + u"\n"));
+    ASSERT_EQ(road->list.RowCount(), 1) << WideToUtf8(road->list.Cell(0, 0));
+    EXPECT_EQ(road->list.Cell(0, 0), longText.substr(0, 256));
+    EXPECT_EQ(road->list.Cell(0, 1), emoji.substr(0, 400)); // 200 characters, 400 units
 }
 
 TEST_F(RunRoadOutput, InteractiveModes)
@@ -350,16 +350,16 @@ TEST_F(RunRoadOutput, InteractiveModes)
     ASSERT_TRUE(road->run->Output().OpenFile(dir / "fl.lst", false, false));
     road->run->Output().SetMode(OutputDestination::Mode::FileList);
     road->RunScript(u"select a from t order by a;");
-    EXPECT_EQ(road->Rows(), (std::vector<std::u16string>{u"0 rows select'd", u"1", u"2"}));
+    EXPECT_EQ(road->Rows(), (std::vector<std::u16string>{u"1", u"2"}));
     road->run->Output().CloseFile();
-    EXPECT_EQ(ReadBytes(dir / "fl.lst"), "0 rows select'd\r\n1\r\n2\r\n");
+    EXPECT_EQ(ReadBytes(dir / "fl.lst"), "1\r\n2\r\n");
 
     // Edit + List: the editor's text gets the lines.
     RunRoad edit(*connection);
     edit.run->Output().SetMode(OutputDestination::Mode::EditList);
     edit.RunScript(u"select a, c from t order by a;");
     EXPECT_EQ(edit.host.editor, u"select a, c from t order by a;\r\n1,p\n2,q\n");
-    EXPECT_EQ(edit.list.RowCount(), 3);
+    EXPECT_EQ(edit.list.RowCount(), 2);
 
     // File Only (interactive): nothing but messages in the list.
     RunRoad only(*connection);
@@ -368,7 +368,7 @@ TEST_F(RunRoadOutput, InteractiveModes)
     only.RunScript(u"select a from t order by a;");
     only.run->Output().CloseFile();
     EXPECT_EQ(ReadBytes(dir / "fo.lst"), Dorvex::Test::Utf16LeBytes(u"1\n2\n"));
-    EXPECT_EQ(only.list.RowCount(), 1);
+    EXPECT_EQ(only.list.RowCount(), 0);
 }
 
 } // namespace

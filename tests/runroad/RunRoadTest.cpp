@@ -60,12 +60,11 @@ TEST_F(RunRoadSqlite, ScriptRowsAndMessagesInTheList)
                     u"update people set name = name where id < 3;\r\n"
                     u"create table t_done (a integer);\r\n"
                     u"select 'late' from people where id = 1");
-    // SQLite counts 0 rows for a select: its count row brings the first heading.
-    EXPECT_EQ(road->Headings(), (Rows{u"id", u"name", u"note  (WARNING: Output truncated to 256 characters)",
-                                      u"Statement Executed."}));
-    EXPECT_EQ(road->Rows(), (Rows{u"0 rows select'd", u"1|Ann|", u"2|Bob|x", u"3|Cy|", u"2 rows update'd",
-                                  u"0 rows create'd", u"create table t_done  Completed OKay",
-                                  u"0 rows select'd", u"late"}));
+    // SQLite's count of 0 for a select is unknown: no count row, and no heading of its own.
+    EXPECT_EQ(road->Headings(),
+              (Rows{u"id", u"name", u"note  (WARNING: Output truncated to 256 characters)"}));
+    EXPECT_EQ(road->Rows(), (Rows{u"1|Ann|", u"2|Bob|x", u"3|Cy|", u"2 rows update'd", u"0 rows create'd",
+                                  u"create table t_done  Completed OKay", u"late"}));
     EXPECT_FALSE(road->run->IsRunning());
     EXPECT_FALSE(road->host.busy);
     EXPECT_EQ(road->host.runningShows, 4);
@@ -91,9 +90,9 @@ TEST(RunRoadWithoutConnection, EveryRunReportsTheMissingConnection)
 TEST_F(RunRoadSqlite, LongValuesAreCutInTheListWithAWarning)
 {
     road->RunScript(u"select v from wide;");
-    ASSERT_EQ(road->list.ColumnCount(), 2);
+    ASSERT_EQ(road->list.ColumnCount(), 1);
     EXPECT_EQ(road->list.ColumnAt(0).heading, u"v  (WARNING: Output truncated to 256 characters)");
-    EXPECT_EQ(road->list.Cell(1, 0), std::u16string(256, u'w'));
+    EXPECT_EQ(road->list.Cell(0, 0), std::u16string(256, u'w'));
 }
 
 // The C library gets the memory of a large result back to the system; a small one costs no
@@ -190,7 +189,7 @@ TEST_F(RunRoadSqlite, AbortOfAStatementQueuedBehindAnotherJobNeverSendsIt)
          {std::u16string(RunController::kAbortedByUser)}},
         {"after a statement",
          u"select count(*) from victim; delete from victim;",
-         {u"0 rows select'd", u"2", std::u16string(RunController::kAbortedByUser)}},
+         {u"2", std::u16string(RunController::kAbortedByUser)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +208,7 @@ TEST_F(RunRoadSqlite, AbortOfAStatementQueuedBehindAnotherJobNeverSendsIt)
         if (second) {
             // The first statement runs between the two holds; the second waits behind the second.
             releases[0].set_value();
-            ASSERT_TRUE(road->host.RunUntil([&] { return road->Rows().size() >= 2; }));
+            ASSERT_TRUE(road->host.RunUntil([&] { return !road->Rows().empty(); }));
         }
         road->run->OnAbortQuery();
         EXPECT_FALSE(road->run->IsRunning());
