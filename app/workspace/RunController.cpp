@@ -174,6 +174,7 @@ void RunController::ExecuteStatement()
     }
 
     m_nParamCount = 0;
+    m_bFurtherResult = false;
     if (IsFirstStatement())
         m_nWidestResult = 0;
     const std::u16string& statement = m_cursor.m_strStatement;
@@ -240,19 +241,27 @@ void RunController::StartExecution()
 
 void RunController::SubmitStatement()
 {
-    auto done = m_life.Wrap([this](SQLRETURN result) { OnQueryDone(result); });
-    auto execute = [exec = m_exec, text = m_cursor.m_strStatement,
-                    done](const WorkerJobContext& job) mutable {
+    SubmitCall(
+        [text = m_cursor.m_strStatement](SQLHSTMT statement) mutable {
+            return SQLExecDirectW(statement, AsSqlWChar(text.data()), SQL_NTS);
+        },
+        [this](SQLRETURN result) { OnQueryDone(result); });
+}
+
+void RunController::SubmitCall(std::function<SQLRETURN(SQLHSTMT)> call, std::function<void(SQLRETURN)> done)
+{
+    auto posted = m_life.Wrap(std::move(done));
+    auto execute = [exec = m_exec, call = std::move(call), posted](const WorkerJobContext& job) mutable {
         {
             std::lock_guard lock(exec->callMutex);
             exec->executing = true;
         }
-        const SQLRETURN result = SQLExecDirectW(exec->statement.Get(), AsSqlWChar(text.data()), SQL_NTS);
+        const SQLRETURN result = call(exec->statement.Get());
         {
             std::lock_guard lock(exec->callMutex);
             exec->executing = false;
         }
-        job.PostToWindow([done, result] { done(result); });
+        job.PostToWindow([posted, result] { posted(result); });
     };
     // Called only while the job runs, which holds the statement.
     auto cancel = [exec = m_exec] {
@@ -290,15 +299,24 @@ void RunController::RunTurn()
 
 bool RunController::ExecuteHere(SQLRETURN& result)
 {
+    return CallHere(
+        result,
+        [this] { return SQLExecDirectW(Statement(), AsSqlWChar(m_cursor.m_strStatement.data()), SQL_NTS); },
+        [this](SQLRETURN late) { OnQueryDone(late); });
+}
+
+bool RunController::CallHere(SQLRETURN& result, const std::function<SQLRETURN()>& call,
+                             std::function<void(SQLRETURN)> done)
+{
     result = SQL_ERROR;
     if (m_interrupt->Begin(Statement())) {
-        result = SQLExecDirectW(Statement(), AsSqlWChar(m_cursor.m_strStatement.data()), SQL_NTS);
+        result = call();
         m_interrupt->End();
     }
     if (!m_interrupt->Interrupted())
         return true;
     // The signal's stop request waits in the event loop: the result is processed after it.
-    m_worker.Post(m_life.Wrap([this, result] { OnQueryDone(result); }));
+    m_worker.Post(m_life.Wrap([done = std::move(done), result] { done(result); }));
     return false;
 }
 

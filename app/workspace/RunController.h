@@ -199,9 +199,16 @@ private:
     // Batch mode: a turn of the window's thread; runs the statements one after another until
     // one outlasts the turn, a stop request comes or none follows.
     void RunTurn();
+    // A window: hands the call on the statement to the worker, which posts its result to done.
+    void SubmitCall(std::function<SQLRETURN(SQLHSTMT)> call, std::function<void(SQLRETURN)> done);
     // Executes the statement on the window's thread; false when a termination signal came
     // before or during the call (the result is then processed after the stop request).
     bool ExecuteHere(SQLRETURN& result);
+    // Batch mode: makes the call on the statement on the window's thread; false when a
+    // termination signal came before or during it (done then gets the result after the stop
+    // request).
+    bool CallHere(SQLRETURN& result, const std::function<SQLRETURN()>& call,
+                  std::function<void(SQLRETURN)> done);
     void OnQueryDone(SQLRETURN result);
     void ShowNotExecuted(const std::u16string& text);
     // In batch mode: logs the current statement as failed for the reason and ends the run
@@ -224,6 +231,8 @@ private:
 
     // RunControllerResults.cpp: result processing.
     void ProcessResults();
+    // The statement's current result (its first or a further one) that did not fail.
+    void ProcessResult();
     // The statement failed: its diagnostics go to the list (and in batch mode to the log,
     // ending the run with exit code 9), and the run goes on with the next statement.
     void ProcessFailure();
@@ -248,9 +257,17 @@ private:
     // Batch mode: the output file could not be written; the run ends with its exit code.
     void StopAtWriteFailure();
     void EndOfResult();
+    // Asks for the statement's next result (SQLMoreResults; in a window on the worker).
+    void AskMoreResults();
+    void OnMoreResults(SQLRETURN result);
+    // The driver has no SQLMoreResults: its statements have one result.
+    bool NoMoreResultsSupport() const;
+    // No further result: the statement ends.
+    void EndOfResults();
     void EndOfStatement();
     void NextStatement();
-    bool IsFirstStatement() const noexcept { return m_cursor.m_nStatementNumber == 1; }
+    // The first result of the run's first statement: headings and columns are made only then.
+    bool IsFirstStatement() const noexcept { return m_cursor.m_nStatementNumber == 1 && !m_bFurtherResult; }
 
     IRunHost& m_host;
     WindowWorker& m_worker;
@@ -282,6 +299,8 @@ private:
     bool m_bCancelled = false;
     int m_nStopCode = 0; // StopBatch's exit code; 0 when the run goes on
     int m_nParamCount = 0;
+    // The statement's result being processed follows its first.
+    bool m_bFurtherResult = false;
     int m_nLargeResultChoice = kLargeResultNone;
     int m_nColumnCount = 0;
     int m_nWidestResult = 0;

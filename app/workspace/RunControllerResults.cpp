@@ -73,6 +73,11 @@ void RunController::ProcessResults()
         ProcessFailure();
         return;
     }
+    ProcessResult();
+}
+
+void RunController::ProcessResult()
+{
     if (m_nExecResult == SQL_SUCCESS_WITH_INFO)
         ShowInformation();
     ShowParamsAndCount();
@@ -138,7 +143,7 @@ void RunController::ShowInformation()
 
 void RunController::ShowParamsAndCount()
 {
-    if (m_nParamCount > 0) {
+    if (m_nParamCount > 0 && !m_bFurtherResult) {
         for (int i = 1; i <= m_nParamCount; ++i) {
             const auto& param = m_exec->params[static_cast<std::size_t>(i - 1)];
             m_list.InsertColumn(i - 1, u"Param", 300);
@@ -395,13 +400,70 @@ void RunController::StopAtListFailure()
 void RunController::EndOfResult()
 {
     m_phase = Phase::Executing;
-    if (m_nColumnCount == 0 && m_nRowCount < 1 && m_nParamCount == 0) {
+    if (m_nColumnCount == 0 && m_nRowCount < 1 && m_nParamCount == 0 && !m_bFurtherResult) {
         const auto& statement = m_cursor.m_strStatement;
         const auto cut = statement.find_first_of(u"(;");
         m_writer.AddRow(statement.substr(0, cut) + u" Completed OKay");
         if (IsFirstStatement())
             m_list.InsertColumn(0, u"Statement Executed!", 800);
     }
+    AskMoreResults();
+}
+
+void RunController::AskMoreResults()
+{
+    if (m_bCancelled || m_nStopCode != 0 || !m_exec->statement) {
+        EndOfResults();
+        return;
+    }
+    // The rows of a further result go under the run's columns.
+    m_bFurtherResult = true;
+    SQLFreeStmt(Statement(), SQL_UNBIND);
+    if (!m_settings.batch) {
+        SubmitCall(SQLMoreResults, [this](SQLRETURN result) { OnMoreResults(result); });
+        return;
+    }
+    SQLRETURN result = SQL_ERROR;
+    if (CallHere(
+            result, [this] { return SQLMoreResults(Statement()); },
+            [this](SQLRETURN late) { OnMoreResults(late); }))
+        OnMoreResults(result);
+}
+
+void RunController::OnMoreResults(SQLRETURN result)
+{
+    m_job = 0;
+    if (m_nStopCode != 0) {
+        EndStoppedBatch();
+        return;
+    }
+    if (result == SQL_NO_DATA || (result == SQL_ERROR && NoMoreResultsSupport())) {
+        EndOfResults();
+        return;
+    }
+    m_nExecResult = result;
+    m_nRowCount = -1;
+    if (!SqlSucceeded(result)) {
+        ProcessFailure();
+        return;
+    }
+    ProcessResult();
+}
+
+bool RunController::NoMoreResultsSupport() const
+{
+    // A driver without the function: the driver manager's IM001. Read without consuming.
+    char16_t state[6] = {};
+    SQLINTEGER native = 0;
+    char16_t message[2] = {};
+    SQLSMALLINT length = 0;
+    return SQLGetDiagRecW(SQL_HANDLE_STMT, Statement(), 1, AsSqlWChar(state), &native, AsSqlWChar(message), 2,
+                          &length) != SQL_ERROR &&
+           std::u16string_view(state, 5) == u"IM001";
+}
+
+void RunController::EndOfResults()
+{
     if (m_nLargeResultChoice == kLargeResultLastRows) {
         m_list.InsertRow(0, u"... Previous Data not displayed");
         m_writer.NextRowIndex();

@@ -1,6 +1,7 @@
 // Batch runs of the real executable where values, ends and files are at stake: values
 // arrive whole, every end has its code and log, and no two runs share a file.
 #include "tests/batch/DorvexProcess.h"
+#include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 #include "tests/support/TempDir.h"
@@ -568,4 +569,50 @@ TEST_F(BatchRoad, ColumnsThatCannotBeBoundFailTheStatement)
     EXPECT_NE(log.find("HY090"), std::string::npos) << log;
     EXPECT_NE(log.find("SQL: " + sql.substr(0, sql.size() - 1)), std::string::npos) << log;
     EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "");
+}
+
+// A statement's further results are written like its first; an error in one fails the run.
+TEST_F(BatchRoad, FurtherResultsOnMariaDb)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    {
+        RawOdbc odbc;
+        odbc.Connect(server->Dsn());
+        odbc.Execute("drop procedure if exists two_results");
+        odbc.Execute("create procedure two_results() begin select 'rs1' as a; "
+                     "select 'rs2a' as b union all select 'rs2b'; end");
+        odbc.Execute("drop procedure if exists select_then_signal");
+        odbc.Execute("create procedure select_then_signal() begin select 'before' as a; "
+                     "signal sqlstate '45000' set message_text = 'late failure'; end");
+    }
+    const struct
+    {
+        const char* name;
+        std::string sql;
+        int exitCode;
+        std::string file;
+        std::vector<std::string> inLog;
+    } cases[] = {
+        {"two result sets",
+         "call two_results(); select 'after';",
+         0,
+         "rs1\r\nrs2a\r\nrs2b\r\nafter\r\n",
+         {"4 rows outputted\r\n"}},
+        {"select then signal",
+         "call select_then_signal(); select 'never';",
+         9,
+         "before\r\n",
+         {"Statement Failed: ", "late failure. SQL State 45000", "SQL: call select_then_signal()"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DorvexRun run = RunDorvex({"-o", server->Dsn(), "-i", "64", "-b", "-s", c.sql, "-f",
+                                         Path("out.lst"), "-l", Path("run.log")},
+                                        m_dir / "config");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), c.file);
+        const auto log = ReadBytes(m_dir / "run.log");
+        for (const auto& part : c.inLog)
+            EXPECT_NE(log.find(part), std::string::npos) << log;
+    }
 }

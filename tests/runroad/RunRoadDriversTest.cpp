@@ -341,6 +341,43 @@ TEST_P(RunRoadDrivers, ClosingTheWindowDuringALongStatementEndsIt)
     EXPECT_EQ(road->host.PendingCalls(), 0u) << "nothing is posted once the worker stops";
 }
 
+// A statement's further results: their rows and counts go under the run's columns, and an
+// error in one fails the statement; the run goes on.
+TEST(RunRoadFurtherResults, MariaDbResultSetsAndALateError)
+{
+    std::string whyNot;
+    const std::string dsn = SourceDsn(Kind::MariaDb, "", &whyNot);
+    if (dsn.empty()) {
+        DORVEX_SERVER_MISSING(whyNot);
+    }
+    {
+        RawOdbc odbc;
+        odbc.Connect(dsn, "root");
+        odbc.Execute("drop procedure if exists road_two_results");
+        odbc.Execute("create procedure road_two_results() begin select 'rs1' as a; "
+                     "select 'rs2a' as b union all select 'rs2b'; end");
+        odbc.Execute("drop procedure if exists road_select_then_signal");
+        odbc.Execute("create procedure road_select_then_signal() begin select 'before' as a; "
+                     "signal sqlstate '45000' set message_text = 'late failure'; end");
+    }
+    TestConnection connection(Utf8ToWide(dsn), u"root");
+    ASSERT_TRUE(connection.Connected());
+    RunRoad road(connection);
+    road.RunScript(u"call road_two_results(); select 'after';");
+    EXPECT_EQ(road.Headings(), (Rows{u"a", u"Statement Executed."}));
+    // The driver counts the first result's rows only; the call's own end is a count of 0.
+    EXPECT_EQ(road.Rows(), (Rows{u"1 rows call'd", u"rs1", u"rs2a", u"rs2b", u"0 rows call'd",
+                                 u"1 rows select'd", u"after"}));
+
+    road.RunScript(u"call road_select_then_signal(); select 'after';");
+    const auto rows = road.Rows();
+    ASSERT_EQ(rows.size(), 5u) << WideToUtf8(rows.back());
+    EXPECT_EQ(rows[1], u"before");
+    EXPECT_NE(rows[2].find(u"late failure. SQL State 45000"), std::u16string::npos) << WideToUtf8(rows[2]);
+    EXPECT_EQ(rows.back(), u"after");
+    EXPECT_FALSE(road.run->IsRunning());
+}
+
 INSTANTIATE_TEST_SUITE_P(, RunRoadDrivers, testing::ValuesIn(kDrivers),
                          [](const testing::TestParamInfo<Driver>& driver) {
                              return std::string(driver.param.name);
