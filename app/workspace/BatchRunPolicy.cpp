@@ -213,6 +213,8 @@ bool BatchRunPolicy::AppendToLog(std::u16string_view line)
 bool BatchRunPolicy::LogRowsOutputted(int rows)
 {
     NoteRowsInFile(rows);
+    if (!m_columnsDropped.empty())
+        return WriteLog({m_columnsDropped, RowsOutputted(rows)});
     return WriteLog({RowsOutputted(rows)});
 }
 
@@ -254,6 +256,9 @@ std::u16string BatchRunPolicy::ExitLine(int code) const
     switch (code) {
     case kExitRowLimit:
         meaning = u"the row limit was reached";
+        break;
+    case kExitColumnsDropped:
+        meaning = u"a result had more than 999 columns; only the first 999 were written";
         break;
     case kExitOutputFile:
         if (m_bLogFailed)

@@ -28,6 +28,7 @@ class BatchRunPolicy
 public:
     // Batch exit codes.
     static constexpr int kExitRowLimit = 2;
+    static constexpr int kExitColumnsDropped = 4;
     static constexpr int kExitOutputFile = 5; // the output file or the log
     static constexpr int kExitNoStatementHandle = 7;
     static constexpr int kExitNothingToRun = 8;
@@ -78,7 +79,8 @@ public:
     // A write to the log failed during the run: the run ends with kExitOutputFile.
     bool LogFailed() const noexcept { return m_bLogFailed; }
 
-    // The ends of a statement and of the run, as the log tells them.
+    // The ends of a statement and of the run, as the log tells them; after NoteColumnsDropped
+    // the rows written follow its message.
     bool LogRowsOutputted(int rows);
     bool LogStatementFailed(std::u16string_view failure, std::u16string_view statement);
     // The output file could not be written; with the statement under way, when there is one.
@@ -93,6 +95,12 @@ public:
     // thread is stuck: only system calls on the log kept open (no allocation, no lock), so it
     // may be called while other log writes are under way; the rows are the ones noted last.
     bool WriteCancelledNow() const noexcept;
+
+    // A result had more columns than were written: the log says so (the message) from now on,
+    // and a run that reaches its end ends with kExitColumnsDropped.
+    void NoteColumnsDropped(std::u16string_view message) { m_columnsDropped = message; }
+    // The exit code of a run that reaches its end: 0, or kExitColumnsDropped.
+    int EndCode() const noexcept { return m_columnsDropped.empty() ? 0 : kExitColumnsDropped; }
 
     // The line a batch run leaves on standard error for its exit code: "Dorvex batch run:
     // exit code n, " and what the code means (for 5, the log and its name when it was the
@@ -116,6 +124,7 @@ private:
     bool m_bLogFailed = false;
     std::u16string m_refusal;
     std::u16string m_refusalMeaning;
+    std::u16string m_columnsDropped; // NoteColumnsDropped's message
 };
 
 } // namespace Zentrova

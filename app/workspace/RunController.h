@@ -50,10 +50,14 @@ public:
 
     // Batch exit codes (BatchRunPolicy's).
     static constexpr int kExitRowLimit = BatchRunPolicy::kExitRowLimit;
+    static constexpr int kExitColumnsDropped = BatchRunPolicy::kExitColumnsDropped;
     static constexpr int kExitOutputFile = BatchRunPolicy::kExitOutputFile;
     static constexpr int kExitNoStatementHandle = BatchRunPolicy::kExitNoStatementHandle;
     static constexpr int kExitNothingToRun = BatchRunPolicy::kExitNothingToRun;
     static constexpr int kExitStatementFailed = BatchRunPolicy::kExitStatementFailed;
+
+    // A result of more than kMaxColumns columns: only the first kMaxColumns are shown and written.
+    static constexpr std::u16string_view kColumnsDropped = u"Sorry Can only process the first 1000 columns.";
 
     // The row of a statement or fetch that Abort Query ended.
     static constexpr std::u16string_view kAbortedByUser = u"Aborted by User";

@@ -181,8 +181,10 @@ bool RunController::DescribeAndBindColumns()
     if (!SqlSucceeded(SQLNumResultCols(Statement(), &count)) || count < 0)
         count = 0;
     if (count > kMaxColumns) {
-        m_host.ShowMessage(u"Sorry Can only process the first 1000 columns.", IMessageSink::MB_OK);
+        m_host.ShowMessage(std::u16string(kColumnsDropped), IMessageSink::MB_OK);
         count = kMaxColumns;
+        if (m_settings.batch)
+            m_batch->NoteColumnsDropped(kColumnsDropped);
     }
     m_nColumnCount = count;
     m_nWidestResult = std::max<int>(m_nWidestResult, count);
@@ -519,7 +521,7 @@ void RunController::NextStatement()
         if (next == StatementCursor::Next::MissingTerminator)
             EndBatch(kExitNothingToRun);
         else
-            EndBatch(cancelled ? kExitStatementFailed : 0);
+            EndBatch(cancelled ? kExitStatementFailed : m_batch->EndCode());
     }
 }
 

@@ -616,3 +616,22 @@ TEST_F(BatchRoad, FurtherResultsOnMariaDb)
             EXPECT_NE(log.find(part), std::string::npos) << log;
     }
 }
+
+// A result of more than 999 columns keeps its first 999, and the run says so in its log and
+// its exit code.
+TEST_F(BatchRoad, DroppedColumnsFailTheRun)
+{
+    std::string select = "select ";
+    std::string row;
+    for (int i = 1; i <= 1000; ++i) {
+        select += (i > 1 ? ", " : "") + std::to_string(i);
+        if (i < 1000)
+            row += (i > 1 ? "," : "") + std::to_string(i);
+    }
+    const DorvexRun run =
+        Run({"-s", select + "; select 'next';", "-f", Path("out.lst"), "-l", Path("run.log")});
+    EXPECT_EQ(run.exitCode, 4) << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "out.lst"), row + "\r\nnext\r\n");
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+              "Sorry Can only process the first 1000 columns.\r\n2 rows outputted\r\n");
+}
