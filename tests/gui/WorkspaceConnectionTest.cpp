@@ -24,7 +24,7 @@ std::u16string Wide(const std::string& text)
 std::u16string SqliteDsn(const std::string& name, const std::string& file)
 {
     OdbcConfig& config = OdbcConfig::Instance();
-    config.AddSqliteDsn(name, config.DataDirectory() / file);
+    config.AddSqliteDsn(name, config.ProductDatabasePath(file));
     return Wide(name);
 }
 

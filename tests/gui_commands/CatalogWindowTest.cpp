@@ -60,7 +60,7 @@ void CreateSources()
         return;
     OdbcConfig& config = OdbcConfig::Instance();
     for (const auto& source : kSources) {
-        const auto database = config.DataDirectory() / source.file;
+        const auto database = config.ProductDatabasePath(source.file);
         std::filesystem::remove(database);
         config.AddSqliteDsn(source.dsn, database);
         RawOdbc odbc;

@@ -234,7 +234,7 @@ struct Product
 void CreateSessions(const Product& product)
 {
     OdbcConfig& config = OdbcConfig::Instance();
-    const auto path = config.DataDirectory() / product.file;
+    const auto path = config.ProductDatabasePath(product.file);
     std::filesystem::remove(path);
     config.AddSqliteDsn(product.dsn, path);
     RawOdbc odbc;

@@ -175,7 +175,7 @@ TEST_F(Screenshots, HistoryList)
 TEST_F(Screenshots, ShowAndSystemMenus)
 {
     OdbcConfig& config = OdbcConfig::Instance();
-    const auto database = config.DataDirectory() / "SQLS-shots.db";
+    const auto database = config.ProductDatabasePath("SQLS-shots.db");
     std::filesystem::remove(database);
     config.AddSqliteDsn("ShotsSqlServer", database);
     Start({"-o", "ShotsSqlServer", "-i", "64", "-a"});

@@ -207,7 +207,7 @@ TEST_F(TableBrowser, ToolbarSwitchHoldsForLaterWindows)
 TEST_F(TableBrowser, ForcedOracleEnablingAndConstruct)
 {
     OdbcConfig& config = OdbcConfig::Instance();
-    const auto database = config.DataDirectory() / "Oracle-browser.db";
+    const auto database = config.ProductDatabasePath("Oracle-browser.db");
     std::filesystem::remove(database);
     config.AddSqliteDsn("BrowserOracle", database);
     {

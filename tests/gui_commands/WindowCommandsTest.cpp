@@ -561,7 +561,7 @@ TEST_F(WindowCommands, EnablingFollowsTheWindowAndItsDataSource)
 {
     // Recognition reads product names in the database path: this file makes a SQL Server.
     OdbcConfig& config = OdbcConfig::Instance();
-    const auto database = config.DataDirectory() / "SQLSgui.db";
+    const auto database = config.ProductDatabasePath("SQLSgui.db");
     config.AddSqliteDsn("GuiSqls", database);
     {
         RawOdbc odbc;

@@ -82,7 +82,7 @@ protected:
     static void SetUpTestSuite()
     {
         OdbcConfig& config = OdbcConfig::Instance();
-        const auto path = config.DataDirectory() / "compile-Oracle.db";
+        const auto path = config.ProductDatabasePath("compile-Oracle.db");
         std::filesystem::remove(path);
         config.AddSqliteDsn("CompileOracle", path);
         RawOdbc raw;
@@ -159,7 +159,7 @@ TEST_F(OracleListing, FailedListingFetchIsAListedRowAndPending)
     // The listing runs with no second connection on the main one; a dictionary that is not
     // there makes the listing fail, which is listed and goes to the pending text.
     OdbcConfig& config = OdbcConfig::Instance();
-    config.AddSqliteDsn("CompileOracleBare", config.DataDirectory() / "compile-bare-Oracle.db");
+    config.AddSqliteDsn("CompileOracleBare", config.ProductDatabasePath("compile-bare-Oracle.db"));
     WorkspaceConnection bare;
     ASSERT_TRUE(bare.Connect(u"CompileOracleBare", u"", u"", Architecture::Bits64));
     auto handles = Handles(bare);

@@ -96,6 +96,20 @@ std::filesystem::path OdbcConfig::DatabasePathOfLength(std::size_t length) const
     return folder / file;
 }
 
+std::filesystem::path OdbcConfig::ProductDatabasePath(const std::string& file)
+{
+    constexpr std::size_t kRecognitionChars = 63;
+    auto path = DataDirectory() / file;
+    if (path.string().size() <= kRecognitionChars)
+        return path;
+    if (!m_shortDir)
+        m_shortDir = std::make_unique<TempDir>("dorvex-odbc", "/tmp");
+    path = m_shortDir->Path() / file;
+    if (path.string().size() > kRecognitionChars)
+        throw std::runtime_error("the database name " + path.string() + " is longer than recognition reads");
+    return path;
+}
+
 void OdbcConfig::WriteOdbcIni() const
 {
     std::ostringstream ini;

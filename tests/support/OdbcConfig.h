@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,12 @@ public:
     // own path leaves no room.
     std::filesystem::path DatabasePathOfLength(std::size_t length) const;
 
+    // A database file whose whole path the program's product recognition reads (it reads 63
+    // characters of the database name), so that a product's name in the file name counts: in
+    // the data directory, or, where TMPDIR makes that path too long, in a directory of the
+    // configuration's own under /tmp.
+    std::filesystem::path ProductDatabasePath(const std::string& file);
+
     // Removes a DSN, if present.
     void RemoveDsn(const std::string& name);
 
@@ -60,6 +67,7 @@ private:
     void WriteOdbcIni() const;
 
     TempDir m_dir{"dorvex-odbc"};
+    std::unique_ptr<TempDir> m_shortDir;
     std::vector<Dsn> m_dsns;
 };
 

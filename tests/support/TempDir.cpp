@@ -8,10 +8,21 @@
 
 namespace Dorvex::Test {
 
-TempDir::TempDir(const std::string& prefix)
+namespace {
+
+std::filesystem::path TempBase()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+} // namespace
+
+TempDir::TempDir(const std::string& prefix) : TempDir(prefix, TempBase()) {}
+
+TempDir::TempDir(const std::string& prefix, const std::filesystem::path& base)
+{
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data()))

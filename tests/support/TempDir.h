@@ -11,6 +11,8 @@ class TempDir
 {
 public:
     explicit TempDir(const std::string& prefix = "dorvex");
+    // A fresh directory under the base directory.
+    TempDir(const std::string& prefix, const std::filesystem::path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

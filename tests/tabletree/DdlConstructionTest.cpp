@@ -75,7 +75,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new TempDir("ddl");
-        OdbcConfig::Instance().AddSqliteDsn("DdlOracle", s_dir->Path() / "oracle-dictionary.db");
+        OdbcConfig::Instance().AddSqliteDsn(
+            "DdlOracle", OdbcConfig::Instance().ProductDatabasePath("oracle-dictionary.db"));
         RawOdbc odbc;
         odbc.Connect("DdlOracle");
         odbc.Execute("create table EMP (ID integer not null, NAME varchar(20))");

@@ -49,7 +49,7 @@ private:
 DbmsRecognition RecognizeSqlite(const std::string& dsn, const std::string& fileName, std::string* path)
 {
     OdbcConfig& config = OdbcConfig::Instance();
-    *path = (config.DataDirectory() / fileName).string();
+    *path = config.ProductDatabasePath(fileName).string();
     config.AddSqliteDsn(dsn, *path);
     ClientConnection connection;
     EXPECT_EQ(connection.Connect(std::u16string(dsn.begin(), dsn.end())), SQL_SUCCESS);
