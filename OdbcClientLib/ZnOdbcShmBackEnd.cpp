@@ -47,6 +47,50 @@ ZnOdbcHandle ErrorOwner(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt)
     return stmt.value ? stmt : dbc.value ? dbc : env;
 }
 
+// The text form of a narrow/wide call pair: its caller's unit, the units it travels in, its
+// request kinds, and how text goes out to the caller and in from it.
+template <typename Units> struct TextForm;
+
+template <> struct TextForm<NarrowUnits>
+{
+    using Char = SQLCHAR;
+    static constexpr Kind kError = Kind::ErrorA;
+    static constexpr Kind kGetInfo = Kind::GetInfoA;
+    static constexpr Kind kDescribeCol = Kind::DescribeColA;
+    static constexpr Kind kColumns = Kind::ColumnsA;
+    static constexpr Kind kGetDiagRec = Kind::GetDiagRecA;
+    static constexpr Kind kGetDiagField = Kind::GetDiagFieldA;
+
+    static void Out(Char* buffer, SQLSMALLINT capacity, const NarrowUnits& units)
+    {
+        CopyNarrowOut(buffer, capacity, units);
+    }
+    static NarrowUnits In(const Char* text, SQLSMALLINT length) { return NarrowTextArgument(text, length); }
+};
+
+template <> struct TextForm<WideUnits>
+{
+    using Char = SQLWCHAR;
+    static constexpr Kind kError = Kind::ErrorW;
+    static constexpr Kind kGetInfo = Kind::GetInfoW;
+    static constexpr Kind kDescribeCol = Kind::DescribeColW;
+    static constexpr Kind kColumns = Kind::ColumnsW;
+    static constexpr Kind kGetDiagRec = Kind::GetDiagRecW;
+    static constexpr Kind kGetDiagField = Kind::GetDiagFieldW;
+
+    static void Out(Char* buffer, SQLSMALLINT capacity, const WideUnits& units)
+    {
+        CopyWideOut(buffer, capacity, units);
+    }
+    static WideUnits In(const Char* text, SQLSMALLINT length)
+    {
+        return WideTextArgument(Chars(text), length);
+    }
+};
+
+using Narrow = TextForm<NarrowUnits>;
+using Wide = TextForm<WideUnits>;
+
 } // namespace
 
 bool IsLocalHandle(ZnOdbcHandle handle)
@@ -340,7 +384,7 @@ SQLRETURN ZnOdbcShmBackEnd::SetConnectOptionW(ZnOdbcHandle dbc, SQLUSMALLINT opt
 
 namespace {
 
-template <typename Units, typename Char>
+template <typename Units, typename Char = typename TextForm<Units>::Char>
 SQLRETURN ApplyErrorResponse(std::vector<std::uint8_t>& payload, Char* sqlState, SQLINTEGER* nativeError,
                              Char* message, SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
 {
@@ -353,21 +397,18 @@ SQLRETURN ApplyErrorResponse(std::vector<std::uint8_t>& payload, Char* sqlState,
         return response.rc;
     if (nativeError)
         *nativeError = response.nativeError;
-    if constexpr (std::is_same_v<Char, SQLWCHAR>)
-        CopyWideOut(message, messageCapacity, response.message);
-    else
-        CopyNarrowOut(message, messageCapacity, response.message);
+    TextForm<Units>::Out(message, messageCapacity, response.message);
     if (messageLength)
         *messageLength = response.messageLength;
     return response.rc;
 }
 
-// The W and A forms of the calls below differ only in their request kind and text units; the
-// state is passed in as the back end holds it.
+// The W and A forms of the calls below are one template over their text form; the state is
+// passed in as the back end holds it.
 
-template <typename Units, typename State, typename Char>
-SQLRETURN ErrorCall(State& state, Kind kind, ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt,
-                    Char* sqlState, SQLINTEGER* nativeError, Char* message, SQLSMALLINT messageCapacity,
+template <typename Units, typename State, typename Char = typename TextForm<Units>::Char>
+SQLRETURN ErrorCall(State& state, ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt, Char* sqlState,
+                    SQLINTEGER* nativeError, Char* message, SQLSMALLINT messageCapacity,
                     SQLSMALLINT* messageLength)
 {
     const ZnOdbcHandle owner = ErrorOwner(env, dbc, stmt);
@@ -376,7 +417,7 @@ SQLRETURN ErrorCall(State& state, Kind kind, ZnOdbcHandle env, ZnOdbcHandle dbc,
                                                 messageLength);
     if (IsLocalHandle(owner))
         return SQL_NO_DATA;
-    auto reply = state.Request(owner, kind,
+    auto reply = state.Request(owner, TextForm<Units>::kError,
                                ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
     if (!reply.payload)
         return SQL_ERROR;
@@ -399,20 +440,21 @@ SQLRETURN TakeVariantAnswer(std::vector<std::uint8_t>& payload, SQLPOINTER buffe
     return response.rc;
 }
 
-template <typename State>
-SQLRETURN GetInfoCall(State& state, Kind kind, ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
+template <typename Units, typename State>
+SQLRETURN GetInfoCall(State& state, ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                       SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    auto reply = state.Request(dbc, kind, HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
+    auto reply = state.Request(dbc, TextForm<Units>::kGetInfo,
+                               HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     return TakeVariantAnswer(*reply.payload, buffer, bufferLength, InfoIntegerBytes(infoType), length);
 }
 
-template <typename Units, typename State, typename Char>
-SQLRETURN GetDiagRecCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOdbcHandle handle,
-                         SQLSMALLINT record, Char* sqlState, SQLINTEGER* nativeError, Char* message,
-                         SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
+template <typename Units, typename State, typename Char = typename TextForm<Units>::Char>
+SQLRETURN GetDiagRecCall(State& state, SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
+                         Char* sqlState, SQLINTEGER* nativeError, Char* message, SQLSMALLINT messageCapacity,
+                         SQLSMALLINT* messageLength)
 {
     if (const auto local = state.diagnostics.Find(handle.value)) {
         if (record != 1)
@@ -422,7 +464,7 @@ SQLRETURN GetDiagRecCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOdbc
     }
     if (IsLocalHandle(handle))
         return SQL_NO_DATA;
-    auto reply = state.Request(handle, kind,
+    auto reply = state.Request(handle, TextForm<Units>::kGetDiagRec,
                                DiagRecRequest{handleType, ServerNumber(handle), record, messageCapacity});
     if (!reply.payload)
         return SQL_ERROR;
@@ -430,17 +472,19 @@ SQLRETURN GetDiagRecCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOdbc
                                      messageLength);
 }
 
-template <typename Char, typename State>
-SQLRETURN GetDiagFieldCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOdbcHandle handle,
-                           SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
+template <typename Units, typename State>
+SQLRETURN GetDiagFieldCall(State& state, SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
+                           SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
                            SQLSMALLINT* length)
 {
+    using Char = typename TextForm<Units>::Char;
     if (const auto local = state.diagnostics.Find(handle.value))
         return ShmLocalDiagnostics::WriteField<Char>(*local, record, field, buffer, bufferLength, length);
     if (IsLocalHandle(handle))
         return NoDiagnosticField(field, buffer);
-    auto reply = state.Request(
-        handle, kind, DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
+    auto reply =
+        state.Request(handle, TextForm<Units>::kGetDiagField,
+                      DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
@@ -454,62 +498,127 @@ SQLRETURN GetDiagFieldCall(State& state, Kind kind, SQLSMALLINT handleType, ZnOd
     return response.rc;
 }
 
+template <typename Units, typename State, typename Char = typename TextForm<Units>::Char>
+SQLRETURN ColumnsCall(State& state, ZnOdbcHandle stmt, Char* catalog, SQLSMALLINT catalogLength, Char* schema,
+                      SQLSMALLINT schemaLength, Char* table, SQLSMALLINT tableLength, Char* column,
+                      SQLSMALLINT columnLength)
+{
+    using Form = TextForm<Units>;
+    const CatalogRequest<Units> request{ServerNumber(stmt),
+                                        {Form::In(catalog, catalogLength), Form::In(schema, schemaLength),
+                                         Form::In(table, tableLength), Form::In(column, columnLength)}};
+    auto reply = state.Request(stmt, Form::kColumns, request);
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
+template <typename Units, typename State, typename Char = typename TextForm<Units>::Char>
+SQLRETURN DescribeColCall(State& state, ZnOdbcHandle stmt, SQLUSMALLINT column, Char* name,
+                          SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
+                          SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
+{
+    auto reply = state.Request(stmt, TextForm<Units>::kDescribeCol,
+                               HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
+    if (!reply.payload)
+        return SQL_ERROR;
+    const auto response = Parse<DescribeColResponse<Units>>(*reply.payload);
+    // A failed call leaves the caller's buffers as they were, as the driver manager does.
+    if (!SqlSucceeded(response.rc))
+        return response.rc;
+    TextForm<Units>::Out(name, nameCapacity, response.name);
+    if (nameLength)
+        *nameLength = response.nameLength;
+    if (sqlType)
+        *sqlType = response.sqlType;
+    if (columnSize)
+        *columnSize = response.columnSize;
+    if (decimalDigits)
+        *decimalDigits = response.decimalDigits;
+    if (nullable)
+        *nullable = response.nullable;
+    return response.rc;
+}
+
+// A statement's or a connection's set-attribute call: its request kind, its name in a refusal,
+// the one attribute the bridge carries for it and whether its value is read as signed.
+struct AttributeForm
+{
+    Kind kind;
+    const char* call;
+    SQLINTEGER carried;
+    bool signedValue;
+};
+
+constexpr AttributeForm kStatementAttribute{Kind::SetStmtAttrW, "SQLSetStmtAttr", SQL_ATTR_METADATA_ID,
+                                            false};
+constexpr AttributeForm kConnectAttribute{Kind::SetConnectAttrW, "SQLSetConnectAttr", SQL_ATTR_AUTOCOMMIT,
+                                          true};
+
+// The attribute's integer value, carried as the server reads it; any other attribute is refused.
+template <typename State>
+SQLRETURN SetAttributeCall(State& state, const AttributeForm& form, ZnOdbcHandle handle, SQLINTEGER attribute,
+                           SQLPOINTER value, SQLINTEGER length)
+{
+    if (attribute != form.carried)
+        return state.Refuse(handle, u"HY092",
+                            std::string(form.call) + ": unsupported attribute: " + std::to_string(attribute));
+    VariantValue variant;
+    variant.type = VariantValue::UInt32;
+    variant.integer = form.signedValue
+                          ? std::int64_t{NarrowCast<std::int32_t>(reinterpret_cast<std::intptr_t>(value))}
+                          : std::int64_t{NarrowCast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(value))};
+    auto reply = state.Request(handle, form.kind,
+                               SetAttributeRequest{ServerNumber(handle), attribute, variant, length});
+    if (!reply.payload)
+        return SQL_ERROR;
+    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+}
+
 } // namespace
 
 SQLRETURN ZnOdbcShmBackEnd::ErrorW(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt, SQLWCHAR* sqlState,
                                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageCapacity,
                                    SQLSMALLINT* messageLength)
 {
-    return ErrorCall<WideUnits>(*m_state, Kind::ErrorW, env, dbc, stmt, sqlState, nativeError, message,
-                                messageCapacity, messageLength);
+    return ErrorCall<WideUnits>(*m_state, env, dbc, stmt, sqlState, nativeError, message, messageCapacity,
+                                messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::ErrorA(ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHandle stmt, SQLCHAR* sqlState,
                                    SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageCapacity,
                                    SQLSMALLINT* messageLength)
 {
-    return ErrorCall<NarrowUnits>(*m_state, Kind::ErrorA, env, dbc, stmt, sqlState, nativeError, message,
-                                  messageCapacity, messageLength);
+    return ErrorCall<NarrowUnits>(*m_state, env, dbc, stmt, sqlState, nativeError, message, messageCapacity,
+                                  messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetInfoA(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return GetInfoCall(*m_state, Kind::GetInfoA, dbc, infoType, buffer, bufferLength, length);
+    return GetInfoCall<NarrowUnits>(*m_state, dbc, infoType, buffer, bufferLength, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetInfoW(ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQLPOINTER buffer,
                                      SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return GetInfoCall(*m_state, Kind::GetInfoW, dbc, infoType, buffer, bufferLength, length);
+    return GetInfoCall<WideUnits>(*m_state, dbc, infoType, buffer, bufferLength, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::ColumnsW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
                                      SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                      SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength)
 {
-    const CatalogRequest<WideUnits> request{
-        ServerNumber(stmt),
-        {WideTextArgument(Chars(catalog), catalogLength), WideTextArgument(Chars(schema), schemaLength),
-         WideTextArgument(Chars(table), tableLength), WideTextArgument(Chars(column), columnLength)}};
-    auto reply = m_state->Request(stmt, Kind::ColumnsW, request);
-    if (!reply.payload)
-        return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return ColumnsCall<WideUnits>(*m_state, stmt, catalog, catalogLength, schema, schemaLength, table,
+                                  tableLength, column, columnLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::ColumnsA(ZnOdbcHandle stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
                                      SQLCHAR* schema, SQLSMALLINT schemaLength, SQLCHAR* table,
                                      SQLSMALLINT tableLength, SQLCHAR* column, SQLSMALLINT columnLength)
 {
-    const CatalogRequest<NarrowUnits> request{
-        ServerNumber(stmt),
-        {NarrowTextArgument(catalog, catalogLength), NarrowTextArgument(schema, schemaLength),
-         NarrowTextArgument(table, tableLength), NarrowTextArgument(column, columnLength)}};
-    auto reply = m_state->Request(stmt, Kind::ColumnsA, request);
-    if (!reply.payload)
-        return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return ColumnsCall<NarrowUnits>(*m_state, stmt, catalog, catalogLength, schema, schemaLength, table,
+                                    tableLength, column, columnLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT parameter, SQLSMALLINT* sqlType,
@@ -560,47 +669,13 @@ SQLRETURN ZnOdbcShmBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT colum
     return response.rc;
 }
 
-namespace {
-
-template <typename Units, typename Char>
-SQLRETURN ApplyDescribeCol(std::vector<std::uint8_t>& payload, Char* name, SQLSMALLINT nameCapacity,
-                           SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
-                           SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
-{
-    const auto response = Parse<DescribeColResponse<Units>>(payload);
-    // A failed call leaves the caller's buffers as they were, as the driver manager does.
-    if (!SqlSucceeded(response.rc))
-        return response.rc;
-    if constexpr (std::is_same_v<Char, SQLWCHAR>)
-        CopyWideOut(name, nameCapacity, response.name);
-    else
-        CopyNarrowOut(name, nameCapacity, response.name);
-    if (nameLength)
-        *nameLength = response.nameLength;
-    if (sqlType)
-        *sqlType = response.sqlType;
-    if (columnSize)
-        *columnSize = response.columnSize;
-    if (decimalDigits)
-        *decimalDigits = response.decimalDigits;
-    if (nullable)
-        *nullable = response.nullable;
-    return response.rc;
-}
-
-} // namespace
-
 SQLRETURN ZnOdbcShmBackEnd::DescribeColA(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLCHAR* name,
                                          SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength,
                                          SQLSMALLINT* sqlType, SQLULEN* columnSize,
                                          SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    auto reply = m_state->Request(stmt, Kind::DescribeColA,
-                                  HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return ApplyDescribeCol<NarrowUnits>(*reply.payload, name, nameCapacity, nameLength, sqlType, columnSize,
-                                         decimalDigits, nullable);
+    return DescribeColCall<NarrowUnits>(*m_state, stmt, column, name, nameCapacity, nameLength, sqlType,
+                                        columnSize, decimalDigits, nullable);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::DescribeColW(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLWCHAR* name,
@@ -608,12 +683,8 @@ SQLRETURN ZnOdbcShmBackEnd::DescribeColW(ZnOdbcHandle stmt, SQLUSMALLINT column,
                                          SQLSMALLINT* sqlType, SQLULEN* columnSize,
                                          SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    auto reply = m_state->Request(stmt, Kind::DescribeColW,
-                                  HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return ApplyDescribeCol<WideUnits>(*reply.payload, name, nameCapacity, nameLength, sqlType, columnSize,
-                                       decimalDigits, nullable);
+    return DescribeColCall<WideUnits>(*m_state, stmt, column, name, nameCapacity, nameLength, sqlType,
+                                      columnSize, decimalDigits, nullable);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::TablesW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQLSMALLINT catalogLength,
@@ -634,48 +705,38 @@ SQLRETURN ZnOdbcShmBackEnd::GetDiagRecW(SQLSMALLINT handleType, ZnOdbcHandle han
                                         SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
                                         SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
 {
-    return GetDiagRecCall<WideUnits>(*m_state, Kind::GetDiagRecW, handleType, handle, record, sqlState,
-                                     nativeError, message, messageCapacity, messageLength);
+    return GetDiagRecCall<WideUnits>(*m_state, handleType, handle, record, sqlState, nativeError, message,
+                                     messageCapacity, messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetDiagRecA(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
                                         SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
                                         SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
 {
-    return GetDiagRecCall<NarrowUnits>(*m_state, Kind::GetDiagRecA, handleType, handle, record, sqlState,
-                                       nativeError, message, messageCapacity, messageLength);
+    return GetDiagRecCall<NarrowUnits>(*m_state, handleType, handle, record, sqlState, nativeError, message,
+                                       messageCapacity, messageLength);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldW(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
                                           SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* length)
 {
-    return GetDiagFieldCall<SQLWCHAR>(*m_state, Kind::GetDiagFieldW, handleType, handle, record, field,
-                                      buffer, bufferLength, length);
+    return GetDiagFieldCall<WideUnits>(*m_state, handleType, handle, record, field, buffer, bufferLength,
+                                       length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetDiagFieldA(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
                                           SQLSMALLINT field, SQLPOINTER buffer, SQLSMALLINT bufferLength,
                                           SQLSMALLINT* length)
 {
-    return GetDiagFieldCall<SQLCHAR>(*m_state, Kind::GetDiagFieldA, handleType, handle, record, field, buffer,
-                                     bufferLength, length);
+    return GetDiagFieldCall<NarrowUnits>(*m_state, handleType, handle, record, field, buffer, bufferLength,
+                                         length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::SetStmtAttrW(ZnOdbcHandle stmt, SQLINTEGER attribute, SQLPOINTER value,
                                          SQLINTEGER length)
 {
-    if (attribute != SQL_ATTR_METADATA_ID)
-        return m_state->Refuse(stmt, u"HY092",
-                               "SQLSetStmtAttr: unsupported attribute: " + std::to_string(attribute));
-    VariantValue variant;
-    variant.type = VariantValue::UInt32;
-    variant.integer = NarrowCast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(value));
-    auto reply = m_state->Request(stmt, Kind::SetStmtAttrW,
-                                  SetAttributeRequest{ServerNumber(stmt), attribute, variant, length});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return SetAttributeCall(*m_state, kStatementAttribute, stmt, attribute, value, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::DriversW(ZnOdbcHandle, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
@@ -717,17 +778,7 @@ SQLRETURN ZnOdbcShmBackEnd::GetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribu
 SQLRETURN ZnOdbcShmBackEnd::SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER value,
                                             SQLINTEGER length)
 {
-    if (attribute != SQL_ATTR_AUTOCOMMIT)
-        return m_state->Refuse(dbc, u"HY092",
-                               "GetConnectAttrW: unsupported attribute: " + std::to_string(attribute));
-    VariantValue variant;
-    variant.type = VariantValue::UInt32;
-    variant.integer = NarrowCast<std::int32_t>(reinterpret_cast<std::intptr_t>(value));
-    auto reply = m_state->Request(dbc, Kind::SetConnectAttrW,
-                                  SetAttributeRequest{ServerNumber(dbc), attribute, variant, length});
-    if (!reply.payload)
-        return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return SetAttributeCall(*m_state, kConnectAttribute, dbc, attribute, value, length);
 }
 
 SQLRETURN ZnOdbcShmBackEnd::NumParams(ZnOdbcHandle, SQLSMALLINT*)

@@ -426,7 +426,7 @@ TEST(ShmBackEnd, SettersRefuseWhatTheBridgeDoesNotCarryWithAnOdbcError)
         {"connection attribute",
          [&] { return bridge->SetConnectAttrW({1}, 0, nullptr, 0); },
          {1},
-         u"GetConnectAttrW: unsupported attribute: 0"},
+         u"SQLSetConnectAttr: unsupported attribute: 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
