@@ -10,6 +10,11 @@ namespace Zentrova {
 namespace {
 
 constexpr SQLLEN kBatchDisplayLimit = 50000;
+// The most characters a column's buffer is bound for: enough for typical values; a longer
+// value is read whole after its row's fetch (TakeRowValues). A driver may clear or convert the
+// whole bound buffer for every row (MariaDB's clears three bytes for each of its characters),
+// so a buffer of a long column's full display size costs every row.
+constexpr SQLLEN kBoundChars = 256;
 constexpr int kFetchBlockRows = 2000;
 
 std::u16string FirstWord(const std::u16string& statement)
@@ -219,7 +224,7 @@ bool RunController::DescribeAndBindColumns()
             m_list.InsertColumn(i - 1, heading, preset ? widths[static_cast<std::size_t>(i - 1)] : 80);
         }
         auto& buffer = m_columns[static_cast<std::size_t>(i - 1)];
-        const SQLLEN chars = m_bWholeValues ? (display > 0 ? display : kBatchDisplayLimit) : 256;
+        const SQLLEN chars = m_bWholeValues && display > 0 ? std::min(display, kBoundChars) : kBoundChars;
         // A character outside the BMP takes two UTF-16 units.
         const auto units = static_cast<std::size_t>(chars) * 2;
         buffer.Allocate(units);

@@ -64,6 +64,15 @@ const char* const kTables[] = {
     "select x from c",
 };
 
+// A value of that many characters, each telling its place.
+std::string LongValue(std::size_t length)
+{
+    std::string value;
+    for (std::size_t i = 0; i < length; ++i)
+        value += static_cast<char>('a' + i % 26);
+    return value;
+}
+
 // The driver's data source with the tables above, made once per process; empty (and the
 // reason in whyNot) when its server cannot run here.
 std::string PreparedDsn(const Driver& driver, std::string* whyNot)
@@ -76,6 +85,9 @@ std::string PreparedDsn(const Driver& driver, std::string* whyNot)
     odbc.Connect(dsn, WideToUtf8(driver.user));
     for (const char* sql : kTables)
         odbc.Execute(sql);
+    odbc.Execute("create table longs (n integer, v text)");
+    odbc.Execute("insert into longs values (1, '" + LongValue(3000) + "'), (2, 'short'), (3, '" +
+                 LongValue(513) + "')");
     prepared.insert(driver.kind);
     return dsn;
 }
@@ -376,6 +388,36 @@ TEST(RunRoadFurtherResults, MariaDbResultSetsAndALateError)
     EXPECT_NE(rows[2].find(u"late failure. SQL State 45000"), std::u16string::npos) << WideToUtf8(rows[2]);
     EXPECT_EQ(rows.back(), u"after");
     EXPECT_FALSE(road.run->IsRunning());
+}
+
+// Values longer than a column's bound buffer reach the output file whole, in batch mode and in
+// the window's File + List mode, whose list shows their first 256 characters.
+TEST_P(RunRoadDrivers, LongValuesReachTheFileWhole)
+{
+    const std::string longest = LongValue(3000);
+    const std::string longer = LongValue(513);
+    const std::u16string select = u"select n, v from longs order by n;";
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "batch" : "File + List");
+        TempDir dir("runroad-longs");
+        RunRoad local(*connection);
+        if (batch) {
+            ASSERT_TRUE(local.WriteBatchFile(dir.Path() / "out.lst"));
+        } else {
+            ASSERT_TRUE(local.run->Output().OpenFile(dir.Path() / "out.lst", false, false));
+            local.run->Output().SetMode(OutputDestination::Mode::FileList);
+        }
+        local.RunScript(select);
+        local.run->Output().CloseFile();
+        std::string file = "1," + longest + "\r\n2,short\r\n3," + longer + "\r\n";
+        if (!batch && GetParam().countsSelectedRows)
+            file = "3 rows select'd\r\n" + file;
+        EXPECT_EQ(ReadBytes(dir.Path() / "out.lst"), file);
+        if (!batch) {
+            EXPECT_EQ(local.Rows(), Selected(3, {u"1|" + Utf8ToWide(longest.substr(0, 256)), u"2|short",
+                                                u"3|" + Utf8ToWide(longer.substr(0, 256))}));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunRoadDrivers, testing::ValuesIn(kDrivers),
