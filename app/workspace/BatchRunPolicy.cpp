@@ -250,6 +250,57 @@ bool BatchRunPolicy::WriteCancelledNow() const noexcept
     return ::write(fd, text, size) == static_cast<ssize_t>(size);
 }
 
+int BatchRunPolicy::NothingToRun(std::initializer_list<std::u16string_view> lines)
+{
+    WriteLog(lines);
+    return kExitNothingToRun;
+}
+
+int BatchRunPolicy::StatementFailed(std::u16string_view failure, std::u16string_view statement)
+{
+    // The statement's failure decides the exit code, whether or not the log is written.
+    LogStatementFailed(failure, statement);
+    return kExitStatementFailed;
+}
+
+int BatchRunPolicy::OutputWriteFailed(std::u16string_view statement)
+{
+    LogOutputWriteFailed(statement);
+    return kExitOutputFile;
+}
+
+int BatchRunPolicy::RowLimitReached(bool written, int rows, std::u16string_view statement)
+{
+    if (!written)
+        return OutputWriteFailed(statement);
+    return LogRowsOutputted(rows) ? kExitRowLimit : kExitOutputFile;
+}
+
+int BatchRunPolicy::StatementEnded(bool written, int rows, std::u16string_view statement)
+{
+    // Rows that did not reach the file are not counted as written.
+    if (!written)
+        return OutputWriteFailed(statement);
+    return LogRowsOutputted(rows) ? 0 : kExitOutputFile;
+}
+
+int BatchRunPolicy::Cancelled(bool written, int rows, int signalCode)
+{
+    if (written)
+        NoteRowsInFile(rows);
+    LogCancelled();
+    return signalCode;
+}
+
+int BatchRunPolicy::Finished(int code, bool outputClosed)
+{
+    // A write that fails as the file closes fails the run, which would else end with 0.
+    if (outputClosed || code != 0)
+        return code;
+    LogOutputWriteFailed();
+    return kExitOutputFile;
+}
+
 std::u16string BatchRunPolicy::ExitLine(int code) const
 {
     std::u16string meaning;

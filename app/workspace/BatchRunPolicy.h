@@ -102,6 +102,26 @@ public:
     // The exit code of a run that reaches its end: 0, or kExitColumnsDropped.
     int EndCode() const noexcept { return m_columnsDropped.empty() ? 0 : kExitColumnsDropped; }
 
+    // Where the run road ends a batch run: each writes the log of that end and returns the
+    // exit code the run ends with (0: none of the codes).
+    // - The script cannot run (a failed include, no terminator): the log says why; 8.
+    int NothingToRun(std::initializer_list<std::u16string_view> lines);
+    // - A statement failed or was refused: its diagnostics and the statement; 9.
+    int StatementFailed(std::u16string_view failure, std::u16string_view statement);
+    // - The output file could not be written: "Output file write failed" and the statement; 5.
+    int OutputWriteFailed(std::u16string_view statement);
+    // - The row limit was reached: the rows written; 2, or 5 when the output file (flushed
+    //   as written) or the log failed.
+    int RowLimitReached(bool written, int rows, std::u16string_view statement);
+    // - A statement ended, in a window too: the rows written so far, or the output's write
+    //   failure; 0 while the run may go on, 5 when the output file or the log failed.
+    int StatementEnded(bool written, int rows, std::u16string_view statement);
+    // - A termination signal stopped the run: "cancelled" and the whole rows in the file
+    //   (rows only when the output's last flush succeeded); 128 + the signal (the code given).
+    int Cancelled(bool written, int rows, int signalCode);
+    // - The run is over and the output file closed: a close that failed turns 0 into 5.
+    int Finished(int code, bool outputClosed);
+
     // The line a batch run leaves on standard error for its exit code: "Dorvex batch run:
     // exit code n, " and what the code means (for 5, the log and its name when it was the
     // log that failed).

@@ -89,10 +89,9 @@ bool RunController::Start(RunRequest request)
             files += (files.empty() ? u"" : u", ") + path;
         ShowNotExecuted(u"Include Failed: " + files);
         if (m_cursor.IncludesTooLarge())
-            m_batch->WriteLog({u"Include Failed: " + files, SqlPreprocessor::kTooLargeText});
+            EndBatch(m_batch->NothingToRun({u"Include Failed: " + files, SqlPreprocessor::kTooLargeText}));
         else
-            m_batch->WriteLog({u"Include Failed: " + files});
-        EndBatch(kExitNothingToRun);
+            EndBatch(m_batch->NothingToRun({u"Include Failed: " + files}));
         return true;
     }
     if (start == StatementCursor::Next::HoldsNul) {
@@ -110,10 +109,8 @@ bool RunController::Start(RunRequest request)
             return true;
         }
         ShowNotExecuted(std::u16string(StatementCursor::kTerminatorRequired));
-        if (m_settings.batch) {
-            m_batch->WriteLog({StatementCursor::kTerminatorRequired});
-            EndBatch(kExitNothingToRun);
-        }
+        if (m_settings.batch)
+            EndBatch(m_batch->NothingToRun({StatementCursor::kTerminatorRequired}));
         return true;
     }
     m_writer.SetRowIndex(-1);
@@ -135,8 +132,7 @@ void RunController::RefuseStatementInBatch(std::u16string_view reason)
     std::u16string statement;
     for (const char16_t c : m_cursor.m_strStatement)
         statement += c == u'\0' ? std::u16string_view(u"\\0") : std::u16string_view(&c, 1);
-    m_batch->LogStatementFailed(reason, statement);
-    EndBatch(kExitStatementFailed);
+    EndBatch(m_batch->StatementFailed(reason, statement));
 }
 
 void RunController::ShowNotExecuted(const std::u16string& text)
@@ -192,10 +188,8 @@ bool RunController::BindCallParameters()
     auto refuse = [this](const std::u16string& text) {
         FreeStatement();
         ShowNotExecuted(text);
-        if (m_settings.batch) {
-            m_batch->LogStatementFailed(text, m_cursor.m_strStatement);
-            EndBatch(kExitStatementFailed);
-        }
+        if (m_settings.batch)
+            EndBatch(m_batch->StatementFailed(text, m_cursor.m_strStatement));
         return false;
     };
     if (m_nParamCount > kMaxParams)
@@ -366,10 +360,8 @@ void RunController::EndStoppedBatch()
 
 void RunController::WriteCancelledLog()
 {
-    // Rows that did not reach the file whole are not counted.
-    if (m_output.Flush())
-        m_batch->NoteRowsInFile(m_output.m_nRowsWritten);
-    m_batch->LogCancelled();
+    const bool written = m_output.Flush();
+    m_batch->Cancelled(written, m_output.m_nRowsWritten, m_nStopCode);
 }
 
 void RunController::OnQueryDone(SQLRETURN result)
@@ -470,11 +462,7 @@ void RunController::EndBatch(int exitCode)
         m_output.CloseFile();
         return;
     }
-    // A write that fails as the file closes fails the run, which would else end with 0.
-    if (!m_output.CloseFile() && exitCode == 0) {
-        m_batch->LogOutputWriteFailed();
-        exitCode = kExitOutputFile;
-    }
+    exitCode = m_batch->Finished(exitCode, m_output.CloseFile());
     if (exitCode != 0)
         m_host.SetExitCode(exitCode);
     m_interrupt->NoteEnd(exitCode);

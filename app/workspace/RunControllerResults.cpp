@@ -107,9 +107,8 @@ void RunController::ProcessFailure()
         m_host.SetBusy(false);
         RunEnded();
         // The statement's failure decides the exit code, whether or not the log is written.
-        m_batch->LogStatementFailed(failure, m_strProcessedSql);
         FreeStatement();
-        EndBatch(kExitStatementFailed);
+        EndBatch(m_batch->StatementFailed(failure, m_strProcessedSql));
         return;
     }
     EndOfStatement();
@@ -340,12 +339,8 @@ bool RunController::HandleRowLimit()
         FreeStatement(true);
         EndRun();
         if (m_settings.batch) {
-            bool filesOk = m_output.Flush();
-            if (filesOk)
-                filesOk = m_batch->LogRowsOutputted(m_output.m_nRowsWritten);
-            else
-                m_batch->LogOutputWriteFailed(m_strProcessedSql);
-            EndBatch(filesOk ? kExitRowLimit : kExitOutputFile);
+            const bool written = m_output.Flush();
+            EndBatch(m_batch->RowLimitReached(written, m_output.m_nRowsWritten, m_strProcessedSql));
         }
         return false;
     case RowLimitStep::kAbortedByUser:
@@ -380,18 +375,15 @@ void RunController::FailFetch()
     FreeStatement();
     m_list.SizeColumnToHeading(0);
     EndRun();
-    if (m_settings.batch) {
-        m_batch->LogStatementFailed(text, m_strProcessedSql);
-        EndBatch(kExitStatementFailed);
-    }
+    if (m_settings.batch)
+        EndBatch(m_batch->StatementFailed(text, m_strProcessedSql));
 }
 
 void RunController::StopAtWriteFailure()
 {
     FreeStatement();
     EndRun();
-    m_batch->LogOutputWriteFailed(m_strProcessedSql);
-    EndBatch(kExitOutputFile);
+    EndBatch(m_batch->OutputWriteFailed(m_strProcessedSql));
 }
 
 void RunController::StopAtListFailure()
@@ -482,18 +474,12 @@ void RunController::EndOfResults()
 void RunController::EndOfStatement()
 {
     FreeStatement();
-    bool filesOk = true;
-    if (m_output.IsFileMode())
-        filesOk = m_output.Flush();
-    // Rows that did not reach the file are not counted as written.
-    if (!filesOk)
-        m_batch->LogOutputWriteFailed(m_strProcessedSql);
-    else
-        filesOk = m_batch->LogRowsOutputted(m_output.m_nRowsWritten);
+    const bool written = !m_output.IsFileMode() || m_output.Flush();
+    const int exitCode = m_batch->StatementEnded(written, m_output.m_nRowsWritten, m_strProcessedSql);
     m_host.RefreshViews();
-    if (m_settings.batch && !filesOk) {
+    if (m_settings.batch && exitCode != 0) {
         EndRun();
-        EndBatch(kExitOutputFile);
+        EndBatch(exitCode);
         return;
     }
     NextStatement();
