@@ -17,7 +17,13 @@ std::string LoaderMessage()
 
 DynamicLibrary::DynamicLibrary(const std::string& name) : m_name(name)
 {
-    m_handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    int flags = RTLD_NOW | RTLD_LOCAL;
+#ifdef DORVEX_KEEP_LIBRARIES_LOADED
+    // Under the leak checker: a library unloaded before the process ends leaves its globals'
+    // memory unreachable, reported as leaks.
+    flags |= RTLD_NODELETE;
+#endif
+    m_handle = ::dlopen(name.c_str(), flags);
     if (!m_handle)
         throw std::runtime_error("Error loading " + name + ": " + LoaderMessage());
 }
