@@ -189,6 +189,43 @@ TEST_F(BridgeFaults, AServerKilledDuringARequestFailsItAndTheServerIsStartedAgai
     EXPECT_EQ(started->Pids().size(), 2u);
 }
 
+// Resident memory of the process, in KiB.
+long ResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST_F(BridgeFaults, TheMemoryOfALargeResultGoesBackWhenItsStatementIsClosed)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    Session session(bridge, Utf8ToWide(server->Dsn()), u"postgres");
+    const pid_t pid = started->Latest();
+    ASSERT_GT(pid, 0);
+    const long before = ResidentKiB(pid);
+    // Over 100 MiB in many small pieces, which the driver holds whole until the cursor is
+    // closed, fetched in blocks through five bound columns.
+    ASSERT_TRUE(SqlSucceeded(session.Exec(
+        u"select g, repeat('x', 50) || g, g * 2, 'abc' || g, now() from generate_series(1, 400000) g")));
+    SQLWCHAR text[5][64] = {};
+    SQLLEN indicators[5] = {};
+    for (SQLUSMALLINT column = 1; column <= 5; ++column)
+        bridge.BindCol(session.stmt, column, SQL_C_WCHAR, text[column - 1], sizeof text[0],
+                       &indicators[column - 1]);
+    int rows = 0;
+    while (SqlSucceeded(bridge.Fetch(session.stmt)))
+        ++rows;
+    EXPECT_EQ(rows, 400000);
+    const long fetched = ResidentKiB(pid);
+    EXPECT_GT(fetched - before, 64 * 1024) << "the result was not large";
+    bridge.FreeStmt(session.stmt, SQL_CLOSE);
+    EXPECT_LT(ResidentKiB(pid) - before, 32 * 1024) << "fetched at " << fetched << " KiB";
+}
+
 TEST_F(BridgeFaults, HandlesOfAnEndedServerAreNeverTakenForTheNewServers)
 {
     auto old = std::make_unique<Session>(bridge, u"FaultLite", u"");

@@ -50,6 +50,8 @@ void RequestHandler::AnswerFetchBlock(std::int32_t number, SharedMemoryBufferSer
         }
         end = writer.Fill(view, [] { return false; });
     });
+    if (++state.blocksSent > 1)
+        state.largeResult = true;
     if (end == RowBlockWriter::End::Full || end == RowBlockWriter::End::Part) {
         // The client reads this block while the server fetches the next one.
         m_readAheadFor = ReadAheadTarget{number, stmt->statement, state.epoch};

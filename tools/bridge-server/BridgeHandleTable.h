@@ -70,12 +70,18 @@ struct StatementState
     // The driver manager has freed the statement: a request that waited for the mutex meanwhile
     // must not use the handle.
     bool freed = false;
+    // Blocks of rows sent of the current result.
+    int blocksSent = 0;
+    // A result went out in more than one block: the memory it leaves behind goes back to the
+    // system when the statement is closed or freed.
+    bool largeResult = false;
 
     void NewResult()
     {
         endBlockAtCutRow = true;
         blockEndedAtCutRow = false;
         rowHeld = false;
+        blocksSent = 0;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "OdbcBridgeCommonLib/ZnOdbcTypes.h"
 #include "OdbcClientLib/InfoTextRead.h"
 #include "OdbcClientLib/OdbcItemKinds.h"
+#include "platform/MemoryRelease.h"
 #include "tools/bridge-server/RowBlockWriter.h"
 
 #include <algorithm>
@@ -485,6 +486,10 @@ ReturnCodeResponse RequestHandler::FreeStmt(const HandleNumberRequest& r)
     if (r.number == SQL_CLOSE)
         LeaveResult(*stmt->statement);
     const auto rc = m_odbc.SQLFreeStmt(stmt->handle, r.number);
+    // Only a large result leaves much memory behind: small statements skip the heap's walk.
+    if (SQL_SUCCEEDED(rc) && (r.number == SQL_DROP || r.number == SQL_CLOSE) &&
+        std::exchange(stmt->statement->largeResult, false))
+        Platform::ReleaseFreedMemory();
     if (SQL_SUCCEEDED(rc)) {
         if (r.number == SQL_DROP) {
             stmt->statement->freed = true;
