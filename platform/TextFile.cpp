@@ -270,11 +270,12 @@ std::u16string DecodeFileText(const std::string& bytes, bool utf16)
     return utf16 ? DecodeUtf16(bytes) : Utf8ToWideLenient(bytes);
 }
 
-std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::size_t limit)
+namespace {
+
+// Reads the open file to its end; refuses a directory, and anything but a regular file when
+// asked to.
+std::optional<FileBytes> ReadOpenFile(int fd, std::size_t limit, bool regularOnly)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     struct Closer
     {
         int fd;
@@ -285,6 +286,10 @@ std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::s
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
         return std::nullopt;
     FileBytes result;
+    if (regularOnly && !S_ISREG(info.st_mode)) {
+        result.notRegular = true;
+        return result;
+    }
     if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > limit) {
         result.tooLarge = true;
         return result;
@@ -306,6 +311,41 @@ std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::s
         }
         result.bytes.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+} // namespace
+
+std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return ReadOpenFile(fd, limit, false);
+}
+
+std::optional<FileBytes> ReadRegularFileBytes(const std::filesystem::path& path, std::size_t limit)
+{
+    // O_NONBLOCK keeps the open of a FIFO from waiting; a regular file reads as usual.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    return ReadOpenFile(fd, limit, true);
+}
+
+bool TextLines::Next(std::u16string& line)
+{
+    if (m_at >= m_text.size())
+        return false;
+    std::size_t end = m_text.find(u'\n', m_at);
+    const bool lineFeed = end != std::u16string::npos;
+    if (!lineFeed)
+        end = m_text.size();
+    std::size_t length = end - m_at;
+    if (!m_utf16 && lineFeed && length > 0 && m_text[end - 1] == u'\r')
+        --length;
+    line.assign(m_text, m_at, length);
+    m_at = lineFeed ? end + 1 : end;
+    return true;
 }
 
 } // namespace Zentrova::Platform

@@ -106,8 +106,30 @@ struct FileBytes
 {
     std::string bytes;
     bool tooLarge = false;
+    bool notRegular = false;
 };
 std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::size_t limit);
+
+// The bytes of a regular file (a link to one counts), as ReadFileBytes reads them. The open
+// never waits for a FIFO's writer, and anything but a regular file (a FIFO, a device, a
+// socket) is refused unread: notRegular and no bytes.
+std::optional<FileBytes> ReadRegularFileBytes(const std::filesystem::path& path, std::size_t limit);
+
+// The lines of a file's text as TextFile::ReadLine reads them: each up to and without its
+// "\n"; in narrow text a "\r" before the "\n" goes too. A last line without "\n" counts.
+class TextLines
+{
+public:
+    TextLines(std::u16string text, bool utf16) : m_text(std::move(text)), m_utf16(utf16) {}
+
+    // The next line; false at the end of the text.
+    bool Next(std::u16string& line);
+
+private:
+    std::u16string m_text;
+    bool m_utf16;
+    std::size_t m_at = 0;
+};
 
 // Bytes of a text file as text: UTF-16 little-endian code units (an odd last byte is
 // dropped), or narrow text decoded leniently from UTF-8 with line ends left as they stand.

@@ -14,6 +14,7 @@ namespace Zentrova {
 namespace {
 
 using Platform::TextFile;
+using Platform::TextLines;
 
 constexpr std::u16string_view kOdbcSection = u"[odbc]";
 constexpr std::u16string_view kEncryptYes = u"Encrypt=Yes";
@@ -70,40 +71,13 @@ bool SurvivesPasswordLine(std::u16string_view stored, bool unicode)
     return true;
 }
 
-std::u16string TooLargeText(const std::filesystem::path& path)
+std::u16string NotReadText(const std::filesystem::path& path, const Platform::FileBytes& file)
 {
-    return u"The profile file\n" + Utf8ToWideLenient(path.string()) + u"\nis larger than " +
-           Utf8ToWide(std::to_string(kProfileFileLimit)) + u" bytes and was not read.";
+    const std::u16string why =
+        file.notRegular ? u"is not a regular file"
+                        : u"is larger than " + Utf8ToWide(std::to_string(kProfileFileLimit)) + u" bytes";
+    return u"The profile file\n" + Utf8ToWideLenient(path.string()) + u"\n" + why + u" and was not read.";
 }
-
-// The lines of a file's text as a text file reads them: each up to and without its "\n";
-// in narrow text a "\r" before the "\n" goes too. A last line without "\n" counts.
-class TextLines
-{
-public:
-    TextLines(std::u16string text, bool utf16) : m_text(std::move(text)), m_utf16(utf16) {}
-
-    bool Next(std::u16string& line)
-    {
-        if (m_at >= m_text.size())
-            return false;
-        std::size_t end = m_text.find(u'\n', m_at);
-        const bool lineFeed = end != std::u16string::npos;
-        if (!lineFeed)
-            end = m_text.size();
-        std::size_t length = end - m_at;
-        if (!m_utf16 && lineFeed && length > 0 && m_text[end - 1] == u'\r')
-            --length;
-        line.assign(m_text, m_at, length);
-        m_at = lineFeed ? end + 1 : end;
-        return true;
-    }
-
-private:
-    std::u16string m_text;
-    bool m_utf16;
-    std::size_t m_at = 0;
-};
 
 std::u16string UpdateFailedText(const std::filesystem::path& path)
 {
@@ -214,10 +188,10 @@ bool ProfileFile::LoadProfiles(const std::filesystem::path& path, IMessageSink& 
 {
     m_content = {};
     ResetHeader();
-    const auto file = Platform::ReadFileBytes(path, kProfileFileLimit);
-    if (!file || file->tooLarge) {
+    const auto file = Platform::ReadRegularFileBytes(path, kProfileFileLimit);
+    if (!file || file->tooLarge || file->notRegular) {
         if (file)
-            messages.ShowMessage(TooLargeText(path), IMessageSink::MB_OK);
+            messages.ShowMessage(NotReadText(path, *file), IMessageSink::MB_OK);
         SetMissingFileDefaults();
         return false;
     }

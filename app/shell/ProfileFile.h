@@ -61,8 +61,8 @@ public:
 
     // Reads the file, UTF-16 or narrow text as its first bytes tell. Returns false, with the
     // defaults of a missing file (100 rows, History "Y", Max_Halt "N", Synonym "N",
-    // SystemTable "Y"), when it cannot be opened, or when it holds more than
-    // kProfileFileLimit bytes, which is reported. A 65th profile is reported with
+    // SystemTable "Y"), when it cannot be opened, or when it is not a regular file (a FIFO is
+    // not waited for) or holds more than kProfileFileLimit bytes, which is reported. A 65th profile is reported with
     // "Too many Profiles. Max of 63" and ends the reading: the table keeps the first 64.
     bool LoadProfiles(const std::filesystem::path& path, IMessageSink& messages);
 

@@ -45,14 +45,26 @@ bool HistoryCommands::SaveTo(const std::filesystem::path& path)
 
 bool HistoryCommands::LoadFrom(const std::filesystem::path& path)
 {
-    auto entries = ReadHistoryFile(path);
-    if (!entries) {
+    auto read = ReadHistoryFile(path);
+    switch (read.result) {
+    case HistoryFileRead::Result::Read:
+        m_history.InsertAtTop(std::move(read.entries));
+        return true;
+    case HistoryFileRead::Result::NotOpened:
         m_host.ShowMessage(u"An attempt to open the file\n" + PathText(path) + u"\nHas Failed.!!",
                            IMessageSink::MB_OK);
         return false;
+    case HistoryFileRead::Result::NotRegular:
+    case HistoryFileRead::Result::TooLarge:
+        break;
     }
-    m_history.InsertAtTop(std::move(*entries));
-    return true;
+    const std::u16string why =
+        read.result == HistoryFileRead::Result::NotRegular
+            ? u"is not a regular file"
+            : u"is larger than " + Utf8ToWide(std::to_string(kHistoryFileLimit)) + u" bytes";
+    m_host.ShowMessage(u"The history file\n" + PathText(path) + u"\n" + why + u" and was not read.",
+                       IMessageSink::MB_OK);
+    return false;
 }
 
 void HistoryCommands::OnSaveHistory()

@@ -63,7 +63,8 @@ public:
 
     // Writes the whole list to the file; the failure message when it cannot be written.
     bool SaveTo(const std::filesystem::path& path);
-    // Loads the file's entries above the list's; the failure message when it cannot be opened.
+    // Loads the file's entries above the list's; a message when it cannot be opened or is not
+    // read (not a regular file, larger than the limit).
     bool LoadFrom(const std::filesystem::path& path);
 
 private:

@@ -4,6 +4,8 @@
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
+#include <algorithm>
+
 namespace Zentrova {
 
 using Platform::TextFile;
@@ -25,28 +27,34 @@ bool WriteHistoryFile(const std::filesystem::path& path, const std::vector<std::
                                          unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow);
 }
 
-std::optional<std::vector<std::u16string>> ReadHistoryFile(const std::filesystem::path& path)
+HistoryFileRead ReadHistoryFile(const std::filesystem::path& path)
 {
-    const std::optional<bool> utf16 = Platform::FileLooksLikeUtf16(path);
-    if (!utf16)
-        return std::nullopt;
-    TextFile file;
-    if (!file.Open(path, TextFile::Access::Read,
-                   *utf16 ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow))
-        return std::nullopt;
-    std::vector<std::u16string> entries;
+    HistoryFileRead read;
+    const auto file = Platform::ReadRegularFileBytes(path, kHistoryFileLimit);
+    if (!file)
+        return read;
+    if (file->notRegular || file->tooLarge) {
+        read.result =
+            file->notRegular ? HistoryFileRead::Result::NotRegular : HistoryFileRead::Result::TooLarge;
+        return read;
+    }
+    read.result = HistoryFileRead::Result::Read;
+    const std::string& bytes = file->bytes;
+    const bool utf16 =
+        Platform::LooksLikeUtf16(bytes.data(), std::min(bytes.size(), Platform::kUtf16SniffBytes));
+    Platform::TextLines lines(Platform::DecodeFileText(bytes, utf16), utf16);
     std::u16string entry;
     std::u16string line;
-    while (file.ReadLine(line)) {
+    while (lines.Next(line)) {
         entry += line;
         if (line.find(u'\r') != std::u16string::npos) {
             entry += u'\n';
             continue;
         }
-        entries.push_back(std::move(entry));
+        read.entries.push_back(std::move(entry));
         entry.clear();
     }
-    return entries;
+    return read;
 }
 
 } // namespace Zentrova

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +20,29 @@ std::u16string HistoryFileText(const std::vector<std::u16string>& entriesTopFirs
 bool WriteHistoryFile(const std::filesystem::path& path, const std::vector<std::u16string>& entriesTopFirst,
                       bool unicode);
 
-// Reads a history file, UTF-16 or narrow by the test of its first 128 bytes: lines end at
-// "\n"; a line holding a "\r" is an inner line of an entry, kept with "\n" appended and joined
-// with the lines after it up to the first line without "\r". The entries come oldest first;
-// lines of an entry left incomplete at the end are dropped. No value when the file cannot be
-// opened.
-std::optional<std::vector<std::u16string>> ReadHistoryFile(const std::filesystem::path& path);
+// The largest history file read: it holds some 300,000 entries of a few lines in either mode.
+inline constexpr std::size_t kHistoryFileLimit = std::size_t{64} << 20;
+
+// What reading a history file gave.
+struct HistoryFileRead
+{
+    enum class Result
+    {
+        Read,
+        NotOpened,
+        NotRegular, // a FIFO, a device, a socket: not read
+        TooLarge,   // more than kHistoryFileLimit bytes: not read
+    };
+    Result result = Result::NotOpened;
+    // Oldest first; empty unless read.
+    std::vector<std::u16string> entries;
+};
+
+// Reads a regular history file of at most kHistoryFileLimit bytes, UTF-16 or narrow by the
+// test of its first 128 bytes: lines end at "\n"; a line holding a "\r" is an inner line of
+// an entry, kept with "\n" appended and joined with the lines after it up to the first line
+// without "\r". Lines of an entry left incomplete at the end are dropped. Anything but a
+// regular file is refused without waiting for it.
+HistoryFileRead ReadHistoryFile(const std::filesystem::path& path);
 
 } // namespace Zentrova

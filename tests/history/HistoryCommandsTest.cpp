@@ -1,10 +1,14 @@
 #include "app/workspace/HistoryCommands.h"
 #include "app/workspace/HistoryFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
+
+#include "CommonNonMfcLib/StringUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sys/stat.h>
 
 using namespace Zentrova;
 using Dorvex::Test::ReadBytes;
@@ -210,6 +214,40 @@ TEST_F(HistoryCommandsTest, FileFailuresAreReportedWithThePath)
     EXPECT_EQ(host.messages,
               (Entries{u"An attempt to open the file\n" + missing.u16string() + u"\nHas Failed.!!",
                        u"An attempt to update the file\n" + unwritable.u16string() + u"\nHas Failed.!!"}));
+}
+
+// Files the window must not read: each is refused with a message at once, the list unchanged.
+TEST_F(HistoryCommandsTest, FilesThatAreNotRegularOrTooLargeAreRefused)
+{
+    const auto fifo = dir / "fifo.hst";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto endless = dir / "endless.hst";
+    std::filesystem::create_symlink("/dev/zero", endless);
+    const auto large = dir / "large.hst";
+    Dorvex::Test::WriteBytes(large, "a;\r\n");
+    std::filesystem::resize_file(large, kHistoryFileLimit + 1);
+    const std::u16string tooLarge = u"is larger than 67108864 bytes and was not read.";
+    const std::u16string notRegular = u"is not a regular file and was not read.";
+    const struct
+    {
+        const char* name;
+        std::filesystem::path path;
+        std::u16string why;
+    } cases[] = {{"FIFO", fifo, notRegular},
+                 {"over the limit", large, tooLarge},
+                 {"link to a device without end", endless, notRegular}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        history.Clear();
+        history.Record(u"kept;");
+        host.historyFile = c.path;
+        EXPECT_TRUE(Dorvex::Test::ReturnsWithoutFifoWriter(c.path, [&] { commands.OnLoadHistory(); }))
+            << "the load waited for a writer";
+        EXPECT_EQ(host.messages, Entries{u"The history file\n" + c.path.u16string() + u"\n" + c.why});
+        ASSERT_EQ(history.Entries().size(), 1u);
+        EXPECT_EQ(history.Entries()[0], u"kept;");
+    }
 }
 
 } // namespace

@@ -42,8 +42,8 @@ TEST(HistoryFile, WritesTheEntriesOldestFirstInBothModes)
         EXPECT_EQ(info.st_mode & 07777, 0600u);
 
         const auto loaded = ReadHistoryFile(path);
-        ASSERT_TRUE(loaded);
-        EXPECT_EQ(*loaded, (Entries{kEntries[2], kEntries[1], kEntries[0]}));
+        ASSERT_EQ(loaded.result, HistoryFileRead::Result::Read);
+        EXPECT_EQ(loaded.entries, (Entries{kEntries[2], kEntries[1], kEntries[0]}));
     }
 }
 
@@ -53,7 +53,9 @@ TEST(HistoryFile, EmptyListWritesAnEmptyFile)
     for (bool unicode : {false, true}) {
         ASSERT_TRUE(WriteHistoryFile(dir / "empty.hst", {}, unicode));
         EXPECT_EQ(ReadBytes(dir / "empty.hst"), "");
-        EXPECT_EQ(ReadHistoryFile(dir / "empty.hst"), Entries{});
+        const auto loaded = ReadHistoryFile(dir / "empty.hst");
+        EXPECT_EQ(loaded.result, HistoryFileRead::Result::Read);
+        EXPECT_EQ(loaded.entries, Entries{});
     }
 }
 
@@ -81,10 +83,10 @@ TEST(HistoryFile, ReadingJoinsInnerLinesAndDropsAnIncompleteTail)
         SCOPED_TRACE(c.name);
         WriteBytes(dir / "h.hst", c.bytes);
         const auto loaded = ReadHistoryFile(dir / "h.hst");
-        ASSERT_TRUE(loaded);
-        EXPECT_EQ(*loaded, c.entries);
+        ASSERT_EQ(loaded.result, HistoryFileRead::Result::Read);
+        EXPECT_EQ(loaded.entries, c.entries);
     }
-    EXPECT_FALSE(ReadHistoryFile(dir / "missing.hst"));
+    EXPECT_EQ(ReadHistoryFile(dir / "missing.hst").result, HistoryFileRead::Result::NotOpened);
 }
 
 TEST(HistoryFile, AFailedWriteKeepsTheOldFile)

@@ -1,6 +1,7 @@
 #include "app/shell/ProfileFile.h"
 #include "tests/shell/RecordingSink.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
 
@@ -285,7 +286,9 @@ TEST_F(ProfileFileTest, AFileBeyondTheLimitIsNotRead)
     {
         const char* name;
         std::filesystem::path path;
-    } cases[] = {{"one byte more", Write(text + "\n")}, {"no end", endless}};
+        std::u16string why;
+    } cases[] = {{"one byte more", Write(text + "\n"), u"is larger than 1048576 bytes"},
+                 {"no end", endless, u"is not a regular file"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_sink.texts.clear();
@@ -294,8 +297,8 @@ TEST_F(ProfileFileTest, AFileBeyondTheLimitIsNotRead)
         EXPECT_EQ(file.Content().maxRows, 100) << "the defaults of a missing file";
         EXPECT_TRUE(file.Content().profiles.empty());
         EXPECT_EQ(m_sink.texts,
-                  std::vector<std::u16string>{u"The profile file\n" + Utf8ToWide(c.path.string()) +
-                                              u"\nis larger than 1048576 bytes and was not read."});
+                  std::vector<std::u16string>{u"The profile file\n" + Utf8ToWide(c.path.string()) + u"\n" +
+                                              c.why + u" and was not read."});
     }
 }
 
@@ -415,5 +418,20 @@ TEST_P(ProfilePasswordTest, LineSafeFormOnlyWhereTheClassicFormDoesNotReadBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(NarrowAndUtf16, ProfilePasswordTest, testing::Bool());
+
+// A profile file that is not a regular file is refused without waiting for a writer.
+TEST_F(ProfileFileTest, AFifoIsNotOpened)
+{
+    ASSERT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+    bool loaded = true;
+    ProfileFile file;
+    EXPECT_TRUE(Dorvex::Test::ReturnsWithoutFifoWriter(m_path, [&] {
+        loaded = file.LoadProfiles(m_path, m_sink);
+    })) << "the load waited for a writer";
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(file.Content().maxRows, 100) << "the defaults of a missing file";
+    EXPECT_EQ(m_sink.texts, std::vector<std::u16string>{u"The profile file\n" + m_path.u16string() +
+                                                        u"\nis not a regular file and was not read."});
+}
 
 } // namespace

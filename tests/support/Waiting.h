@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Dorvex::Test {
 
@@ -57,6 +60,28 @@ inline bool AllThreadsWaiting(pid_t pid)
         any = true;
     }
     return any && !error;
+}
+
+// Runs the call on a thread of its own and tells whether it returned within ten seconds while
+// nobody wrote to the FIFO. A call that waits in the FIFO's open or read instead is then freed
+// by writers that close at once, so the test goes on either way.
+inline bool ReturnsWithoutFifoWriter(const std::filesystem::path& fifo, const std::function<void()>& call)
+{
+    std::atomic<bool> returned = false;
+    std::thread caller([&] {
+        call();
+        returned = true;
+    });
+    const bool inTime = Eventually([&] { return returned.load(); }, std::chrono::seconds(10));
+    // Without a reader waiting the open fails at once.
+    Eventually([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return returned.load();
+    });
+    caller.join();
+    return inTime;
 }
 
 } // namespace Dorvex::Test
