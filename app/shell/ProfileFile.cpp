@@ -79,6 +79,67 @@ std::u16string NotReadText(const std::filesystem::path& path, const Platform::Fi
     return u"The profile file\n" + Utf8ToWideLenient(path.string()) + u"\n" + why + u" and was not read.";
 }
 
+// Values other than the password go into the file as they are where they read back so, else
+// as "~" and four lower-case hex digits per UTF-16 unit, which the reader turns back.
+constexpr char16_t kEncodedMark = u'~';
+
+int HexValue(char16_t unit) noexcept
+{
+    if (unit >= u'0' && unit <= u'9')
+        return unit - u'0';
+    if (unit >= u'a' && unit <= u'f')
+        return unit - u'a' + 10;
+    return -1;
+}
+
+bool IsEncodedValue(std::u16string_view stored) noexcept
+{
+    return stored.size() > 1 && stored[0] == kEncodedMark && (stored.size() - 1) % 4 == 0 &&
+           std::all_of(stored.begin() + 1, stored.end(), [](char16_t unit) { return HexValue(unit) >= 0; });
+}
+
+// Whether a value reads back as written from its line: no unit below a blank (line ends, and a
+// NUL would upset the file's UTF-16 test), no "=" (every key ends with one, so no key can
+// start inside), no "[odbc]", no lone surrogate, no trailing white space where the reader
+// trims it, and not the encoded form itself.
+bool ValueReadsBack(std::u16string_view value, bool trimmed)
+{
+    if (trimmed && !value.empty() && IsProfileSpace(value.back()))
+        return false;
+    if (std::any_of(value.begin(), value.end(), [](char16_t unit) { return unit < u' ' || unit == u'='; }))
+        return false;
+    return value.find(kOdbcSection) == std::u16string_view::npos && !HasLoneSurrogate(value) &&
+           !IsEncodedValue(value);
+}
+
+std::u16string StoredValue(std::u16string_view value, bool trimmed)
+{
+    if (ValueReadsBack(value, trimmed))
+        return std::u16string(value);
+    constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+    std::u16string stored(1, kEncodedMark);
+    for (const char16_t unit : value) {
+        for (int shift = 12; shift >= 0; shift -= 4)
+            stored.push_back(kHexDigits[(unit >> shift) & 0xF]);
+    }
+    return stored;
+}
+
+// A value as read; files of earlier versions hold every value as it is.
+std::u16string ReadValue(std::u16string stored)
+{
+    if (!IsEncodedValue(stored))
+        return stored;
+    std::u16string value;
+    for (std::size_t i = 1; i + 4 <= stored.size(); i += 4) {
+        unsigned unit = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            unit = unit * 16 + static_cast<unsigned>(HexValue(stored[i + k]));
+        value.push_back(static_cast<char16_t>(unit));
+    }
+    return value;
+}
+
 std::u16string UpdateFailedText(const std::filesystem::path& path)
 {
     return u"An attempt to update the file\n" + Utf8ToWideLenient(path.string()) + u"\nHas Failed.!!";
@@ -112,7 +173,7 @@ void ProfileFile::ScanHeaderLine(const std::u16string& line, bool loadValues)
         if (key == kMaxRowsKey)
             m_content.maxRows = LeadingInt32(*value);
         else
-            *texts[key] = std::move(*value);
+            *texts[key] = ReadValue(std::move(*value));
     }
     if (line.find(kEncryptYes) != std::u16string::npos) {
         m_encrypted = true;
@@ -144,18 +205,18 @@ bool ProfileFile::ReadProfileLine(const std::u16string& line, IMessageSink& mess
             messages.ShowMessage(std::u16string(kTooManyProfiles), IMessageSink::MB_OK);
             return false;
         }
-        profiles.push_back({TrimRightSpace(*name), {}, {}, {}});
+        profiles.push_back({ReadValue(TrimRightSpace(*name)), {}, {}, {}});
     }
     // Keys before the first profile belong to no entry and are ignored.
     if (profiles.empty())
         return true;
     ConnectionProfile& profile = profiles.back();
     if (auto dsn = ValueAfter(line, kOdbcText))
-        profile.dataSource.name = std::move(*dsn);
+        profile.dataSource.name = ReadValue(std::move(*dsn));
     if (auto architecture = ValueAfter(line, kArchitectureText))
         profile.dataSource.architecture = TryParseArchitectureW(*architecture).value_or(Architecture::Bits32);
     if (auto user = ValueAfter(line, kUserText))
-        profile.user = TrimRightSpace(*user);
+        profile.user = ReadValue(TrimRightSpace(*user));
     if (auto stored = ValueAfter(line, kPasswordText)) {
         const std::u16string trimmed = TrimRightSpace(*stored);
         profile.password = m_encrypted ? m_cipher.DecryptPassword(trimmed) : trimmed;
@@ -228,17 +289,17 @@ std::u16string ProfileFile::KeyLine(Key key) const
 {
     switch (key) {
     case kProfileKey:
-        return u"Profile=" + m_content.defaultProfileName;
+        return u"Profile=" + StoredValue(m_content.defaultProfileName, false);
     case kHistoryKey:
-        return u"History=" + m_content.history;
+        return u"History=" + StoredValue(m_content.history, false);
     case kMaxHaltKey:
-        return u"Max_Halt=" + m_content.maxHalt;
+        return u"Max_Halt=" + StoredValue(m_content.maxHalt, false);
     case kMaxRowsKey:
         return u"Max_Rows=" + Utf8ToWide(std::to_string(m_content.maxRows));
     case kSystemTableKey:
-        return u"SystemTable=" + m_content.systemTable;
+        return u"SystemTable=" + StoredValue(m_content.systemTable, false);
     case kSynonymKey:
-        return u"Synonym=" + m_content.synonym;
+        return u"Synonym=" + StoredValue(m_content.synonym, false);
     default:
         return std::u16string(kEncryptYes);
     }
@@ -322,10 +383,10 @@ std::u16string ProfileFile::BuildFileText(const std::vector<std::u16string>& hea
     for (const auto& profile : m_content.profiles) {
         if (profile.name.empty())
             continue;
-        text += u"Profile=" + profile.name + u"\n";
-        text += u"ODBC=" + profile.dataSource.name + u"\n";
+        text += u"Profile=" + StoredValue(profile.name, true) + u"\n";
+        text += u"ODBC=" + StoredValue(profile.dataSource.name, false) + u"\n";
         text += u"DSN Architecture=" + ArchitectureToWString(profile.dataSource.architecture) + u"\n";
-        text += u"User=" + profile.user + u"\n";
+        text += u"User=" + StoredValue(profile.user, true) + u"\n";
         text += u"Password=" + StoredPassword(profile.password, unicode) + u"\n";
     }
     return text;

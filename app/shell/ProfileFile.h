@@ -52,7 +52,9 @@ struct ProfileFileContent
 };
 
 // The profile file "pellam.ini": a header of sections and keys up to the "[odbc]" line, then
-// one block of five lines per profile with its password enciphered. The header is kept so
+// one block of five lines per profile with its password enciphered. A value that would not
+// read back from its line as written (another key inside, a line end, trailing blanks) is
+// written as "~" and four hex digits per UTF-16 unit. The header is kept so
 // that saving rewrites the file changing only the lines of the keys it knows.
 class ProfileFile
 {

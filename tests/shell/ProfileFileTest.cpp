@@ -419,6 +419,57 @@ TEST_P(ProfilePasswordTest, LineSafeFormOnlyWhereTheClassicFormDoesNotReadBack)
 
 INSTANTIATE_TEST_SUITE_P(NarrowAndUtf16, ProfilePasswordTest, testing::Bool());
 
+class ProfileValueTest : public ProfileFileTest, public testing::WithParamInterface<bool>
+{};
+
+// Names, users and data sources holding another key, a line end, the reader's trimmed blanks
+// or the written form of such a value read back as they were written; plain ones stay plain.
+TEST_P(ProfileValueTest, EveryValueReadsBackAsWritten)
+{
+    const std::u16string loneSurrogate = u"s" + std::u16string(1, char16_t{0xDC00});
+    const ConnectionProfile profiles[] = {
+        {u"A", {u"D", {}, Architecture::Bits64}, u"aProfile=b", u"pa"},
+        {u"B", {u"D", {}, Architecture::Bits64}, u"ODBC=Other", u"pb"},
+        {u"Dev User=x", {u"D", {}, Architecture::Bits32}, u"u", u"pc"},
+        {u"C [odbc]", {u"E\nDSN Architecture=32", {}, Architecture::Bits64}, u"bob ", u"pd"},
+        {u"~0041", {u"D\r", {}, Architecture::Bits64}, loneSurrogate, u""},
+        {u"Plain name", {u"Plain Dsn ", {}, Architecture::Bits64}, u"plain user", u"pe"},
+    };
+    ProfileFile file;
+    file.LoadProfiles(m_path, m_sink);
+    file.Content().profiles.assign(std::begin(profiles), std::end(profiles));
+    file.Content().defaultProfileName = u"Dev User=x";
+    file.Content().synonym = u"Y History=N";
+    Save(file, GetParam());
+
+    const std::string bytes = ReadBytes(m_path);
+    for (const std::u16string line :
+         {u"\nProfile=Plain name\n", u"\nODBC=Plain Dsn \n", u"\nUser=plain user\n"}) {
+        EXPECT_NE(bytes.find(GetParam() ? Dorvex::Test::Utf16LeBytes(line)
+                                        : "\r" + WideToUtf8(line.substr(0, line.size() - 1)) + "\r\n"),
+                  std::string::npos)
+            << Narrow(line) << " is not written as it is";
+    }
+    const ProfileFile reread = Load();
+    const ProfileFileContent& content = reread.Content();
+    ASSERT_EQ(content.profiles.size(), std::size(profiles));
+    for (std::size_t i = 0; i < std::size(profiles); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(content.profiles[i].name, profiles[i].name);
+        EXPECT_EQ(content.profiles[i].dataSource.name, profiles[i].dataSource.name);
+        EXPECT_EQ(content.profiles[i].dataSource.architecture, profiles[i].dataSource.architecture);
+        EXPECT_EQ(content.profiles[i].user, profiles[i].user);
+        EXPECT_EQ(content.profiles[i].password, profiles[i].password);
+    }
+    EXPECT_EQ(content.defaultProfileName, u"Dev User=x");
+    EXPECT_EQ(content.defaultUser, u"u");
+    EXPECT_EQ(content.synonym, u"Y History=N");
+    EXPECT_EQ(content.history, u"Y");
+    EXPECT_TRUE(m_sink.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndUtf16, ProfileValueTest, testing::Bool());
+
 // A profile file that is not a regular file is refused without waiting for a writer.
 TEST_F(ProfileFileTest, AFifoIsNotOpened)
 {
