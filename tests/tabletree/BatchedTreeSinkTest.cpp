@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace Zentrova;
@@ -51,13 +52,16 @@ TEST(BatchedTreeSink, SameTreeAsDirectCallsAcrossBatches)
     TestRunHost host;
     RecordingTreeSink tree;
     WindowWorker worker(host);
-    std::atomic<bool> finished{false};
+    // Set on the window's thread by a posted call, which wakes the wait below.
+    std::optional<bool> finished;
     worker.Submit([&](const WorkerJobContext& job) {
         BatchedTreeSink batches(tree, job);
         Fill(batches);
-        finished = batches.Finish();
+        const bool applied = batches.Finish();
+        host.Post([&finished, applied] { finished = applied; });
     });
-    ASSERT_TRUE(host.RunUntil([&] { return finished.load(); }));
+    ASSERT_TRUE(host.RunUntil([&] { return finished.has_value(); }));
+    EXPECT_TRUE(*finished);
     EXPECT_EQ(tree.Lines(), direct.Lines());
     EXPECT_EQ(tree.inserts, direct.inserts);
     EXPECT_TRUE(tree.lines);
