@@ -5,6 +5,7 @@
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,11 @@ struct Driver
     const char* name;
     Kind kind;
     std::u16string user;
-    // Runs for minutes unless cancelled.
+    // Runs for minutes unless cancelled; for SQLite see LongQuery.
     std::u16string longQuery;
+    // Counts the server's statements that run the long query; none for SQLite, which has no
+    // server.
+    const char* runningCount;
     // In the diagnostic of a cancelled statement.
     std::u16string cancelled;
     // In the diagnostic of a select from a table that does not exist.
@@ -37,18 +41,23 @@ struct Driver
     Architecture architecture = Architecture::Bits64;
 };
 
+// "%MARK%" stands for a file that the driver's blob_export function writes when the statement
+// starts, before its long part.
 const std::u16string kSqliteLongQuery =
-    u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
-    u"select count(*) from c;";
+    u"select blob_export(x'01', '%MARK%'), (with recursive c(x) as (select 1 union all select x + 1 from c "
+    u"where x < 2000000000) select count(*) from c);";
 
 const Driver kDrivers[] = {
-    {"SQLite", Kind::Sqlite, u"", kSqliteLongQuery, u"interrupted", u"no such table: missing_table", false},
-    {"SQLiteThroughTheBridge", Kind::Sqlite, u"", kSqliteLongQuery, u"interrupted",
+    {"SQLite", Kind::Sqlite, u"", kSqliteLongQuery, nullptr, u"interrupted", u"no such table: missing_table",
+     false},
+    {"SQLiteThroughTheBridge", Kind::Sqlite, u"", kSqliteLongQuery, nullptr, u"interrupted",
      u"no such table: missing_table", false, Architecture::Bits32},
     {"PostgreSQL", Kind::Postgres, u"postgres", u"select pg_sleep(60);",
+     "select count(*) from pg_stat_activity where state = 'active' and query like 'select pg_sleep(60)%'",
      u"canceling statement due to user request", u"relation \"missing_table\" does not exist", true},
-    {"MariaDB", Kind::MariaDb, u"root", u"select sleep(60);", u"Query execution was interrupted",
-     u"missing_table' doesn't exist", true},
+    {"MariaDB", Kind::MariaDb, u"root", u"select sleep(60);",
+     "select count(*) from information_schema.processlist where info like 'select sleep(60)%'",
+     u"Query execution was interrupted", u"missing_table' doesn't exist", true},
 };
 
 void PrintTo(const Driver& driver, std::ostream* out)
@@ -106,8 +115,8 @@ protected:
         if (dsn.empty()) {
             DORVEX_SERVER_MISSING(whyNot);
         }
-        connection =
-            std::make_unique<TestConnection>(Utf8ToWide(dsn), GetParam().user, u"", GetParam().architecture);
+        m_dsn = Utf8ToWide(dsn);
+        connection = std::make_unique<TestConnection>(m_dsn, GetParam().user, u"", GetParam().architecture);
         ASSERT_TRUE(connection->Connected());
         road = std::make_unique<RunRoad>(*connection);
     }
@@ -130,18 +139,45 @@ protected:
         return first;
     }
 
-    // Starts the long query and waits until the worker is in its execution call.
+    // The driver's long query; SQLite's writes its mark into a file of this test's own.
+    std::u16string LongQuery()
+    {
+        std::u16string query = GetParam().longQuery;
+        if (const auto at = query.find(u"%MARK%"); at != std::u16string::npos)
+            query.replace(at, 6, Utf8ToWide(m_mark.string()));
+        return query;
+    }
+
+    // Whether the long query runs: the server lists it, or SQLite's statement wrote its mark.
+    bool LongQueryRunning()
+    {
+        if (!GetParam().runningCount)
+            return std::filesystem::exists(m_mark);
+        if (!m_watcher) {
+            m_watcher = std::make_unique<RawOdbc>();
+            m_watcher->Connect(WideToUtf8(m_dsn), WideToUtf8(GetParam().user));
+        }
+        const auto rows = m_watcher->Query(GetParam().runningCount);
+        return !rows.empty() && rows[0][0] != "0";
+    }
+
+    // Starts the long query and waits until it runs: a cancel before that is lost.
     void StartLongQuery()
     {
-        road->host.editor = GetParam().longQuery;
+        road->host.editor = LongQuery();
         ASSERT_TRUE(road->run->OnSqlRun());
         ASSERT_TRUE(road->run->IsRunning());
-        // Let the statement reach the server: a cancel before that is lost (and repeated).
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(Eventually([&] { return LongQueryRunning(); })) << "the long query does not run";
     }
 
     std::unique_ptr<TestConnection> connection;
     std::unique_ptr<RunRoad> road;
+
+private:
+    std::u16string m_dsn;
+    TempDir m_markDir{"dorvex-runroad-mark"};
+    std::filesystem::path m_mark = m_markDir / "running";
+    std::unique_ptr<RawOdbc> m_watcher;
 };
 
 TEST_P(RunRoadDrivers, ScriptRowsAndMessagesInTheList)
