@@ -263,11 +263,12 @@ std::string SourceDsn(SourceKind kind, const std::string& sqliteName, std::strin
 {
     switch (kind) {
     case SourceKind::Sqlite: {
-        // Kept to the end of the process, as the servers are.
+        // Kept to the end of the process, as the servers are: the database goes with the
+        // configuration's directory.
         static std::vector<std::string> made;
         if (std::find(made.begin(), made.end(), sqliteName) == made.end()) {
-            auto* dir = new TempDir(sqliteName);
-            OdbcConfig::Instance().AddSqliteDsn(sqliteName, dir->Path() / (sqliteName + ".db"));
+            OdbcConfig& config = OdbcConfig::Instance();
+            config.AddSqliteDsn(sqliteName, config.DataDirectory() / (sqliteName + ".db"));
             made.push_back(sqliteName);
         }
         return sqliteName;

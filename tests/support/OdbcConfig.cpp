@@ -64,6 +64,16 @@ OdbcConfig::OdbcConfig()
     ::setenv("ODBCSYSINI", sys.c_str(), 1);
     ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
     ::setenv("ODBCINI", OdbcIniPath().c_str(), 1);
+    // Whatever this process and its children put into the temp dir goes with the
+    // configuration: a child that ends with _exit (a death test's) cannot remove its own.
+    // The servers' own users pass through on the way to their directories.
+    const auto tmp = m_dir / "tmp";
+    std::filesystem::create_directories(tmp);
+    for (const auto& directory : {m_dir.Path(), tmp})
+        std::filesystem::permissions(directory, std::filesystem::perms::owner_all |
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_exec);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
 }
 
 void OdbcConfig::AddDsn(const std::string& name, const std::string& driver, const Attributes& attributes)

@@ -19,7 +19,9 @@ inline constexpr const char* kMariaDbDriver = "MariaDB";
 // A private ODBC configuration: odbcinst.ini with the SQLite3, PostgreSQL Unicode and MariaDB
 // drivers and an odbc.ini of our own, with ODBCSYSINI and ODBCINI pointing at them. /etc is
 // never read or written. unixODBC keeps the first configuration directory it sees for the
-// life of the process, so there is one configuration per test process: Instance().
+// life of the process, so there is one configuration per test process: Instance(). TMPDIR
+// then names a directory inside it, so that the temp files of the process and of its
+// children go when it goes.
 class OdbcConfig
 {
 public:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,6 +27,25 @@ struct MemoryFile
     int fd;
 };
 
+// A directory under $TMPDIR (or /tmp), removed when the fuzzer ends.
+struct SavingDirectory
+{
+    SavingDirectory()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base && *base ? base : "/tmp") + "/dorvex-fuzz-profile-XXXXXX";
+        if (!::mkdtemp(name.data()))
+            std::abort();
+        path = name;
+    }
+    ~SavingDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -40,13 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // Saving replaces the file through a new one beside it: a temp dir serves.
-    static const std::string dir = [] {
-        char name[] = "/tmp/dorvex-fuzz-profile-XXXXXX";
-        if (!::mkdtemp(name))
-            std::abort();
-        return std::string(name);
-    }();
-    const std::string saved = dir + "/pellam.ini";
+    static const SavingDirectory dir;
+    const std::string saved = dir.path + "/pellam.ini";
     for (const bool unicode : {false, true}) {
         if (!file.SaveProfiles(saved, unicode, sink))
             std::abort();

@@ -22,11 +22,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 pids=()
 for name in "${fuzzers[@]}"; do
   work=$build/fuzz-work/$name
-  mkdir -p "$work/corpus" "$work/findings"
+  # Scratch files of a run stay in its own directory, whatever ends it.
+  rm -rf "$work/tmp"
+  mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
   # The bridge target keeps the driver manager's handles it allocates for the whole run.
   asan=$ASAN_OPTIONS
   [ "$name" = bridge_request ] && asan=detect_leaks=0
-  ASAN_OPTIONS=$asan "$build/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  TMPDIR=$work/tmp ASAN_OPTIONS=$asan "$build/tools/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/findings/" -print_final_stats=1 \
     "$work/corpus" "$root/tools/fuzz/corpus/$name" >"$work/log.txt" 2>&1 &
   pids+=($!)
