@@ -64,7 +64,7 @@ std::u16string OpenFailedText(const std::u16string& path)
 }
 
 // Batch mode keeps stderr for the program's own messages: Qt's notes and warnings about the
-// platform (such as the offscreen platform's missing window features) are dropped.
+// platform (such as the minimal platform's missing window features) are dropped.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
@@ -90,8 +90,9 @@ std::optional<int> CKiv::PreparePlatform(const std::vector<std::string>& argumen
     if (!Zentrova::AsksForBatchMode(arguments))
         return std::nullopt;
     CBatchSignals::CatchEarly();
-    // Nothing of a batch run needs a display, and an unusable one must not end it.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Nothing of a batch run needs a display, and an unusable one must not end it. The minimal
+    // platform, unlike the offscreen one, loads no fonts: a hidden window needs none.
+    setenv("QT_QPA_PLATFORM", "minimal", 1);
     qInstallMessageHandler(QuietQtMessages);
     try {
         Zentrova::ParseCommandLine(arguments);

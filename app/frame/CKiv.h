@@ -41,7 +41,8 @@ public:
     static constexpr int kExitCommandLine = 3;
 
     // Before QApplication is built: a run whose arguments ask for batch mode selects Qt's
-    // offscreen platform, so that it runs on a server whatever DISPLAY says. When such a
+    // minimal platform, so that it runs on a server whatever DISPLAY says and builds no font
+    // database for windows it never shows. When such a
     // command line does not parse, the error goes to stderr and the value is the code the
     // program ends with at once.
     static std::optional<int> PreparePlatform(const std::vector<std::string>& arguments);
