@@ -106,7 +106,7 @@ std::size_t SqlTextScanner::QuoteEnd(std::size_t position, bool& closed) const n
     }
 }
 
-bool SqlTextScanner::Next(Span& span) noexcept
+bool SqlTextScanner::Next(Span& span, char16_t stop) noexcept
 {
     const std::size_t size = m_text.size();
     if (m_position >= size)
@@ -117,10 +117,12 @@ bool SqlTextScanner::Next(Span& span) noexcept
     span.kind = OpensAt(m_position, tagLength);
     switch (span.kind) {
     case Kind::Plain: {
-        std::size_t i = m_position + 1;
-        while (i < size && OpensAt(i, tagLength) == Kind::Plain)
-            ++i;
-        span.end = i;
+        std::size_t i = m_position;
+        while (stop == u'\0' || m_text[i] != stop) {
+            if (++i == size || OpensAt(i, tagLength) != Kind::Plain)
+                break;
+        }
+        span.end = i < size && stop != u'\0' && m_text[i] == stop ? i + 1 : i;
         break;
     }
     case Kind::Quoted:

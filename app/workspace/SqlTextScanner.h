@@ -44,8 +44,9 @@ public:
         : m_text(text), m_quoting(quoting), m_position(from)
     {}
 
-    // The span at the current position, then moves past it; false at the end of the text.
-    bool Next(Span& span) noexcept;
+    // The span at the current position, then moves past it; false at the end of the text. A
+    // plain span also ends after the first stop character in it, when one is given.
+    bool Next(Span& span, char16_t stop = u'\0') noexcept;
 
     // Goes on at a position outside any quote or comment.
     void MoveTo(std::size_t position) noexcept { m_position = position; }

@@ -25,7 +25,7 @@ int FindStatementTerminator(std::u16string_view script, SqlQuoting quoting)
 {
     SqlTextScanner scanner(script, quoting);
     SqlTextScanner::Span span;
-    while (scanner.Next(span)) {
+    while (scanner.Next(span, u';')) {
         std::size_t semicolon = std::u16string_view::npos;
         if (span.kind == SqlTextScanner::Kind::Plain) {
             const auto end = script.begin() + static_cast<std::ptrdiff_t>(span.end);
