@@ -146,6 +146,18 @@ std::u16string Utf8ToWideLenient(std::string_view text)
     return out;
 }
 
+std::optional<std::size_t> FindInvalidUtf8(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        char32_t cp = 0;
+        if (!DecodeOne(text, pos, cp))
+            return start;
+    }
+    return std::nullopt;
+}
+
 std::u16string ExceptionText(const std::exception_ptr& error)
 {
     if (!error)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,10 @@ std::u16string Utf8ToWide(std::string_view text);
 
 // UTF-8 to UTF-16 for text read from files: every malformed sequence becomes U+FFFD.
 std::u16string Utf8ToWideLenient(std::string_view text);
+
+// The offset of the first byte of the first malformed, overlong or truncated sequence or
+// encoded surrogate; no value for valid UTF-8.
+std::optional<std::size_t> FindInvalidUtf8(std::string_view text);
 
 // The text of a caught exception: what() decoded leniently from UTF-8, or "Unknown exception"
 // for one that is not a std::exception; empty for a null pointer.

@@ -270,6 +270,19 @@ std::u16string DecodeFileText(const std::string& bytes, bool utf16)
     return utf16 ? DecodeUtf16(bytes) : Utf8ToWideLenient(bytes);
 }
 
+ScriptText DecodeScriptText(const std::string& bytes, bool utf16)
+{
+    ScriptText result;
+    if (!utf16) {
+        result.invalidUtf8At = FindInvalidUtf8(bytes);
+        if (result.invalidUtf8At)
+            return result;
+    }
+    result.text = DecodeFileText(bytes, utf16);
+    DropByteOrderMark(result.text);
+    return result;
+}
+
 namespace {
 
 // Reads the open file to its end; refuses a directory, and anything but a regular file when

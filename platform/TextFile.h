@@ -135,6 +135,17 @@ private:
 // dropped), or narrow text decoded leniently from UTF-8 with line ends left as they stand.
 std::u16string DecodeFileText(const std::string& bytes, bool utf16);
 
+// The text of a script file's bytes, as the file holds it: UTF-16 little-endian code units
+// when utf16, else UTF-8, line ends and blanks left as they stand and a byte-order mark at the
+// head dropped. Narrow bytes that are not valid UTF-8 give no text but the offset of the first
+// byte that is not, so a script is never changed by a lenient decoding.
+struct ScriptText
+{
+    std::u16string text;
+    std::optional<std::size_t> invalidUtf8At;
+};
+ScriptText DecodeScriptText(const std::string& bytes, bool utf16);
+
 // Removes a byte-order mark (U+FEFF) from the head of a text read from a file.
 void DropByteOrderMark(std::u16string& text);
 

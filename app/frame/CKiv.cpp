@@ -19,6 +19,7 @@
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
+#include "app/workspace/SqlScriptFile.h"
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -229,8 +231,8 @@ bool CKiv::InitInstance()
             m_batch->NameLog(PathOf(m_mainFrame->m_output.logFileName));
         // A batch run whose command file cannot be read ends at once; otherwise the first
         // connection window opens, whether the command line parsed or not.
-        if (CheckBatchFiles() && (CheckCommandFile(commandFile.value_or(Zentrova::CommandFileRead::Read)) ||
-                                  !m_settings.batchMode))
+        if (CheckBatchFiles() &&
+            (CheckCommandFile(commandFile.value_or(Zentrova::CommandFileStatus{})) || !m_settings.batchMode))
             QMetaObject::invokeMethod(
                 this, [this] { m_mainFrame->OnCommand(ID_FILE_NEW); }, Qt::QueuedConnection);
         else
@@ -242,24 +244,29 @@ bool CKiv::InitInstance()
     return true;
 }
 
-bool CKiv::CheckCommandFile(Zentrova::CommandFileRead read)
+bool CKiv::CheckCommandFile(const Zentrova::CommandFileStatus& read)
 {
-    if (read == Zentrova::CommandFileRead::Read)
+    if (read.result == Zentrova::CommandFileRead::Read)
         return true;
     if (m_settings.batchMode && Signalled())
         return false; // the read was broken off: the signal's stop request ends the program
     const auto options = TryParse(m_arguments);
     const std::u16string path = options ? options->commandFileName : std::u16string();
-    const bool tooLarge = read == Zentrova::CommandFileRead::TooLarge;
-    m_messages.ShowMessage(tooLarge ? u"The command file\n" + path + u"\nis larger than " +
-                                          Zentrova::Utf8ToWide(std::to_string(Zentrova::kCommandFileLimit)) +
-                                          u" bytes and was not read."
-                                    : OpenFailedText(path),
-                           Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
+    std::u16string text = OpenFailedText(path);
+    std::u16string report = u"Dorvex batch run: exit code 8, the command file cannot be read";
+    if (read.result == Zentrova::CommandFileRead::TooLarge) {
+        text = u"The command file\n" + path + u"\nis larger than " +
+               Zentrova::Utf8ToWide(std::to_string(Zentrova::kCommandFileLimit)) +
+               u" bytes and was not read.";
+        report = u"Dorvex batch run: exit code 8, the command file is too large";
+    } else if (read.result == Zentrova::CommandFileRead::NotUtf8) {
+        text = Zentrova::NotUtf8Text(path, read.invalidByte);
+        report = u"Dorvex batch run: exit code 8, the command file is not UTF-8 text";
+    }
+    m_messages.ShowMessage(text, Zentrova::IMessageSink::MB_OK | Zentrova::IMessageSink::MB_ICONEXCLAMATION);
     if (m_settings.batchMode) {
         m_settings.exitCode = Zentrova::RunController::kExitNothingToRun;
-        m_messages.ReportError(tooLarge ? u"Dorvex batch run: exit code 8, the command file is too large"
-                                        : u"Dorvex batch run: exit code 8, the command file cannot be read");
+        m_messages.ReportError(report);
     }
     return false;
 }
@@ -289,14 +296,22 @@ CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
     if (!scriptPath.isEmpty()) {
         const std::filesystem::path path = PathOf(scriptPath.toStdU16String());
         const auto utf16 = Zentrova::Platform::FileLooksLikeUtf16(path);
-        auto text = utf16 ? Zentrova::Platform::ReadWholeFile(path, *utf16) : std::nullopt;
-        if (!text) {
+        const auto file =
+            utf16 ? Zentrova::Platform::ReadFileBytes(path, std::numeric_limits<std::size_t>::max())
+                  : std::nullopt;
+        if (!file) {
             m_messages.ShowMessage(OpenFailedText(scriptPath.toStdU16String()),
                                    Zentrova::IMessageSink::MB_OK);
             return nullptr;
         }
-        Zentrova::Platform::DropByteOrderMark(*text);
-        window->Editor().SetWholeText(*text);
+        const auto script = Zentrova::Platform::DecodeScriptText(file->bytes, *utf16);
+        if (script.invalidUtf8At) {
+            m_messages.ShowMessage(Zentrova::NotUtf8Text(scriptPath.toStdU16String(), *script.invalidUtf8At),
+                                   Zentrova::IMessageSink::MB_OK |
+                                       Zentrova::IMessageSink::MB_ICONEXCLAMATION);
+            return nullptr;
+        }
+        window->Editor().SetScriptText(script.text);
         window->Document().SetPathName(scriptPath);
         window->Document().SetTitle(QFileInfo(scriptPath).fileName());
     }

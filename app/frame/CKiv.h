@@ -89,9 +89,9 @@ private:
     int EndInHaste(int exitCode);
     // A termination signal came: the run ends with its code alone.
     bool Signalled() const;
-    // A command file that could not be read or was too large: false, after saying so (and,
-    // in batch mode, setting the exit code).
-    bool CheckCommandFile(Zentrova::CommandFileRead read);
+    // A command file that could not be read, was too large or was not UTF-8: false, after
+    // saying so (and, in batch mode, setting the exit code).
+    bool CheckCommandFile(const Zentrova::CommandFileStatus& read);
     void AddCommands();
 
     std::vector<std::string> m_arguments;

@@ -1,7 +1,6 @@
 #include "app/shell/CommandLineProcessing.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/shell/ShellText.h"
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
@@ -29,30 +28,21 @@ CommandFileText ReadCommandFile(const std::filesystem::path& path)
 {
     const auto file = Platform::ReadFileBytes(path, kCommandFileLimit);
     if (!file)
-        return {{}, CommandFileRead::Unreadable};
+        return {{}, {CommandFileRead::Unreadable}};
     if (file->tooLarge)
-        return {{}, CommandFileRead::TooLarge};
+        return {{}, {CommandFileRead::TooLarge}};
     const std::size_t sniffed = std::min(file->bytes.size(), Platform::kUtf16SniffBytes);
-    const bool utf16 = Platform::LooksLikeUtf16(file->bytes.data(), sniffed);
-    std::u16string decoded = Platform::DecodeFileText(file->bytes, utf16);
-    Platform::DropByteOrderMark(decoded);
-    std::u16string_view rest = decoded;
-    CommandFileText result;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(u'\n');
-        result.text += rest.substr(0, end);
-        while (!result.text.empty() && IsProfileSpace(result.text.back()))
-            result.text.pop_back();
-        result.text += u"\r\n";
-        rest.remove_prefix(end == std::u16string_view::npos ? rest.size() : end + 1);
-    }
-    return result;
+    auto decoded =
+        Platform::DecodeScriptText(file->bytes, Platform::LooksLikeUtf16(file->bytes.data(), sniffed));
+    if (decoded.invalidUtf8At)
+        return {{}, {CommandFileRead::NotUtf8, *decoded.invalidUtf8At}};
+    return {std::move(decoded.text), {}};
 }
 
-CommandFileRead ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
-                                 MainFrameOutputSettings& output)
+CommandFileStatus ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
+                                   MainFrameOutputSettings& output)
 {
-    CommandFileRead read = CommandFileRead::Read;
+    CommandFileStatus read;
     settings.dataSource =
         OdbcDsnPickerDsn{options.dataSourceName,
                          {},
@@ -73,7 +63,7 @@ CommandFileRead ApplyCommandLine(const CommandLineOptions& options, ConnectionSe
         auto file = ReadCommandFile(PathOf(options.commandFileName));
         settings.sqlText = std::move(file.text);
         settings.sqlFileName = options.commandFileName;
-        read = file.result;
+        read = file.status;
     }
 
     if (options.autoAppend)
@@ -94,9 +84,9 @@ CommandFileRead ApplyCommandLine(const CommandLineOptions& options, ConnectionSe
     return read;
 }
 
-std::optional<CommandFileRead> ProcessCommandLine(const std::vector<std::string>& arguments,
-                                                  ConnectionSettings& settings,
-                                                  MainFrameOutputSettings& output)
+std::optional<CommandFileStatus> ProcessCommandLine(const std::vector<std::string>& arguments,
+                                                    ConnectionSettings& settings,
+                                                    MainFrameOutputSettings& output)
 {
     CommandLineOptions options;
     try {

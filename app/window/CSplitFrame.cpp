@@ -364,7 +364,7 @@ void CSplitFrame::RunCommandLineSql()
     }
     // A batch window is never shown: the script runs from the command string alone.
     if (!m_run->Settings().batch)
-        m_view->SetWholeText(text);
+        m_view->SetScriptText(text);
     m_view->SetCommandString(text);
     auto request = Zentrova::RunRequest::CommandText();
     // The command file is the first link of its include chain.

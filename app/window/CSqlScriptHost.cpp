@@ -31,7 +31,7 @@ std::u16string CSqlScriptHost::ScriptText()
 
 void CSqlScriptHost::SetScriptText(const std::u16string& text)
 {
-    m_view.SetWholeText(text);
+    m_view.SetScriptText(text);
 }
 
 std::u16string CSqlScriptHost::DocumentTitle()

@@ -22,21 +22,29 @@
 
 namespace {
 
-// Qt keeps paragraphs apart with U+2029 in a selection and "\n" in the plain text; the run
-// road reads lines ending in "\r\n".
-std::u16string WithCrLf(const QString& text)
+// Qt keeps paragraphs apart with U+2029 in a selection and "\n" in the plain text; the
+// script's own line end goes in their place.
+std::u16string WithLineEnds(const QString& text, std::u16string_view lineEnd)
 {
     std::u16string result;
     result.reserve(static_cast<std::size_t>(text.size()) + 16);
     for (QChar c : text) {
         const char16_t unit = c.unicode();
-        if (unit == u'\n' || unit == u'\u2029') {
-            result += u"\r\n";
-        } else if (unit != u'\r') {
+        if (unit == u'\n' || unit == u'\u2029')
+            result += lineEnd;
+        else
             result += unit;
-        }
     }
     return result;
+}
+
+// The first line end of the text: "\r\n", "\r" or "\n"; "\n" when it has none.
+std::u16string_view FirstLineEnd(std::u16string_view text)
+{
+    const std::size_t end = text.find_first_of(u"\r\n");
+    if (end == std::u16string_view::npos || text[end] == u'\n')
+        return u"\n";
+    return end + 1 < text.size() && text[end + 1] == u'\n' ? u"\r\n" : u"\r";
 }
 
 // Margins of 720 twips.
@@ -60,18 +68,25 @@ CSqlView::CSqlView(QWidget* parent) : QPlainTextEdit(parent)
 
 std::u16string CSqlView::GetSelectedText() const
 {
-    return WithCrLf(textCursor().selectedText());
+    return WithLineEnds(textCursor().selectedText(), m_lineEnd);
 }
 
 std::u16string CSqlView::GetWholeText() const
 {
-    return WithCrLf(toPlainText());
+    return WithLineEnds(toPlainText(), m_lineEnd);
+}
+
+void CSqlView::SetScriptText(const std::u16string& text)
+{
+    m_lineEnd = FirstLineEnd(text);
+    SetWholeText(text);
 }
 
 void CSqlView::SetWholeText(const std::u16string& text)
 {
     QString plain = QString::fromStdU16String(text);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(u'\r', u'\n');
     setPlainText(plain);
 }
 

@@ -21,12 +21,17 @@ class CSqlView : public QPlainTextEdit
 public:
     explicit CSqlView(QWidget* parent = nullptr);
 
-    // The selected text, lines ending in "\r\n"; empty without a selection.
+    // The selected text, lines ending in the script's line end; empty without a selection.
     std::u16string GetSelectedText() const;
-    // The whole text, lines ending in "\r\n".
+    // The whole text, lines ending in the script's line end.
     std::u16string GetWholeText() const;
-    // Replaces the whole text; "\r\n" and "\n" both end a line.
+    // Replaces the whole text; "\r\n", "\r" and "\n" each end a line.
     void SetWholeText(const std::u16string& text);
+    // Replaces the whole text by a script's, whose first line end ("\n" when it has none)
+    // becomes the script's line end: the text is handed on and saved with the line ends it
+    // came with.
+    void SetScriptText(const std::u16string& text);
+    const std::u16string& LineEnd() const noexcept { return m_lineEnd; }
 
     // The text a command runs next through RunEditorText.
     const std::u16string& CommandString() const noexcept { return m_strCommand; }
@@ -64,5 +69,6 @@ private:
     void ApplyLineEdits(const std::vector<Zentrova::TextEdit>& edits, int caret);
 
     std::u16string m_strCommand;
+    std::u16string m_lineEnd = u"\n";
     Zentrova::CommandTable m_contextCommands;
 };

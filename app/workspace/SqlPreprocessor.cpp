@@ -1,6 +1,7 @@
 #include "app/workspace/SqlPreprocessor.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/workspace/SqlScriptFile.h"
 #include "app/workspace/SqlTextScanner.h"
 #include "app/workspace/SqlWhiteSpace.h"
 #include "platform/TextFile.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -211,15 +213,21 @@ SqlPreprocessor::Expansion SqlPreprocessor::ReadIncludeFile(const std::u16string
     const auto utf16 = isFile ? Platform::FileLooksLikeUtf16(*filePath) : std::nullopt;
     if (!utf16)
         m_sink.ShowMessage(FailureText(u"An attempt to open the file", path), IMessageSink::MB_OK);
-    const auto content = isFile ? Platform::ReadWholeFile(*filePath, utf16.value_or(false)) : std::nullopt;
+    const auto content =
+        isFile ? Platform::ReadFileBytes(*filePath, std::numeric_limits<std::size_t>::max()) : std::nullopt;
     if (!content) {
         m_sink.ShowMessage(FailureText(u"An attempt to open the include file", path), IMessageSink::MB_OK);
         m_failedIncludes.push_back(path);
         return {};
     }
+    auto script = Platform::DecodeScriptText(content->bytes, utf16.value_or(false));
+    if (script.invalidUtf8At) {
+        m_sink.ShowMessage(NotUtf8Text(path, *script.invalidUtf8At), IMessageSink::MB_OK);
+        m_failedIncludes.push_back(path);
+        return {};
+    }
 
-    std::u16string text = *content;
-    Platform::DropByteOrderMark(text);
+    std::u16string text = std::move(script.text);
     if (Utf8Size(text) > budget)
         return TooLarge(path);
     open.push_back(id);

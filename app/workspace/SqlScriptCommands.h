@@ -12,8 +12,9 @@ namespace Zentrova {
 class ISqlScriptHost : public IMessageSink
 {
 public:
-    // The editor's whole text, lines ending in "\r\n"; replacing it.
+    // The editor's whole text, its lines ending as the script's text put in last does.
     virtual std::u16string ScriptText() = 0;
+    // Replaces the editor's text by a script's; its line ends (LF for an empty text) are kept.
     virtual void SetScriptText(const std::u16string& text) = 0;
 
     virtual std::u16string DocumentTitle() = 0;

@@ -1,9 +1,10 @@
 #include "app/workspace/SqlScriptFile.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/workspace/SqlWhiteSpace.h"
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
+
+#include <limits>
 
 namespace Zentrova {
 
@@ -17,19 +18,6 @@ void ReportOpenFailure(const std::filesystem::path& path, IMessageSink& messages
                          IMessageSink::MB_OK);
 }
 
-// Narrow text mode writes each "\n" as "\r\n", so the editor's "\r\n" goes in as "\n".
-std::u16string WithoutCarriageReturns(std::u16string_view text)
-{
-    std::u16string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        result += text[i];
-    }
-    return result;
-}
-
 } // namespace
 
 std::u16string PathText(const std::filesystem::path& path)
@@ -37,27 +25,29 @@ std::u16string PathText(const std::filesystem::path& path)
     return Utf8ToWideLenient(path.string());
 }
 
+std::u16string NotUtf8Text(std::u16string_view path, std::size_t invalidByte)
+{
+    return u"The file\n" + std::u16string(path) + u"\nis not UTF-8 text: invalid byte at offset " +
+           Utf8ToWide(std::to_string(invalidByte)) + u".";
+}
+
 std::optional<std::u16string> ReadScriptFile(const std::filesystem::path& path, IMessageSink& messages)
 {
     const std::optional<bool> utf16 = Platform::FileLooksLikeUtf16(path);
     if (!utf16)
         ReportOpenFailure(path, messages);
-    TextFile file;
-    if (!file.Open(path, TextFile::Access::Read,
-                   utf16.value_or(false) ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow)) {
+    const auto file = Platform::ReadFileBytes(path, std::numeric_limits<std::size_t>::max());
+    if (!file) {
         ReportOpenFailure(path, messages);
         return std::nullopt;
     }
-    std::u16string text;
-    std::u16string line;
-    while (file.ReadLine(line)) {
-        text += line;
-        TrimSqlSpaceRight(text);
-        text += u"\r\n";
-        line.clear();
+    auto script = Platform::DecodeScriptText(file->bytes, utf16.value_or(false));
+    if (script.invalidUtf8At) {
+        messages.ShowMessage(NotUtf8Text(PathText(path), *script.invalidUtf8At),
+                             IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
+        return std::nullopt;
     }
-    Platform::DropByteOrderMark(text);
-    return text;
+    return std::move(script.text);
 }
 
 bool WriteScriptFile(const std::filesystem::path& path, std::u16string_view text, bool unicode)
@@ -66,7 +56,7 @@ bool WriteScriptFile(const std::filesystem::path& path, std::u16string_view text
     if (!file.Open(path, TextFile::Access::Write,
                    unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow))
         return false;
-    const bool written = unicode ? file.Write(text) : file.Write(WithoutCarriageReturns(text));
+    const bool written = file.WriteExact(text);
     return file.Close() && written;
 }
 

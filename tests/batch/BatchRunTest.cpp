@@ -275,11 +275,65 @@ TEST_F(Batch, ScriptsRunAsWritten)
     }
 }
 
+TEST_F(Batch, ScriptTextReachesTheDatabaseAsTheFileHoldsIt)
+{
+    {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        odbc.Execute("create table lit (id integer, v varchar(20))");
+    }
+    const std::string lf = "-- a comment line\ninsert into lit values(1, 'a   \nb');\n\n-- the end\n";
+    const std::string crLf = "-- a comment line\r\ninsert into lit values(1, 'a   \r\nb');  \r\n\r\n";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string value;
+    } cases[] = {
+        {"command file with LF", {"-c", Script("lf.sql", lf)}, "a   \nb"},
+        {"command file with CR LF", {"-c", Script("crlf.sql", crLf)}, "a   \r\nb"},
+        {"UTF-16 command file with LF",
+         {"-c", Script("lf16.sql", Utf16LeBytes(u"insert into lit values(1, 'a   \nb');\n"))},
+         "a   \nb"},
+        {"sql option", {"-s", lf}, "a   \nb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-l", Path("run.log")});
+        const DorvexRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        EXPECT_EQ(odbc.Query("select v from lit"), std::vector<std::vector<std::string>>{{c.value}});
+        odbc.Execute("delete from lit");
+    }
+    RawOdbc odbc;
+    odbc.Connect(kDsn);
+    odbc.Execute("drop table lit");
+}
+
+TEST_F(Batch, CommandFileThatIsNotUtf8IsRefusedWithCode8)
+{
+    const std::string file = Script("latin1.sql", "insert into people values(9,'caf\xe9');\n");
+    const DorvexRun run = Run({"-c", file, "-f", Path("out.lst"), "-l", Path("run.log")});
+    EXPECT_EQ(run.exitCode, 8) << run.errors;
+    const std::string message = "The file\n" + file + "\nis not UTF-8 text: invalid byte at offset 32.";
+    EXPECT_NE(
+        run.errors.find(message + "\nDorvex batch run: exit code 8, the command file is not UTF-8 text\n"),
+        std::string::npos)
+        << run.errors;
+    EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+              "The file\r\n" + file + "\r\nis not UTF-8 text: invalid byte at offset 32.\r\n");
+    EXPECT_EQ(PeopleCount(), "3");
+}
+
 TEST_F(Batch, FailedIncludeRunsNothingAndEndsWithCode8)
 {
     const std::string self = Path("self.sql");
     Script("self.sql", "insert into people values (7, 'Sal');\n$pmskiv " + self + "\n");
     const std::string missing = Path("missing.sql");
+    const std::string latin1 = Script("latin1.sql", "insert into people values(9,'caf\xe9');\n");
     const struct
     {
         const char* name;
@@ -295,6 +349,10 @@ TEST_F(Batch, FailedIncludeRunsNothingAndEndsWithCode8)
          {"-c", self},
          self,
          "The include file\n" + self + "\nincludes itself and was not read again."},
+        {"include that is not UTF-8",
+         {"-s", "insert into people values (8, 'Max');\n$pmskiv " + latin1 + "\n"},
+         latin1,
+         "The file\n" + latin1 + "\nis not UTF-8 text: invalid byte at offset 32."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

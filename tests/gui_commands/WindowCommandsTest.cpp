@@ -104,7 +104,7 @@ TEST_F(WindowCommands, OutputModeCommandsMoveTheCheckMarkAndTheRows)
     Trigger(ID_OUT_EDIT_LIST);
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, true, false, false}));
     RunScript(window, kPeople);
-    EXPECT_EQ(window.Editor().GetWholeText(), std::u16string(kPeople) + u"\r\n1,Ann\r\n2,Bob\r\n3,Cid\r\n");
+    EXPECT_EQ(window.Editor().GetWholeText(), std::u16string(kPeople) + u"\n1,Ann\n2,Bob\n3,Cid\n");
     EXPECT_EQ(Rows(window).size(), 3u);
 
     // File + List: the lines go to the chosen file, the rows to the list.
@@ -188,7 +188,7 @@ TEST_F(WindowCommands, DelimiterAndMaximumRowsDialogsTakeTheirValuesOnOkOnly)
     answerDelimiter(QStringLiteral("|"), QDialogButtonBox::Ok);
     window.Editor().SetWholeText(u"");
     RunScript(window, u"select id, name from people where id = 1;");
-    EXPECT_EQ(window.Editor().GetWholeText(), u"select id, name from people where id = 1;\r\n[1|Ann\r\n");
+    EXPECT_EQ(window.Editor().GetWholeText(), u"select id, name from people where id = 1;\n[1|Ann\n");
 
     const auto answerRows = [&](const QString& text, QDialogButtonBox::StandardButton button) {
         ModalAnswer<CMaxRowDlg> answer([&](CMaxRowDlg& dialog) {
@@ -268,7 +268,7 @@ TEST_F(WindowCommands, ContextMenuCommentsAndUncommentsTheSelectedLines)
               (QStringList{"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Comment", "Uncomment"}));
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("ID_57634"))->isEnabled());
     menu->findChild<QAction*>(QStringLiteral("ID_32891"))->trigger();
-    EXPECT_EQ(editor.GetWholeText(), u"--select 1;\r\n--select 2;\r\nselect 3;");
+    EXPECT_EQ(editor.GetWholeText(), u"--select 1;\n--select 2;\nselect 3;");
     EXPECT_EQ(editor.textCursor().position(), 23); // after "--select 2;"
     EXPECT_FALSE(editor.textCursor().hasSelection());
     EXPECT_TRUE(window.Document().IsModified());
@@ -279,9 +279,9 @@ TEST_F(WindowCommands, ContextMenuCommentsAndUncommentsTheSelectedLines)
     menu.reset(editor.CreateContextMenu());
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("ID_57634"))->isEnabled());
     menu->findChild<QAction*>(QStringLiteral("ID_32892"))->trigger();
-    EXPECT_EQ(editor.GetWholeText(), u"select 1;\r\n--select 2;\r\nselect 3;");
+    EXPECT_EQ(editor.GetWholeText(), u"select 1;\n--select 2;\nselect 3;");
     editor.undo();
-    EXPECT_EQ(editor.GetWholeText(), u"--select 1;\r\n--select 2;\r\nselect 3;");
+    EXPECT_EQ(editor.GetWholeText(), u"--select 1;\n--select 2;\nselect 3;");
 }
 
 TEST_F(WindowCommands, ContextMenuItemsFollowTheEditorsState)
@@ -344,24 +344,25 @@ TEST_F(WindowCommands, LoadAndSaveScriptsInBothEncodings)
     Dorvex::Test::WriteBytes(wide, Dorvex::Test::Utf16LeBytes(u"select 3;\r\n\r\n  \r\nselect 4;"));
 
     TriggerWithFile(ID_LOAD_SQL_SCRIPT, narrow);
-    EXPECT_EQ(window.Editor().GetWholeText(), u"select 'caf\u00e9';\r\nselect 2;\r\n");
+    EXPECT_EQ(window.Editor().GetWholeText(), u"select 'caf\u00e9';  \r\n\r\nselect 2;\r\n");
     EXPECT_EQ(window.Document().Title(), QStringLiteral("narrow"));
     EXPECT_FALSE(window.Document().IsModified());
     TriggerWithFile(ID_LOAD_SQL_SCRIPT, wide);
-    EXPECT_EQ(window.Editor().GetWholeText(), u"select 3;\r\nselect 4;\r\n");
+    EXPECT_EQ(window.Editor().GetWholeText(), u"select 3;\r\n\r\n  \r\nselect 4;");
     EXPECT_EQ(window.Document().PathName(), QString::fromStdString(wide.string()));
 
     // Save writes to the loaded file in the window's file format; Save As names a new one.
     window.Editor().moveCursor(QTextCursor::End);
-    window.Editor().insertPlainText(QStringLiteral("-- more\n"));
+    window.Editor().insertPlainText(QStringLiteral("\n-- more\n"));
     ASSERT_TRUE(window.Document().IsModified());
     Trigger(ID_FILE_SAVE);
     EXPECT_FALSE(window.Document().IsModified());
-    EXPECT_EQ(ReadBytes(wide), "select 3;\r\nselect 4;\r\n-- more\r\n");
+    EXPECT_EQ(ReadBytes(wide), "select 3;\r\n\r\n  \r\nselect 4;\r\n-- more\r\n");
     Trigger(ID_TOGGLE_UNICODE);
     const auto copy = m_files / "copy.sql";
     TriggerWithFile(ID_FILE_SAVE_AS, copy);
-    EXPECT_EQ(ReadBytes(copy), Dorvex::Test::Utf16LeBytes(u"select 3;\r\nselect 4;\r\n-- more\r\n"));
+    EXPECT_EQ(ReadBytes(copy),
+              Dorvex::Test::Utf16LeBytes(u"select 3;\r\n\r\n  \r\nselect 4;\r\n-- more\r\n"));
     EXPECT_EQ(window.Document().Title(), QStringLiteral("copy"));
 
     // Save As onto an existing file asks first; No leaves it.
@@ -378,6 +379,60 @@ TEST_F(WindowCommands, LoadAndSaveScriptsInBothEncodings)
               u"The file " + Zentrova::PathText(narrow) + u" already exists.\n Do you want to replace it?");
     EXPECT_EQ(ReadBytes(narrow), "select 'caf\xc3\xa9';  \r\n\r\nselect 2;\r\n");
     EXPECT_EQ(window.Document().Title(), QStringLiteral("copy"));
+}
+
+// A script reaches the database with the blanks and line ends its file holds, whether the
+// command line, Load or Open brought it, and Save writes its line ends back.
+TEST_F(WindowCommands, ScriptsRunAndSaveWithTheLineEndsOfTheirFile)
+{
+    const auto values = [] {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        auto rows = odbc.Query("select v from lit");
+        odbc.Execute("delete from lit");
+        return rows;
+    };
+    {
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        odbc.Execute("create table if not exists lit (v varchar(20))");
+    }
+    const struct
+    {
+        const char* name;
+        std::string eol;
+    } cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& eol = c.eol;
+        const auto path = m_files / "l.sql";
+        const std::string script =
+            "-- a comment line" + eol + "insert into lit values('a   " + eol + "b');" + eol + eol;
+        const std::vector<std::vector<std::string>> stored{{"a   " + eol + "b"}};
+        WriteBytes(path, script);
+
+        CSplitFrame& window = Open(kDsn, {"-c", path.string()});
+        ASSERT_TRUE(WaitUntil([&] { return !window.Run().IsRunning() && window.List().RowCount() > 0; }));
+        EXPECT_EQ(values(), stored) << "command line";
+
+        window.Editor().document()->setModified(false);
+        TriggerWithFile(ID_LOAD_SQL_SCRIPT, path);
+        window.OnSqlRun();
+        ASSERT_TRUE(WaitUntil([&] { return !window.Run().IsRunning(); }));
+        EXPECT_EQ(values(), stored) << "Load";
+        window.Editor().moveCursor(QTextCursor::End);
+        window.Editor().insertPlainText(QStringLiteral("-- saved\n"));
+        Trigger(ID_FILE_SAVE);
+        EXPECT_EQ(ReadBytes(path), script + "-- saved" + eol);
+
+        AnswerDialogs(); // the logon dialog of the opened script's window
+        CSplitFrame* opened = m_app->OnFileNew(QString::fromStdString(path.string()));
+        ASSERT_NE(opened, nullptr);
+        opened->OnSqlRun();
+        ASSERT_TRUE(WaitUntil([&] { return !opened->Run().IsRunning(); }));
+        EXPECT_EQ(values(), stored) << "Open";
+        Stop();
+    }
 }
 
 TEST_F(WindowCommands, CancelOnSaveChangesKeepsTheText)
@@ -717,9 +772,9 @@ TEST(EditorKeys, EnterReplacesTheSelectionByOneLineBreak)
     cursor.setPosition(11, QTextCursor::KeepAnchor);
     view.setTextCursor(cursor);
     QTest::keyClick(&view, Qt::Key_Return);
-    EXPECT_EQ(view.GetWholeText(), u"select a\r\n from t;");
+    EXPECT_EQ(view.GetWholeText(), u"select a\n from t;");
     QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(view.GetWholeText(), u"select a\r\n\r\n from t;");
+    EXPECT_EQ(view.GetWholeText(), u"select a\n\n from t;");
 }
 
 TEST_F(WindowCommands, MessageBoxesCarryTheProgramsNameAndIcon)

@@ -138,7 +138,7 @@ TEST(CommandLine, AppliesToConnectionAndOutputSettings)
     EXPECT_EQ(settings.dataSource.architecture, Architecture::Bits64);
     EXPECT_EQ(settings.user, u"profile user") << "an absent user leaves the profile's";
     EXPECT_EQ(settings.password, u"profile password") << "an empty password leaves the profile's";
-    EXPECT_EQ(settings.sqlText, u"select 1\r\nfrom t\r\n");
+    EXPECT_EQ(settings.sqlText, u"select 1   \r\n\r\n  \nfrom t\n");
     EXPECT_TRUE(settings.batchMode);
     EXPECT_TRUE(settings.skipLogon);
     EXPECT_FALSE(settings.tableTreeAtStart) << "batch mode loads no table tree, even with auto-start";
@@ -178,7 +178,7 @@ TEST(CommandLine, ApplyEdges)
     // A missing command file empties the SQL text.
     EXPECT_EQ(
         ProcessCommandLine({"-o", "S", "-s", "select 3", "-c", "/nonexistent/cmd.sql"}, settings, output),
-        CommandFileRead::Unreadable);
+        CommandFileStatus{CommandFileRead::Unreadable});
     EXPECT_EQ(settings.sqlText, u"");
 }
 
@@ -194,7 +194,7 @@ TEST(CommandLine, FailedParseChangesNothing)
     EXPECT_EQ(settings.sqlText, u"");
 }
 
-TEST(CommandLine, ReadsNarrowAndUtf16CommandFiles)
+TEST(CommandLine, ReadsCommandFilesAsTheyStand)
 {
     TempDir dir;
     const std::u16string text = u"select '\u4E2D'\t\r\n \r\nfrom t\n";
@@ -204,23 +204,49 @@ TEST(CommandLine, ReadsNarrowAndUtf16CommandFiles)
         std::string bytes;
         std::u16string expected;
     } cases[] = {
-        {"narrow", "select 1   \n\nfrom t", u"select 1\r\nfrom t\r\n"},
-        {"UTF-16", Dorvex::Test::Utf16LeBytes(text), u"select '\u4E2D'\r\nfrom t\r\n"},
-        {"UTF-16 with a byte-order mark", Dorvex::Test::Utf16LeBytes(u"\uFEFF" + text),
-         u"select '\u4E2D'\r\nfrom t\r\n"},
+        {"narrow with LF, blanks and a blank line", "select 1   \n\nfrom t", u"select 1   \n\nfrom t"},
+        {"a literal over two lines", "insert into lit values(1, 'a   \nb');\n",
+         u"insert into lit values(1, 'a   \nb');\n"},
+        {"narrow with CR LF and a lone CR", "a;\r\n'x\ry';\r\n", u"a;\r\n'x\ry';\r\n"},
+        {"UTF-16", Dorvex::Test::Utf16LeBytes(text), text},
+        {"UTF-16 with a byte-order mark", Dorvex::Test::Utf16LeBytes(u"\uFEFF" + text), text},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFselect 1;\r\n", u"select 1;\r\n"},
         {"empty", "", u""},
-        {"a NUL stays", std::string("select '\0';\n", 12), std::u16string(u"select '\0';\r\n", 13)},
+        {"a NUL stays", std::string("select '\0';\n", 12), std::u16string(u"select '\0';\n", 12)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / "cmd.sql", c.bytes);
         const CommandFileText read = ReadCommandFile(dir / "cmd.sql");
         EXPECT_EQ(read.text, c.expected);
-        EXPECT_EQ(read.result, CommandFileRead::Read);
+        EXPECT_EQ(read.status, CommandFileStatus{});
     }
-    EXPECT_EQ(ReadCommandFile(dir / "absent.sql").result, CommandFileRead::Unreadable);
-    EXPECT_EQ(ReadCommandFile(dir.Path()).result, CommandFileRead::Unreadable);
+    EXPECT_EQ(ReadCommandFile(dir / "absent.sql").status.result, CommandFileRead::Unreadable);
+    EXPECT_EQ(ReadCommandFile(dir.Path()).status.result, CommandFileRead::Unreadable);
+}
+
+TEST(CommandLine, RefusesACommandFileThatIsNotUtf8)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::size_t invalidByte;
+    } cases[] = {
+        {"Latin-1", "insert into lit values(9,'caf\xe9');\n", 29},
+        {"after a byte-order mark", "\xEF\xBB\xBF\x80", 3},
+        {"a truncated sequence at the end", "select '\xc3", 8},
+        {"an overlong form", "\xc0\xaf", 0},
+        {"an encoded surrogate", "ab\xed\xa0\x80", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "cmd.sql", c.bytes);
+        const CommandFileText read = ReadCommandFile(dir / "cmd.sql");
+        EXPECT_EQ(read.text, u"");
+        EXPECT_EQ(read.status, (CommandFileStatus{CommandFileRead::NotUtf8, c.invalidByte}));
+    }
 }
 
 TEST(CommandLine, CommandFileIsReadOnceAndLimited)
@@ -233,16 +259,16 @@ TEST(CommandLine, CommandFileIsReadOnceAndLimited)
     ::close(ends[1]);
     const CommandFileText piped = ReadCommandFile("/dev/fd/" + std::to_string(ends[0]));
     ::close(ends[0]);
-    EXPECT_EQ(piped.text, u"select 1;\r\n");
+    EXPECT_EQ(piped.text, u"select 1;\n");
 
     TempDir dir;
     const auto big = dir / "big.sql";
     std::filesystem::resize_file((WriteBytes(big, ""), big), kCommandFileLimit + 1);
     const CommandFileText tooLarge = ReadCommandFile(big);
-    EXPECT_EQ(tooLarge.result, CommandFileRead::TooLarge);
+    EXPECT_EQ(tooLarge.status.result, CommandFileRead::TooLarge);
     EXPECT_TRUE(tooLarge.text.empty());
     std::filesystem::resize_file(big, kCommandFileLimit);
-    EXPECT_EQ(ReadCommandFile(big).result, CommandFileRead::Read);
+    EXPECT_EQ(ReadCommandFile(big).status.result, CommandFileRead::Read);
 }
 
 TEST(CommandLine, AsksForBatchModeWithoutParsing)

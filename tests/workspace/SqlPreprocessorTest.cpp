@@ -145,7 +145,8 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
 {
     const auto bom16 = File("bom16.sql", "\xFF\xFE" + Dorvex::Test::Utf16LeBytes(u"select '\u0416';\r\n"));
     const auto plain16 = File("plain16.sql", Dorvex::Test::Utf16LeBytes(u"select '\u0416' from t;\r\n"));
-    const auto utf8 = File("utf8.sql", "select 'caf\xC3\xA9', '\xFF';\n");
+    const auto utf8 = File("utf8.sql", "select 'caf\xC3\xA9  ',\n'x';\n");
+    const auto latin1 = File("latin1.sql", "select 'caf\xC3\xA9', '\xFF';\n");
     const auto utf8Bom = File("utf8bom.sql", "\xEF\xBB\xBFselect 8;\n");
     const auto inner = File("inner.sql", "select 2; -- inner comment\r\n");
     const auto outer =
@@ -174,10 +175,14 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
          u"$pmskiv " + plain16 + u"\nselect 2;",
          u"select '\u0416' from t;\r\n\nselect 2;",
          {}},
-        {"UTF-8, lenient",
+        {"UTF-8 as the file holds it",
          u"$pmskiv " + utf8 + u"\nselect 2;",
-         u"select 'caf\u00e9', '\uFFFD';\n\nselect 2;",
+         u"select 'caf\u00e9  ',\n'x';\n\nselect 2;",
          {}},
+        {"not UTF-8, refused",
+         u"$pmskiv " + latin1 + u"\nselect 2;",
+         u"select 2;",
+         {u"The file\n" + latin1 + u"\nis not UTF-8 text: invalid byte at offset 17."}},
         {"UTF-8 with BOM", u"$pmskiv " + utf8Bom, u"select 8;", {}},
         {"nested include", u"$pmskiv " + outer, u"select 1;\r\nselect 2; \r\n\r\nselect 3;", {}},
         {"same file twice", u"$pmskiv " + inner + u"\n$pmskiv " + inner, u"select 2; \r\n\nselect 2;", {}},

@@ -86,7 +86,7 @@ protected:
     Zentrova::SqlScriptCommands commands{host};
 };
 
-TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsWithoutBlankLinesOrTrailingBlanks)
+TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsAsTheFileHoldsThem)
 {
     struct Case
     {
@@ -95,14 +95,17 @@ TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsWithoutBlankLinesOrTrailingB
         std::u16string expected;
     };
     const Case cases[] = {
-        {"narrow with CR LF", "select 1;  \r\n\r\n   \r\nselect 2;\t\r\n\r\n", u"select 1;\r\nselect 2;\r\n"},
-        {"narrow with LF and no final line end", "a\n\nb", u"a\r\nb\r\n"},
-        {"narrow UTF-8", "select '\xc3\xa9t\xc3\xa9';\n", u"select '\u00e9t\u00e9';\r\n"},
+        {"narrow with CR LF", "select 1;  \r\n\r\n   \r\nselect 2;\t\r\n\r\n",
+         u"select 1;  \r\n\r\n   \r\nselect 2;\t\r\n\r\n"},
+        {"narrow with LF and no final line end", "a\n\nb", u"a\n\nb"},
+        {"a literal over two lines", "insert into lit values(1, 'a   \nb');\n",
+         u"insert into lit values(1, 'a   \nb');\n"},
+        {"narrow UTF-8", "select '\xc3\xa9t\xc3\xa9';\n", u"select '\u00e9t\u00e9';\n"},
         {"UTF-16 without a byte-order mark", Dorvex::Test::Utf16LeBytes(u"select 1;  \r\n\r\nselect 2;\r\n"),
-         u"select 1;\r\nselect 2;\r\n"},
-        {"UTF-16 with a byte-order mark", Dorvex::Test::Utf16LeBytes(u"\uFEFFselect '\u4e2d';\r\n"),
-         u"select '\u4e2d';\r\n"},
-        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFselect 1;\n", u"select 1;\r\n"},
+         u"select 1;  \r\n\r\nselect 2;\r\n"},
+        {"UTF-16 with a byte-order mark", Dorvex::Test::Utf16LeBytes(u"\uFEFFselect '\u4e2d';\n"),
+         u"select '\u4e2d';\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFselect 1;\n", u"select 1;\n"},
         {"empty file", "", u""},
     };
     for (const Case& test : cases) {
@@ -119,6 +122,19 @@ TEST_F(SqlScriptCommandsTest, LoadReadsBothEncodingsWithoutBlankLinesOrTrailingB
     }
 }
 
+TEST_F(SqlScriptCommandsTest, LoadRefusesAScriptThatIsNotUtf8)
+{
+    host.text = u"keep";
+    const auto path = dir / "latin1.sql";
+    WriteBytes(path, "insert into lit values(9,'caf\xe9');\n");
+    host.files.push_back(path);
+    commands.OnLoadSqlScript();
+    EXPECT_EQ(host.messages, std::vector<std::u16string>{u"The file\n" + Zentrova::PathText(path) +
+                                                         u"\nis not UTF-8 text: invalid byte at offset 29."});
+    EXPECT_EQ(host.text, u"keep");
+    EXPECT_TRUE(host.path.empty());
+}
+
 TEST_F(SqlScriptCommandsTest, LoadOfAMissingFileSaysSoAndKeepsTheEditor)
 {
     host.text = u"keep";
@@ -132,23 +148,29 @@ TEST_F(SqlScriptCommandsTest, LoadOfAMissingFileSaysSoAndKeepsTheEditor)
     EXPECT_TRUE(host.path.empty());
 }
 
-TEST_F(SqlScriptCommandsTest, SaveWritesBothEncodingsWithCrLfAndLoadsBackUnchanged)
+TEST_F(SqlScriptCommandsTest, SaveWritesTheLineEndsOfTheTextAndLoadsBackUnchanged)
 {
-    const std::u16string text = u"select '\u00e9';\r\n-- note\r\nselect 2;\r\n";
-    for (bool unicode : {false, true}) {
-        SCOPED_TRACE(unicode ? "UTF-16" : "narrow");
-        const auto path = dir / (unicode ? "wide.sql" : "narrow.sql");
-        host.unicode = unicode;
-        host.path = path;
-        Type(text);
-        ASSERT_TRUE(commands.OnFileSave());
-        EXPECT_FALSE(host.modified);
-        EXPECT_EQ(ReadBytes(path), unicode ? Dorvex::Test::Utf16LeBytes(text)
-                                           : std::string("select '\xc3\xa9';\r\n-- note\r\nselect 2;\r\n"));
-        host.files.push_back(path);
-        host.text.clear();
-        commands.OnLoadSqlScript();
-        EXPECT_EQ(host.text, text);
+    for (const std::u16string_view lineEnd : {u"\n", u"\r\n"}) {
+        const std::u16string end(lineEnd);
+        const std::string narrowEnd(lineEnd.begin(), lineEnd.end());
+        const std::u16string text =
+            u"select '\u00e9  ' ;  " + end + end + u"-- note" + end + u"select 2;" + end;
+        for (bool unicode : {false, true}) {
+            SCOPED_TRACE((unicode ? "UTF-16, " : "narrow, ") + std::to_string(lineEnd.size()));
+            const auto path = dir / (unicode ? "wide.sql" : "narrow.sql");
+            host.unicode = unicode;
+            host.path = path;
+            Type(text);
+            ASSERT_TRUE(commands.OnFileSave());
+            EXPECT_FALSE(host.modified);
+            EXPECT_EQ(ReadBytes(path), unicode ? Dorvex::Test::Utf16LeBytes(text)
+                                               : "select '\xc3\xa9  ' ;  " + narrowEnd + narrowEnd +
+                                                     "-- note" + narrowEnd + "select 2;" + narrowEnd);
+            host.files.push_back(path);
+            host.text.clear();
+            commands.OnLoadSqlScript();
+            EXPECT_EQ(host.text, text);
+        }
     }
 }
 
@@ -197,7 +219,7 @@ TEST_F(SqlScriptCommandsTest, YesSavesBeforeLoadingAndNoGivesTheTextUp)
     host.files.push_back(next);
     commands.OnLoadSqlScript();
     EXPECT_EQ(ReadBytes(saved), "select 1;\r\n");
-    EXPECT_EQ(host.text, u"select 2;\r\n");
+    EXPECT_EQ(host.text, u"select 2;\n");
 
     Type(u"dropped");
     host.answers = {IMessageSink::IDNO};
