@@ -47,7 +47,10 @@ std::filesystem::path CSqlScriptHost::DocumentPath()
 void CSqlScriptHost::SetDocumentPath(const std::filesystem::path& path)
 {
     m_doc.SetPathName(TextOf(path));
-    m_doc.SetTitle(TextOf(path.stem()));
+    if (path.empty())
+        m_doc.UpdateTitle();
+    else
+        m_doc.SetTitle(TextOf(path.stem()));
 }
 
 bool CSqlScriptHost::IsModified()

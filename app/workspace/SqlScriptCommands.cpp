@@ -1,5 +1,6 @@
 #include "app/workspace/SqlScriptCommands.h"
 
+#include "CommonNonMfcLib/StringUtil.h"
 #include "app/workspace/SqlScriptFile.h"
 
 #include <cerrno>
@@ -44,8 +45,15 @@ bool SqlScriptCommands::SaveScript(bool ask)
         if (m_host.DocumentPath().empty())
             return OnFileSaveAs();
     }
-    if (!WriteScriptFile(m_host.DocumentPath(), m_host.ScriptText(), m_host.UnicodeFiles())) {
-        m_host.ShowMessage(u"Output File Open Failed!", IMessageSink::MB_OK);
+    return WriteTo(m_host.DocumentPath());
+}
+
+bool SqlScriptCommands::WriteTo(const std::filesystem::path& path)
+{
+    if (const std::error_code error = WriteScriptFile(path, m_host.ScriptText(), m_host.UnicodeFiles())) {
+        m_host.ShowMessage(u"Output File Open Failed!\n" + PathText(path) + u"\n" +
+                               Utf8ToWideLenient(error.message()),
+                           IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
         return false;
     }
     m_host.SetModified(false);
@@ -76,9 +84,9 @@ void SqlScriptCommands::OnNewSqlScript()
     m_host.SetScriptText({});
     m_host.SetModified(false);
     const auto path = m_host.AskScriptFile(ISqlScriptHost::FileDialog::Save);
-    if (!path || !MayReplace(*path, true))
-        return;
-    m_host.SetDocumentPath(*path);
+    // A new script that was not named has no file: a later Save asks for one rather than
+    // overwrite the file of the text it replaced.
+    m_host.SetDocumentPath(path && MayReplace(*path, true) ? *path : std::filesystem::path());
 }
 
 void SqlScriptCommands::OnLoadSqlScript()
@@ -109,8 +117,11 @@ bool SqlScriptCommands::OnFileSaveAs()
     // A file that cannot be written is left to the save, which says it failed.
     if (!path || !MayReplace(*path, false))
         return false;
+    // The script takes the new name only once it is written there.
+    if (!WriteTo(*path))
+        return false;
     m_host.SetDocumentPath(*path);
-    return SaveScript(false);
+    return true;
 }
 
 } // namespace Zentrova

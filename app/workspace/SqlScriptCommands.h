@@ -20,7 +20,7 @@ public:
     virtual std::u16string DocumentTitle() = 0;
     virtual std::filesystem::path DocumentPath() = 0;
     // The document's path name; its title becomes the file name without directory and
-    // extension.
+    // extension. An empty path leaves the document without a file, titled as a new one.
     virtual void SetDocumentPath(const std::filesystem::path& path) = 0;
     virtual bool IsModified() = 0;
     virtual void SetModified(bool modified) = 0;
@@ -45,13 +45,15 @@ public:
     explicit SqlScriptCommands(ISqlScriptHost& host) : m_host(host) {}
 
     // New Sql Script (32782): after the text is saved or given up, empties the editor and
-    // names the script by the save dialog; nothing is written yet.
+    // names the script by the save dialog; nothing is written yet. Without a name chosen the
+    // script has no file.
     void OnNewSqlScript();
     // Load Sql Script (32773).
     void OnLoadSqlScript();
     // Save Sql Script (57603): Save As when the script has no path yet.
     bool OnFileSave();
-    // Save Sql As (57604); asks before replacing an existing file.
+    // Save Sql As (57604); asks before replacing an existing file. A failed save keeps the
+    // script's file and title.
     bool OnFileSaveAs();
 
     // Writes the editor text to the document's path. With ask, an unmodified script is left
@@ -60,6 +62,8 @@ public:
     bool SaveScript(bool ask);
 
 private:
+    // Writes the editor text to the path; a failure is reported with the file and its cause.
+    bool WriteTo(const std::filesystem::path& path);
     // Whether the user lets an existing writable file be replaced (always, for a file that
     // does not exist). With refuseDenied a file without write access is refused with a message.
     bool MayReplace(const std::filesystem::path& path, bool refuseDenied);

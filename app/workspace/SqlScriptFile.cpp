@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
+#include <cerrno>
 #include <limits>
 
 namespace Zentrova {
@@ -50,14 +51,20 @@ std::optional<std::u16string> ReadScriptFile(const std::filesystem::path& path, 
     return std::move(script.text);
 }
 
-bool WriteScriptFile(const std::filesystem::path& path, std::u16string_view text, bool unicode)
+std::error_code WriteScriptFile(const std::filesystem::path& path, std::u16string_view text, bool unicode)
 {
+    const auto failure = [] {
+        return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    };
     TextFile file;
+    errno = 0;
     if (!file.Open(path, TextFile::Access::Write,
                    unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow))
-        return false;
+        return failure();
     const bool written = file.WriteExact(text);
-    return file.Close() && written;
+    if (!file.Close() || !written)
+        return failure();
+    return {};
 }
 
 } // namespace Zentrova

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace Zentrova {
 
@@ -18,8 +19,8 @@ namespace Zentrova {
 std::optional<std::u16string> ReadScriptFile(const std::filesystem::path& path, IMessageSink& messages);
 
 // Writes the editor's text anew, its line ends as they stand: as UTF-16 code units without a
-// byte-order mark, or as UTF-8. False when the file cannot be created or written.
-bool WriteScriptFile(const std::filesystem::path& path, std::u16string_view text, bool unicode);
+// byte-order mark, or as UTF-8. The error when the file cannot be created or written.
+std::error_code WriteScriptFile(const std::filesystem::path& path, std::u16string_view text, bool unicode);
 
 // A path as message boxes show it.
 std::u16string PathText(const std::filesystem::path& path);

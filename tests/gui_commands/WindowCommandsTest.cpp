@@ -435,6 +435,64 @@ TEST_F(WindowCommands, ScriptsRunAndSaveWithTheLineEndsOfTheirFile)
     }
 }
 
+// After New Sql Script with its name prompt cancelled, the script has no file: Save asks for
+// a name instead of overwriting the file of the script before.
+TEST_F(WindowCommands, NewScriptLeftUnnamedNeverOverwritesTheFileBefore)
+{
+    CSplitFrame& window = Open();
+    const QString connectionTitle = window.Document().Title();
+    const auto first = m_files / "s1.sql";
+    window.Editor().SetWholeText(u"select 1;");
+    TriggerWithFile(ID_FILE_SAVE_AS, first);
+    ASSERT_EQ(window.Document().Title(), QStringLiteral("s1"));
+
+    TriggerWithFile(ID_NEW_SQL_SCRIPT, {});
+    EXPECT_EQ(window.Document().PathName(), QString());
+    EXPECT_EQ(window.Document().Title(), connectionTitle);
+    QTest::keyClicks(&window.Editor(), QStringLiteral("select 2;"));
+    const auto second = m_files / "s2.sql";
+    TriggerWithFile(ID_FILE_SAVE, second);
+    EXPECT_EQ(ReadBytes(first), "select 1;");
+    EXPECT_EQ(ReadBytes(second), "select 2;");
+    EXPECT_EQ(window.Document().Title(), QStringLiteral("s2"));
+}
+
+// A Save As that fails names the file and the cause in a box with icons, and the script keeps
+// its file and title.
+TEST_F(WindowCommands, FailedSaveAsKeepsTheScriptsFileAndSaysWhy)
+{
+    CSplitFrame& window = Open();
+    const auto first = m_files / "s1.sql";
+    window.Editor().SetWholeText(u"select 1;");
+    TriggerWithFile(ID_FILE_SAVE_AS, first);
+    window.Editor().moveCursor(QTextCursor::End);
+    window.Editor().insertPlainText(QStringLiteral(" -- 2"));
+
+    const std::filesystem::path target = "/proc/x.sql";
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QImage windowIcon;
+    {
+        ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+            text = box.text();
+            icon = box.icon();
+            windowIcon = box.windowIcon().pixmap(16, 16).toImage();
+            box.button(QMessageBox::Ok)->click();
+        });
+        TriggerWithFile(ID_FILE_SAVE_AS, target);
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    EXPECT_EQ(text, QStringLiteral("Output File Open Failed!\n/proc/x.sql\nNo such file or directory"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(windowIcon, CKivImages::BitmapIcon(IDR_MAINFRAME).pixmap(16, 16).toImage());
+    EXPECT_EQ(window.Document().Title(), QStringLiteral("s1"));
+    EXPECT_EQ(window.Document().PathName(), QString::fromStdString(first.string()));
+    EXPECT_TRUE(window.Document().IsModified());
+    Trigger(ID_FILE_SAVE);
+    EXPECT_EQ(ReadBytes(first), "select 1; -- 2");
+    EXPECT_FALSE(window.Document().IsModified());
+}
+
 TEST_F(WindowCommands, CancelOnSaveChangesKeepsTheText)
 {
     CSplitFrame& window = Open();
@@ -533,7 +591,9 @@ TEST_F(WindowCommands, ClosingWithUnsavedTextAsksFirst)
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front(), u"Save changes to " + title.toStdU16String() + u"?");
         if (!c.writable)
-            EXPECT_EQ(texts, (std::vector<std::u16string>{texts.front(), u"Output File Open Failed!"}));
+            EXPECT_EQ(texts, (std::vector<std::u16string>{
+                                 texts.front(), u"Output File Open Failed!\n" + Zentrova::PathText(path) +
+                                                    u"\nNo such file or directory"}));
         else
             EXPECT_EQ(texts.size(), 1u);
         EXPECT_EQ(WaitUntil([&] { return m_app->MainFrame().ConnectionWindows().empty(); },

@@ -201,7 +201,8 @@ TEST_F(SqlScriptCommandsTest, AFailedSaveKeepsTheText)
         host.answers = {IMessageSink::IDYES};
         host.messages.clear();
         load ? commands.OnLoadSqlScript() : commands.OnNewSqlScript();
-        EXPECT_EQ(host.messages.back(), u"Output File Open Failed!");
+        EXPECT_EQ(host.messages.back(), u"Output File Open Failed!\n" + Zentrova::PathText(host.path) +
+                                            u"\nNo such file or directory");
         EXPECT_EQ(host.text, u"unsaved");
         EXPECT_TRUE(host.modified);
         EXPECT_TRUE(host.dialogs.empty());
@@ -267,19 +268,21 @@ TEST_F(SqlScriptCommandsTest, NewEmptiesTheEditorAndNamesTheScriptWithoutWriting
     host.path = dir / "before.sql";
     host.title = u"before";
 
-    // The dialog cancelled: empty editor, old name.
+    // The dialog cancelled: empty editor and no file, so the old one is never overwritten.
     host.text = u"text";
     commands.OnNewSqlScript();
     EXPECT_EQ(host.text, u"");
     EXPECT_FALSE(host.modified);
-    EXPECT_EQ(host.path, dir / "before.sql");
+    EXPECT_TRUE(host.path.empty());
+    EXPECT_EQ(host.title, u"");
 
     // An existing file: only Yes takes its name.
     for (int answer : {IMessageSink::IDNO, IMessageSink::IDCANCEL}) {
+        host.path = dir / "before.sql";
         host.files.push_back(existing);
         host.answers = {answer};
         commands.OnNewSqlScript();
-        EXPECT_EQ(host.path, dir / "before.sql");
+        EXPECT_TRUE(host.path.empty());
     }
     host.files.push_back(existing);
     host.answers = {IMessageSink::IDYES};
@@ -300,6 +303,58 @@ TEST_F(SqlScriptCommandsTest, NewEmptiesTheEditorAndNamesTheScriptWithoutWriting
     Type(u"select 3;\r\n");
     ASSERT_TRUE(commands.OnFileSave());
     EXPECT_EQ(ReadBytes(fresh), "select 3;\r\n");
+}
+
+TEST_F(SqlScriptCommandsTest, NewScriptLeftUnnamedAsksForANameOnSave)
+{
+    const auto first = dir / "s1.sql";
+    const auto second = dir / "s2.sql";
+    host.path = first;
+    Type(u"select 1;\n");
+    ASSERT_TRUE(commands.OnFileSave());
+    commands.OnNewSqlScript(); // the name prompt cancelled
+    Type(u"select 2;\n");
+    host.dialogs.clear();
+    host.files.push_back(second);
+    ASSERT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(host.dialogs, std::vector<ISqlScriptHost::FileDialog>{ISqlScriptHost::FileDialog::Save});
+    EXPECT_EQ(ReadBytes(first), "select 1;\n");
+    EXPECT_EQ(ReadBytes(second), "select 2;\n");
+    EXPECT_EQ(host.path, second);
+}
+
+TEST_F(SqlScriptCommandsTest, AFailedSaveAsKeepsTheFileAndTitleAndSaysWhy)
+{
+    const auto first = dir / "s1.sql";
+    WriteBytes(first, "");
+    host.path = first;
+    host.title = u"s1";
+    Type(u"select 1;\n");
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path target;
+        std::u16string reason;
+    };
+    const Case cases[] = {
+        {"a missing folder", dir / "missing" / "x.sql", u"No such file or directory"},
+        {"a file taken for a folder", first / "x.sql", u"Not a directory"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        host.files.push_back(test.target);
+        host.messages.clear();
+        EXPECT_FALSE(commands.OnFileSaveAs());
+        EXPECT_EQ(host.messages,
+                  std::vector<std::u16string>{u"Output File Open Failed!\n" +
+                                              Zentrova::PathText(test.target) + u"\n" + test.reason});
+        EXPECT_EQ(host.path, first);
+        EXPECT_EQ(host.title, u"s1");
+        EXPECT_TRUE(host.modified);
+    }
+    // The next Save goes to the script's own file.
+    ASSERT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(ReadBytes(first), "select 1;\n");
 }
 
 TEST_F(SqlScriptCommandsTest, NewRefusesAFileWithoutWriteAccess)
