@@ -2,6 +2,7 @@
 // every name goes as soon as both ends have opened what it names.
 #include "tests/batch/DorvexProcess.h"
 #include "tests/support/OdbcConfig.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Waiting.h"
 
@@ -52,7 +53,7 @@ protected:
     std::vector<std::string> NamesLeft(pid_t client, pid_t server)
     {
         EXPECT_TRUE(Eventually([&] { return ProcessEnded(server); }));
-        return NamesOf(client);
+        return ChannelNamesOf(client);
     }
 
     TempDir m_dir{"dorvex-names"};

@@ -100,7 +100,7 @@ protected:
         if (server > 0) {
             EXPECT_TRUE(Eventually([&] { return ProcessEnded(server); })) << "the bridge server lives on";
         }
-        EXPECT_THAT(NamesOf(run.Pid()), IsEmpty());
+        EXPECT_THAT(ChannelNamesOf(run.Pid()), IsEmpty());
     }
 
     TempDir m_dir{"dorvex-bound"};
@@ -180,7 +180,7 @@ TEST_F(SignalBound, BridgeServerThatNeverAnswersFailsTheConnect)
     EXPECT_NE(end.errors.find("ODBC Connection Failed"), std::string::npos) << end.errors;
     EXPECT_NE(end.errors.find("the server did not answer within"), std::string::npos) << end.errors;
     EXPECT_TRUE(Eventually([&] { return ProcessEnded(server); })) << "the silent server lives on";
-    EXPECT_THAT(NamesOf(run.Pid()), IsEmpty());
+    EXPECT_THAT(ChannelNamesOf(run.Pid()), IsEmpty());
 }
 
 } // namespace

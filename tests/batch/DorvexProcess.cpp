@@ -157,16 +157,4 @@ pid_t ServerOf(pid_t client)
     return -1;
 }
 
-std::vector<std::string> NamesOf(pid_t client)
-{
-    std::vector<std::string> names;
-    const std::string tag = "_" + std::to_string(client) + "_";
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
-        const auto name = entry.path().filename().string();
-        if (name.find(tag) != std::string::npos)
-            names.push_back(name);
-    }
-    return names;
-}
-
 } // namespace Dorvex::Test

@@ -53,7 +53,4 @@ DorvexRun RunDorvex(const std::vector<std::string>& arguments, const std::filesy
 // The one child process the program has started: its bridge server; -1 when none.
 pid_t ServerOf(pid_t client);
 
-// The names in the shared-memory directory that carry the client's process id.
-std::vector<std::string> NamesOf(pid_t client);
-
 } // namespace Dorvex::Test

@@ -67,19 +67,6 @@ std::size_t ChannelMappingsOf(pid_t pid)
     return channels;
 }
 
-// The channel names in the shared-memory directory that belong to the client process.
-std::vector<std::string> ChannelNamesOf(pid_t client)
-{
-    std::vector<std::string> names;
-    const std::string tag = "_" + std::to_string(client) + "_";
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
-        const auto name = entry.path().filename().string();
-        if (name.find(tag) != std::string::npos)
-            names.push_back(name);
-    }
-    return names;
-}
-
 SQLWCHAR* W(std::u16string& text)
 {
     return reinterpret_cast<SQLWCHAR*>(text.data());

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -123,6 +124,18 @@ StoppedProcess::StoppedProcess(pid_t pid) : m_pid(pid)
 StoppedProcess::~StoppedProcess()
 {
     ::kill(m_pid, SIGCONT);
+}
+
+std::vector<std::string> ChannelNamesOf(pid_t client)
+{
+    std::vector<std::string> names;
+    const std::string tag = "_" + std::to_string(client) + "_";
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const auto name = entry.path().filename().string();
+        if (name.find(tag) != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
 }
 
 } // namespace Dorvex::Test

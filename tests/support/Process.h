@@ -17,6 +17,9 @@ pid_t SpawnCommand(const std::vector<std::string>& argv, const std::filesystem::
 // Whether an executable file exists at the path.
 bool IsExecutable(const std::filesystem::path& path);
 
+// The bridge channel names in /dev/shm that carry the client process's id.
+std::vector<std::string> ChannelNamesOf(pid_t client);
+
 // Stops a process (SIGSTOP) as a server that does not answer, and lets it go on (SIGCONT) when
 // destroyed.
 class StoppedProcess
