@@ -18,6 +18,11 @@ template <typename F> F RawOdbc::Resolve(const char* name)
 
 RawOdbc::RawOdbc()
 {
+#ifdef DORVEX_KEEP_LIBRARIES_LOADED
+    // Under the leak checker, as the application does: the installer library holds the drivers'
+    // ini cache, which would be reported as leaked once the last driver unloads it.
+    ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#endif
     m_library = ::dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!m_library)
         throw std::runtime_error(std::string("Error loading libodbc.so.2: ") + ::dlerror());
