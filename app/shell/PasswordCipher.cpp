@@ -1,6 +1,7 @@
 #include "app/shell/PasswordCipher.h"
 
 #include "CommonNonMfcLib/Contract.h"
+#include "app/shell/LineSafeText.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,8 +11,6 @@ namespace {
 
 constexpr std::size_t kPlainStoredLength = 250;
 constexpr char16_t kEscapeMark = u'z';
-constexpr char16_t kLineSafeMark = u'~';
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
 
 std::size_t FrameSize(std::size_t length)
 {
@@ -52,33 +51,6 @@ private:
     std::uint8_t m_i = 0;
     std::uint8_t m_j = 0;
 };
-
-int HexValue(char16_t unit)
-{
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    return -1;
-}
-
-bool IsLineSafeForm(std::u16string_view stored)
-{
-    return stored.size() > 1 && stored[0] == kLineSafeMark && (stored.size() - 1) % 4 == 0 &&
-           std::all_of(stored.begin() + 1, stored.end(), [](char16_t unit) { return HexValue(unit) >= 0; });
-}
-
-std::u16string FromHex(std::u16string_view digits)
-{
-    std::u16string units;
-    for (std::size_t i = 0; i + 4 <= digits.size(); i += 4) {
-        unsigned value = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            value = value * 16 + static_cast<unsigned>(HexValue(digits[i + k]));
-        units.push_back(static_cast<char16_t>(value));
-    }
-    return units;
-}
 
 // The password inside a deciphered frame: the F[0] - 1 units after F[0], fewer when the
 // frame is shorter, none when F[0] is 0.
@@ -134,19 +106,14 @@ std::u16string PasswordCipher::EncryptPassword(std::u16string_view password) con
 
 std::u16string PasswordCipher::EncryptLineSafe(std::u16string_view password) const
 {
-    std::u16string stored(1, kLineSafeMark);
-    for (const char16_t unit : EncipherFrame(password)) {
-        for (int shift = 12; shift >= 0; shift -= 4)
-            stored.push_back(kHexDigits[(unit >> shift) & 0xF]);
-    }
-    return stored;
+    return ToLineSafeForm(EncipherFrame(password));
 }
 
 std::u16string PasswordCipher::DecryptPassword(std::u16string_view stored) const
 {
     std::u16string units;
     if (IsLineSafeForm(stored)) {
-        units = FromHex(stored.substr(1));
+        units = FromLineSafeForm(stored);
     } else if (stored.size() >= kPlainStoredLength) {
         return std::u16string(stored);
     } else if (!stored.empty() && stored[0] == kEscapeMark) {

@@ -1,6 +1,7 @@
 #include "app/shell/ProfileFile.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/shell/LineSafeText.h"
 #include "app/shell/ShellText.h"
 #include "app/workspace/IMessageSink.h"
 #include "platform/FileReplace.h"
@@ -80,24 +81,7 @@ std::u16string NotReadText(const std::filesystem::path& path, const Platform::Fi
 }
 
 // Values other than the password go into the file as they are where they read back so, else
-// as "~" and four lower-case hex digits per UTF-16 unit, which the reader turns back.
-constexpr char16_t kEncodedMark = u'~';
-
-int HexValue(char16_t unit) noexcept
-{
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    return -1;
-}
-
-bool IsEncodedValue(std::u16string_view stored) noexcept
-{
-    return stored.size() > 1 && stored[0] == kEncodedMark && (stored.size() - 1) % 4 == 0 &&
-           std::all_of(stored.begin() + 1, stored.end(), [](char16_t unit) { return HexValue(unit) >= 0; });
-}
-
+// in the line-safe form, which the reader turns back.
 // Whether a value reads back as written from its line: no unit below a blank (line ends, and a
 // NUL would upset the file's UTF-16 test), no "=" (every key ends with one, so no key can
 // start inside), no "[odbc]", no lone surrogate, no trailing white space where the reader
@@ -109,35 +93,20 @@ bool ValueReadsBack(std::u16string_view value, bool trimmed)
     if (std::any_of(value.begin(), value.end(), [](char16_t unit) { return unit < u' ' || unit == u'='; }))
         return false;
     return value.find(kOdbcSection) == std::u16string_view::npos && !HasLoneSurrogate(value) &&
-           !IsEncodedValue(value);
+           !IsLineSafeForm(value);
 }
 
 std::u16string StoredValue(std::u16string_view value, bool trimmed)
 {
     if (ValueReadsBack(value, trimmed))
         return std::u16string(value);
-    constexpr char16_t kHexDigits[] = u"0123456789abcdef";
-    std::u16string stored(1, kEncodedMark);
-    for (const char16_t unit : value) {
-        for (int shift = 12; shift >= 0; shift -= 4)
-            stored.push_back(kHexDigits[(unit >> shift) & 0xF]);
-    }
-    return stored;
+    return ToLineSafeForm(value);
 }
 
 // A value as read; files of earlier versions hold every value as it is.
 std::u16string ReadValue(std::u16string stored)
 {
-    if (!IsEncodedValue(stored))
-        return stored;
-    std::u16string value;
-    for (std::size_t i = 1; i + 4 <= stored.size(); i += 4) {
-        unsigned unit = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            unit = unit * 16 + static_cast<unsigned>(HexValue(stored[i + k]));
-        value.push_back(static_cast<char16_t>(unit));
-    }
-    return value;
+    return IsLineSafeForm(stored) ? FromLineSafeForm(stored) : stored;
 }
 
 std::u16string UpdateFailedText(const std::filesystem::path& path)
