@@ -140,6 +140,9 @@ TEST_F(SignalBound, StoppedBackendDoesNotKeepTheRun)
                         bits == std::string("32") ? DORVEX_BRIDGED_EXECUTABLE : "");
         std::optional<StoppedProcess> stopped;
         ExpectEndWithinTheBound(run, [&] {
+            // The first statement's end is logged before the sleep starts; only then is a
+            // backend showing SELECT the sleep's.
+            ASSERT_TRUE(Eventually([&] { return ReadBytes(Path("run.log")) == "1 rows outputted\r\n"; }));
             pid_t backend = -1;
             ASSERT_TRUE(
                 Eventually([&] { return (backend = BackendRunning(postgres->ServerPid(), "SELECT")) > 0; }));
