@@ -31,10 +31,10 @@ std::size_t FindLineEnd(std::u16string_view text, std::size_t from)
     return static_cast<std::size_t>(end - text.begin());
 }
 
-// The text with its comments removed: each "--" up to its line end, which stays, and each
-// "/*" to its "*/" or to the end, with nothing in its place, so the words around one join. A
-// "/" before a removed block comment and a "*" after it form a new "/*"; a line end left
-// behind never forms a new "--".
+// The text with its comments removed: each line comment up to its line end, which stays,
+// and each block comment to its "*/" or to the end, with nothing in its place, so the words
+// around one join. A "/" before a removed block comment and a "*" after it form a new "/*";
+// a line end left behind never forms a new "--". Executable comments stay.
 std::u16string RemoveComments(std::u16string_view text, SqlQuoting quoting)
 {
     std::u16string out;
@@ -58,10 +58,10 @@ std::u16string RemoveComments(std::u16string_view text, SqlQuoting quoting)
         case SqlTextScanner::Kind::BlockComment:
             // The comments that removal forms run to the next "*/" after their "*".
             while (span.end < text.size() && text[span.end] == u'*' && out.size() > plainFrom &&
-                   out.back() == u'/') {
+                   out.back() == u'/' && !scanner.OpensExecutableComment(span.end)) {
                 out.pop_back();
-                const std::size_t close = text.find(u"*/", span.end + 1);
-                span.end = close == std::u16string_view::npos ? text.size() : close + 2;
+                bool closed = false;
+                span.end = scanner.BlockCommentEnd(span.end + 1, closed);
             }
             scanner.MoveTo(span.end);
             break;

@@ -40,10 +40,16 @@ SqlQuoting QuotingForDbms(std::u16string_view dbmsName)
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
     }
+    const bool mySql = HoldsWord(lower, u"mysql") || HoldsWord(lower, u"mariadb");
+    const bool postgres = HoldsWord(lower, u"postgresql");
     SqlQuoting quoting;
-    quoting.backticks =
-        HoldsWord(lower, u"mysql") || HoldsWord(lower, u"mariadb") || HoldsWord(lower, u"sqlite");
-    quoting.dollarQuotes = HoldsWord(lower, u"postgresql");
+    quoting.backticks = mySql || HoldsWord(lower, u"sqlite");
+    quoting.dollarQuotes = postgres;
+    quoting.backslashEscapes = mySql;
+    quoting.escapeStrings = postgres;
+    quoting.nestedComments = postgres || HoldsWord(lower, u"sql server");
+    quoting.hashComments = mySql;
+    quoting.executableComments = mySql;
     return quoting;
 }
 
@@ -64,6 +70,14 @@ std::size_t SqlTextScanner::DollarTagLength(std::size_t position) const noexcept
     return i < m_text.size() && m_text[i] == u'$' ? i + 1 - position : 0;
 }
 
+bool SqlTextScanner::OpensExecutableComment(std::size_t star) const noexcept
+{
+    if (!m_quoting.executableComments || star >= m_text.size())
+        return false;
+    const std::u16string_view rest = m_text.substr(star);
+    return rest.starts_with(u"*!") || rest.starts_with(u"*M!");
+}
+
 SqlTextScanner::Kind SqlTextScanner::OpensAt(std::size_t position, std::size_t& tagLength) const noexcept
 {
     const char16_t c = m_text[position];
@@ -79,31 +93,76 @@ SqlTextScanner::Kind SqlTextScanner::OpensAt(std::size_t position, std::size_t& 
         return tagLength > 0 ? Kind::Quoted : Kind::Plain;
     case u'-':
         return next == u'-' ? Kind::LineComment : Kind::Plain;
+    case u'#':
+        return m_quoting.hashComments ? Kind::LineComment : Kind::Plain;
     case u'/':
-        return next == u'*' ? Kind::BlockComment : Kind::Plain;
+        return next == u'*' && !OpensExecutableComment(position + 1) ? Kind::BlockComment : Kind::Plain;
     default:
         return Kind::Plain;
     }
 }
 
-// One past the quote that closes the one opening at position; a doubled quote inside stays.
+// Whether a backslash escapes the next character in the quote opening at position: in any
+// '...' and "..." where the product reads backslash escapes, else in an E'...' string, whose
+// "E" stands alone.
+bool SqlTextScanner::EscapesBackslash(std::size_t position) const noexcept
+{
+    const char16_t quote = m_text[position];
+    if (m_quoting.backslashEscapes && (quote == u'\'' || quote == u'"'))
+        return true;
+    if (!m_quoting.escapeStrings || quote != u'\'' || position == 0)
+        return false;
+    const char16_t prefix = m_text[position - 1];
+    return (prefix == u'E' || prefix == u'e') && (position == 1 || !IsIdentifierPart(m_text[position - 2]));
+}
+
+// One past the quote that closes the one opening at position; a doubled quote inside stays,
+// and so does a character escaped by a backslash where one escapes.
 std::size_t SqlTextScanner::QuoteEnd(std::size_t position, bool& closed) const noexcept
 {
     const char16_t quote = m_text[position];
+    const char16_t stops[] = {quote, u'\\'};
+    const std::u16string_view stop(stops, EscapesBackslash(position) ? 2 : 1);
     std::size_t from = position + 1;
     for (;;) {
-        const std::size_t close = m_text.find(quote, from);
-        if (close == std::u16string_view::npos) {
+        const std::size_t found = m_text.find_first_of(stop, from);
+        if (found == std::u16string_view::npos || (found + 1 == m_text.size() && m_text[found] != quote)) {
             closed = false;
             return m_text.size();
         }
-        if (close + 1 < m_text.size() && m_text[close + 1] == quote) {
-            from = close + 2;
+        if (m_text[found] != quote || (found + 1 < m_text.size() && m_text[found + 1] == quote)) {
+            from = found + 2;
             continue;
         }
         closed = true;
-        return close + 1;
+        return found + 1;
     }
+}
+
+std::size_t SqlTextScanner::BlockCommentEnd(std::size_t from, bool& closed) const noexcept
+{
+    if (!m_quoting.nestedComments) {
+        const std::size_t close = m_text.find(u"*/", from);
+        closed = close != std::u16string_view::npos;
+        return closed ? close + 2 : m_text.size();
+    }
+    std::size_t depth = 1;
+    for (std::size_t i = from; i + 1 < m_text.size();) {
+        if (m_text[i] == u'/' && m_text[i + 1] == u'*') {
+            ++depth;
+            i += 2;
+        } else if (m_text[i] == u'*' && m_text[i + 1] == u'/') {
+            i += 2;
+            if (--depth == 0) {
+                closed = true;
+                return i;
+            }
+        } else {
+            ++i;
+        }
+    }
+    closed = false;
+    return m_text.size();
 }
 
 bool SqlTextScanner::Next(Span& span, char16_t stop) noexcept
@@ -136,18 +195,15 @@ bool SqlTextScanner::Next(Span& span, char16_t stop) noexcept
         }
         break;
     case Kind::LineComment: {
-        std::size_t i = m_position + 2;
+        std::size_t i = m_position + (m_text[m_position] == u'#' ? 1 : 2);
         while (i < size && !IsLineEnd(m_text[i]))
             ++i;
         span.end = i;
         break;
     }
-    case Kind::BlockComment: {
-        const std::size_t close = m_text.find(u"*/", m_position + 2);
-        span.closed = close != std::u16string_view::npos;
-        span.end = span.closed ? close + 2 : size;
+    case Kind::BlockComment:
+        span.end = BlockCommentEnd(m_position + 2, span.closed);
         break;
-    }
     }
     m_position = span.end;
     return true;

@@ -5,22 +5,30 @@
 
 namespace Zentrova {
 
-// The quotes a data source reads besides '...' and "..." (each with its quote doubled inside).
+// How a data source reads quotes and comments beyond '...' and "..." (each with its quote
+// doubled inside), "--" to the line end and "/*" to the first "*/".
 struct SqlQuoting
 {
-    bool backticks = false;    // `...` names, a doubled ` inside: MySQL, MariaDB, SQLite
-    bool dollarQuotes = false; // $$...$$ and $tag$...$tag$ strings: PostgreSQL
+    bool backticks = false;          // `...` names, a doubled ` inside: MySQL, MariaDB, SQLite
+    bool dollarQuotes = false;       // $$...$$ and $tag$...$tag$ strings: PostgreSQL
+    bool backslashEscapes = false;   // "\" escapes the next character in '...' and "...": MySQL, MariaDB
+    bool escapeStrings = false;      // E'...' strings, in which "\" escapes the next character: PostgreSQL
+    bool nestedComments = false;     // "/*" inside a block comment opens a nested one: PostgreSQL, SQL Server
+    bool hashComments = false;       // "#" to the line end is a comment: MySQL, MariaDB
+    bool executableComments = false; // "/*!...*/" and "/*M!...*/" are statement text: MySQL, MariaDB
 
     bool operator==(const SqlQuoting&) const = default;
 };
 
-// The quotes of the product the data source names as its DBMS (SQL_DBMS_NAME): backticks for
-// MySQL, MariaDB and SQLite, dollar quotes for PostgreSQL, neither for any other.
+// The reading of the product the data source names as its DBMS (SQL_DBMS_NAME): MySQL and
+// MariaDB, SQLite, PostgreSQL and SQL Server each have their own; any other reads the plain
+// quotes and comments.
 SqlQuoting QuotingForDbms(std::u16string_view dbmsName);
 
 // Reads SQL text as the data source does, as a sequence of spans: plain text, quoted text
-// and comments ("--" to the line end, "/*" to "*/"). Inside a quote or a comment nothing else
-// opens; a quote or comment that is never closed runs to the end of the text.
+// and comments. Inside a quote or a comment nothing else opens, apart from a nested block
+// comment; a quote or comment that is never closed runs to the end of the text. An
+// executable comment is plain text.
 class SqlTextScanner
 {
 public:
@@ -28,8 +36,8 @@ public:
     {
         Plain,
         Quoted,       // from the opening quote to the closing one, both included
-        LineComment,  // from "--" up to the line end ("\r" or "\n"), which is not included
-        BlockComment, // from "/*" to "*/", both included
+        LineComment,  // from "--" or "#" up to the line end ("\r" or "\n"), which is not included
+        BlockComment, // from "/*" to its "*/", both included
     };
 
     struct Span
@@ -51,11 +59,20 @@ public:
     // Goes on at a position outside any quote or comment.
     void MoveTo(std::size_t position) noexcept { m_position = position; }
 
+    // One past the "*/" that closes a block comment whose inside starts at from, or the
+    // text's size (closed false) when none does.
+    std::size_t BlockCommentEnd(std::size_t from, bool& closed) const noexcept;
+
+    // Whether the "/*" whose "*" stands at star opens an executable comment, which the data
+    // source runs.
+    bool OpensExecutableComment(std::size_t star) const noexcept;
+
 private:
     // What opens at position: the span kind, or Plain when nothing does; for a dollar quote
     // its tag's length ("$$" is 2).
     Kind OpensAt(std::size_t position, std::size_t& tagLength) const noexcept;
     std::size_t DollarTagLength(std::size_t position) const noexcept;
+    bool EscapesBackslash(std::size_t position) const noexcept;
     std::size_t QuoteEnd(std::size_t position, bool& closed) const noexcept;
 
     std::u16string_view m_text;

@@ -118,4 +118,46 @@ TEST_F(BatchQuoting, MariaDbBackticks)
     ExpectRunsAsWritten(server->Dsn(), cases);
 }
 
+TEST_F(BatchQuoting, PostgresNestedCommentsAndEscapeStrings)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    const std::vector<Case> cases = {
+        {"nested block comment",
+         "create temp table victim (id int);\ninsert into victim values (1);\n/* disabled block:\n"
+         "/* old note */\ndelete from victim;\n*/\nselect count(*) from victim;\n",
+         "1\r\n"},
+        {"escaped quote in an E string",
+         "create temp table pe (v text);\ninsert into pe values (E'it\\'s'), ('x/*y*/z');\nselect v from "
+         "pe;\n",
+         "it's\r\nx/*y*/z\r\n"},
+        {"# is an operator", "select 5 # 3 as x;\n", "6\r\n"},
+    };
+    ExpectRunsAsWritten(server->Dsn(), cases);
+}
+
+TEST_F(BatchQuoting, MariaDbEscapesAndComments)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    const std::vector<Case> cases = {
+        {"escaped quote before a comment marker",
+         "create temporary table t5 (v varchar(20));\ninsert into t5 values ('it\\'s'), ('x/*y*/z');\n"
+         "select v from t5;\n",
+         "it's\r\nx/*y*/z\r\n"},
+        {"escaped quote before an open comment",
+         "create temporary table t4 (v varchar(20));\ninsert into t4 values ('x\\''), ('/*');\n"
+         "insert into t4 values ('vanish');\ninsert into t4 values ('*/');\nselect v from t4;\n",
+         "x'\r\n/*\r\nvanish\r\n*/\r\n"},
+        {"escaped quote before a terminator", "select 'it\\'s; fine' as a;", "it's; fine\r\n"},
+        {"executable comments",
+         "create temporary table ec (v int);\n/*!40000 insert into ec values (1) */;\n"
+         "insert into ec values (2) /*! , (3) */;\nselect v from ec;\n",
+         "1\r\n2\r\n3\r\n"},
+        {"# comment with a quote",
+         "create temporary table th (v varchar(5));\n# it's a note\ninsert into th values ('1');\n"
+         "insert into th values ('x');\nselect v from th;\n",
+         "1\r\nx\r\n"},
+    };
+    ExpectRunsAsWritten(server->Dsn(), cases);
+}
+
 } // namespace

@@ -72,7 +72,7 @@ TEST(DbmsRecognitionEndToEnd, SqliteIsUnknown)
     EXPECT_EQ(recognition.texts.databaseName,
               std::u16string(path.begin(), path.end()).substr(0, kDbmsInfoMaxChars));
     EXPECT_EQ(recognition.flags, Only(&DbmsKindFlags::m_bUnknownDbms));
-    EXPECT_EQ(recognition.quoting, (SqlQuoting{true, false}));
+    EXPECT_EQ(recognition.quoting, (SqlQuoting{.backticks = true}));
 }
 
 TEST(DbmsRecognitionEndToEnd, DatabaseFileNamedOracleIsOracle)
@@ -92,7 +92,8 @@ TEST(DbmsRecognitionEndToEnd, MariaDbIsNotMySql)
     const DbmsRecognition recognition = RecognizeDbms(ReadDbmsInfo(connection.Dbc()));
     EXPECT_EQ(recognition.texts.dbmsName, u"MariaDB");
     EXPECT_EQ(recognition.flags, Only(&DbmsKindFlags::m_bUnknownDbms));
-    EXPECT_EQ(recognition.quoting, (SqlQuoting{true, false}));
+    EXPECT_EQ(recognition.quoting, QuotingForDbms(u"MySQL"));
+    EXPECT_TRUE(recognition.quoting.backslashEscapes);
 }
 
 TEST(DbmsRecognitionEndToEnd, PostgresReadsDollarQuotes)
@@ -103,7 +104,8 @@ TEST(DbmsRecognitionEndToEnd, PostgresReadsDollarQuotes)
     const DbmsRecognition recognition = RecognizeDbms(ReadDbmsInfo(connection.Dbc()));
     EXPECT_EQ(recognition.texts.dbmsName, u"PostgreSQL");
     EXPECT_EQ(recognition.flags, Only(&DbmsKindFlags::m_bUnknownDbms));
-    EXPECT_EQ(recognition.quoting, (SqlQuoting{false, true}));
+    EXPECT_EQ(recognition.quoting,
+              (SqlQuoting{.dollarQuotes = true, .escapeStrings = true, .nestedComments = true}));
 }
 
 } // namespace

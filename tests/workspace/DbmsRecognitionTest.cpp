@@ -130,8 +130,11 @@ TEST(DbmsRecognition, FailedItemKeepsThePreviousText)
 TEST(DbmsRecognition, QuotingFollowsTheDbmsName)
 {
     const SqlQuoting none;
-    const SqlQuoting backticks{true, false};
-    const SqlQuoting dollars{false, true};
+    const SqlQuoting backticks{.backticks = true};
+    const SqlQuoting mySql{
+        .backticks = true, .backslashEscapes = true, .hashComments = true, .executableComments = true};
+    const SqlQuoting postgres{.dollarQuotes = true, .escapeStrings = true, .nestedComments = true};
+    const SqlQuoting sqlServer{.nestedComments = true};
     const struct
     {
         std::u16string database;
@@ -139,10 +142,10 @@ TEST(DbmsRecognition, QuotingFollowsTheDbmsName)
         SqlQuoting quoting;
     } cases[] = {
         {u"/data/PostgreSQL.db", u"SQLite", backticks},
-        {u"shop", u"MariaDB", backticks},
-        {u"shop", u"MySQL", backticks},
-        {u"postgres", u"PostgreSQL", dollars},
-        {u"MySQLtest", u"Microsoft SQL Server", none},
+        {u"shop", u"MariaDB", mySql},
+        {u"shop", u"MySQL", mySql},
+        {u"postgres", u"PostgreSQL", postgres},
+        {u"MySQLtest", u"Microsoft SQL Server", sqlServer},
         {u"orcl", u"Oracle", none},
     };
     for (const auto& c : cases) {

@@ -115,6 +115,56 @@ TEST(SqlPreprocessor, QuotesHideCommentMarkers)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+// Each product's own comments go and its escapes and executable comments stay.
+TEST(SqlPreprocessor, CommentsAsTheProductReadsThem)
+{
+    const SqlQuoting none;
+    const SqlQuoting mySql = QuotingForDbms(u"MySQL");
+    const SqlQuoting postgres = QuotingForDbms(u"PostgreSQL");
+    const std::u16string escaped = u"insert into t5 values ('it\\'s'), ('x/*y*/z');";
+    const std::u16string escapedOpen =
+        u"insert into t4 values ('x\\''), ('/*');\ninsert into t4 values ('vanish');\n"
+        u"insert into t4 values ('*/');";
+    const std::u16string executable =
+        u"/*!40000 insert into ec values (1) */;\ninsert into ec values (2) /*! , (3) */;\n"
+        u"/*M!100101 select 4 */;";
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        SqlQuoting quoting;
+        std::u16string expected;
+    } cases[] = {
+        {"backslash escapes", escaped, mySql, escaped},
+        {"backslash escapes not read", escaped, none, u"insert into t5 values ('it\\'s'), ('xz');"},
+        {"escaped quote before an open comment", escapedOpen, mySql, escapedOpen},
+        {"escaped quote in E string", u"insert into pe values (E'it\\'s'), ('x/*y*/z');", postgres,
+         u"insert into pe values (E'it\\'s'), ('x/*y*/z');"},
+        {"no escape without E", u"select 'a\\' /* ' */ as b", postgres, u"select 'a\\'  as b"},
+        {"nested comment",
+         u"insert into victim values (1);\n/* disabled block:\n/* old note */\ndelete from victim;\n*/\n"
+         u"select count(*) from victim;",
+         postgres, u"insert into victim values (1);\n\nselect count(*) from victim;"},
+        {"nested comment left open", u"select 1; /* a /* b */ select 2;", postgres, u"select 1;"},
+        {"comment formed by removal nests", u"select 1 //**/* a /* b */ c */ from t", postgres,
+         u"select 1  from t"},
+        {"comments not nested", u"/* a /* b */ select 1; */", mySql, u"select 1; */"},
+        {"executable comments kept", executable, mySql, executable},
+        {"executable comments not read", executable, none, u";\ninsert into ec values (2) ;\n;"},
+        {"hash comment", u"# it's a note\ninsert into th values ('1'); # '\nselect 2;", mySql,
+         u"insert into th values ('1'); \nselect 2;"},
+        {"hash comment at the end", u"select 1; #", mySql, u"select 1;"},
+        {"hash not read", u"select 1 # 2;", postgres, u"select 1 # 2;"},
+    };
+    RecordingMessageSink sink;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqlPreprocessor preprocessor(sink, c.quoting);
+        EXPECT_EQ(preprocessor.PreprocessSql(c.text), c.expected);
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST(SqlPreprocessor, PrepareScriptAppendsOneTerminator)
 {
     RecordingMessageSink sink;

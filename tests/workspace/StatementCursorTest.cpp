@@ -316,6 +316,50 @@ TEST(StatementSplitter, FindsTheTerminatorOutsideQuotesAndComments)
     }
 }
 
+// Backslash escapes, "#" comments, nested and executable comments, each where the product
+// reads them.
+TEST(StatementSplitter, FindsTheTerminatorAsTheProductReads)
+{
+    const SqlQuoting none;
+    const SqlQuoting mySql = QuotingForDbms(u"MariaDB");
+    const SqlQuoting postgres = QuotingForDbms(u"PostgreSQL");
+    const struct
+    {
+        std::u16string script;
+        int position;
+        SqlQuoting quoting;
+    } cases[] = {
+        {u"select 'it\\'s; fine' as a;", 25, mySql},
+        {u"select 'it\\'s; fine' as a;", 13, none},
+        {u"select 'it\\'s; fine' as a;", 13, postgres},
+        {u"select \"a\\\";b\";", 14, mySql},
+        {u"select 'a\\\\'; 'b;'", 12, mySql}, // an escaped backslash escapes nothing
+        {u"select `a\\`;`", 11, mySql},       // nor does a backslash in a name
+        {u"select 'a\\", -1, mySql},          // a lone backslash at the end
+        {u"select 'a\\;", 10, mySql},         // unterminated: the first ; after its quote
+        {u"select E'it\\'s;x';", 17, postgres},
+        {u"select (e'it\\'s;x');", 19, postgres},
+        {u"select name'a\\';'", 15, postgres}, // an "e" ending a word is no prefix
+        {u"select E'a\\';'", 12, none},
+        {u"/* /* */ ; */ select 1;", 22, postgres},
+        {u"/* /* */ ; */ select 1;", 9, mySql},
+        {u"/* /* /* */ */ ; */;", 19, postgres},
+        {u"/* /* */", -1, postgres},
+        {u"# it's;\nselect 1;", 16, mySql},
+        {u"# it's;\nselect 1;", 6, none},
+        {u"select 1 # 2;", 12, postgres},
+        {u"#", -1, mySql},
+        {u"/*!40000 select 1; */;", 17, mySql}, // an executable comment's ; ends the statement
+        {u"/*M! select 1; */;", 13, mySql},
+        {u"/*!40000 select 1; */;", 21, none},
+        {u"/*!40000 '*/;' */;", 17, mySql},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.script.begin(), c.script.end()));
+        EXPECT_EQ(FindStatementTerminator(c.script, c.quoting), c.position);
+    }
+}
+
 TEST(StatementSplitter, CallEscapeParameters)
 {
     const struct

@@ -1,6 +1,7 @@
 // Statement preparation on any text: comments, include directives, the terminator search and
-// the cut, through the cursor the run road uses. The first byte chooses the product and the
-// construct mode; the rest is the text as UTF-16 code units.
+// the cut, through the cursor the run road uses. The first byte chooses the product, the
+// construct mode and two quotes, the second how the text is read beyond them; the rest is
+// the text as UTF-16 code units.
 #include "app/workspace/IMessageSink.h"
 #include "app/workspace/StatementCursor.h"
 #include "app/workspace/StatementSplitter.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
+    if (size < 2)
         return 0;
     Zentrova::DbmsKindFlags flags;
     switch (data[0] % 4) {
@@ -73,9 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     const bool constructMode = (data[0] & 0x80) != 0;
-    const Zentrova::SqlQuoting quoting{(data[0] & 0x40) != 0, (data[0] & 0x20) != 0};
+    Zentrova::SqlQuoting quoting;
+    quoting.backticks = (data[0] & 0x40) != 0;
+    quoting.dollarQuotes = (data[0] & 0x20) != 0;
+    quoting.backslashEscapes = (data[1] & 0x01) != 0;
+    quoting.escapeStrings = (data[1] & 0x02) != 0;
+    quoting.nestedComments = (data[1] & 0x04) != 0;
+    quoting.hashComments = (data[1] & 0x08) != 0;
+    quoting.executableComments = (data[1] & 0x10) != 0;
     std::u16string text;
-    for (std::size_t i = 1; i + 1 < size; i += 2)
+    for (std::size_t i = 2; i + 1 < size; i += 2)
         text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
 
     const int terminator = Zentrova::FindStatementTerminator(text, quoting);
