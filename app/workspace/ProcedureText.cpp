@@ -44,8 +44,12 @@ std::size_t FindWord(std::u16string_view lower, std::u16string_view word, SqlQuo
     while (scanner.Next(span)) {
         if (span.kind != SqlTextScanner::Kind::Plain)
             continue;
-        for (auto pos = lower.find(word, span.begin); pos != std::u16string_view::npos && pos < span.end;
-             pos = lower.find(word, pos + 1)) {
+        // Only the span is searched, so the whole search reads each character a bounded
+        // number of times.
+        const std::u16string_view plain = lower.substr(span.begin, span.end - span.begin);
+        for (auto found = plain.find(word); found != std::u16string_view::npos;
+             found = plain.find(word, found + 1)) {
+            const auto pos = span.begin + found;
             const auto end = pos + word.size();
             if ((pos == 0 || !IsWordChar(lower[pos - 1])) && (end == lower.size() || !IsWordChar(lower[end])))
                 return pos;
