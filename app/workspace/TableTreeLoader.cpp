@@ -80,6 +80,17 @@ std::u16string ReadSearchPatternEscape(SQLHDBC dbc)
     return escape.data();
 }
 
+std::u16string ReadCurrentCatalog(SQLHDBC dbc)
+{
+    std::array<char16_t, 256> name{};
+    SQLSMALLINT length = 0;
+    if (dbc == SQL_NULL_HDBC ||
+        !SqlSucceeded(SQLGetInfoW(dbc, SQL_DATABASE_NAME, name.data(),
+                                  static_cast<SQLSMALLINT>(sizeof(name) - sizeof(char16_t)), &length)))
+        return {};
+    return name.data();
+}
+
 void LoaderStatements::Set(SQLHSTMT tables, SQLHSTMT columns)
 {
     std::lock_guard lock(m_mutex);
@@ -207,8 +218,10 @@ void TableTreeLoader::Load(Handles& h)
     m_statements->Set(h.tables, h.columns);
 
     // Names go to the catalogue as search patterns: "_" and "%" in them are escaped.
-    if (h.connected1)
+    if (h.connected1) {
         m_escape = ReadSearchPatternEscape(h.dbc1);
+        m_currentCatalog = ReadCurrentCatalog(h.dbc1);
+    }
 
     WideBuffer<kNameChars> catalog, owner, table, type;
     catalog.Bind(h.tables, 1);
@@ -240,6 +253,8 @@ void TableTreeLoader::Load(Handles& h)
     OwnerCache cache;
     while (!Stopped() && SqlSucceeded(SQLFetch(h.tables))) {
         const std::u16string rowOwner = owner.Value();
+        if (OutsideCurrentCatalog(catalog.Value(), rowOwner, m_currentCatalog))
+            continue;
         if (rowOwner != previousOwner) {
             if (const std::uintptr_t cached = cache.Find(rowOwner)) {
                 previousOwner = rowOwner;

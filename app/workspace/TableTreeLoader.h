@@ -34,6 +34,9 @@ struct TableLoadSettings
 // the driver names none.
 std::u16string ReadSearchPatternEscape(SQLHDBC dbc);
 
+// The connection's current database (SQL_DATABASE_NAME); empty when the driver names none.
+std::u16string ReadCurrentCatalog(SQLHDBC dbc);
+
 // The statements of a running load, which another thread may cancel.
 class LoaderStatements
 {
@@ -77,6 +80,7 @@ private:
     std::function<bool()> m_stopped;
     std::shared_ptr<LoaderStatements> m_statements;
     std::u16string m_escape;
+    std::u16string m_currentCatalog;
     bool m_columnInserted = false;
 };
 

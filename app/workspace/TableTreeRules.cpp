@@ -95,6 +95,12 @@ TablesArguments TablesCatalogueArguments(const DbmsKindFlags& flags, bool myTabl
     return {{std::nullopt, 0}, {std::nullopt, 0}};
 }
 
+bool OutsideCurrentCatalog(const std::u16string& catalog, const std::u16string& owner,
+                           const std::u16string& currentCatalog)
+{
+    return owner.empty() && !catalog.empty() && !currentCatalog.empty() && catalog != currentCatalog;
+}
+
 TableClass ClassifyTable(const std::u16string& tableType, bool hasOwnerItem, const DbmsKindFlags& flags)
 {
     if (tableType == u"SYSTEM TABLE")

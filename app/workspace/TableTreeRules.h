@@ -49,6 +49,13 @@ struct TablesArguments
 TablesArguments TablesCatalogueArguments(const DbmsKindFlags& flags, bool myTables,
                                          const std::optional<std::u16string>& owner);
 
+// A tables-catalogue row of another database than the connection's current one, which the
+// generated statements, naming tables without their catalog, would not reach: the row has a
+// catalog and no owner (MariaDB lists every database's tables so), and a current catalog is
+// known that differs from it.
+bool OutsideCurrentCatalog(const std::u16string& catalog, const std::u16string& owner,
+                           const std::u16string& currentCatalog);
+
 // Where a table row goes and its image.
 enum class TableParent
 {

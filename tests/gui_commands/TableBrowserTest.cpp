@@ -372,6 +372,46 @@ TEST_F(TableBrowser, PostgresLoadsAndStatementsDoNotWaitForEachOther)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
+// The MariaDB driver lists the tables of every database, each with its database as catalog and
+// no owner: the tree holds those of the connection's database, and each command reaches the
+// table it was given for.
+TEST_F(TableBrowser, MariaDbListsTheConnectionsDatabaseOnly)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    static bool created = false;
+    if (!created) {
+        created = true;
+        server->Execute("create table plain (a integer, b varchar(5)); "
+                        "insert into plain values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'); "
+                        "create database other_db; create table other_db.plain (z integer); "
+                        "insert into other_db.plain values (9);");
+    }
+    CSplitFrame& window = KivFixture::Open(server->Dsn(), {"-u", "root"});
+    AnswerDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+    CTableView& tree = *window.TablePane().Tree();
+    Trigger(window, ID_REFRESH_TABLES_ONLY);
+    EXPECT_EQ(tree.findItems("plain", Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    // Nothing of the server's own databases (mysql.db).
+    EXPECT_EQ(Find(tree, "db"), nullptr);
+    QTreeWidgetItem* plain = Find(tree, "plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->parent()->text(0), "System$");
+
+    RightClick(tree, plain);
+    tree.TableMenu().close();
+    RunAndWait(window, [&] { tree.OnMenuCommand(ID_TABLE_ROW_COUNT); });
+    EXPECT_EQ(window.Run().LastSql(), u"select 'plain' table_name,count(1) row_count from plain");
+    EXPECT_EQ(Rows(window).back(), u"plain|4");
+    tree.setCurrentItem(plain);
+    RunAndWait(window, [&] { tree.OnMenuCommand(ID_TABLE_QUERY); });
+    EXPECT_EQ(window.Run().LastSql(), u"select * from plain");
+    EXPECT_EQ(Rows(window).back(), u"4|d");
+    tree.OnMenuCommand(ID_TABLE_DISPLAY_COLUMNS);
+    ASSERT_EQ(plain->childCount(), 2);
+    EXPECT_EQ(CTableView::ItemData(plain->child(1)).column, u"b");
+}
+
 class NoBrowserHost : public ITableBrowserHost
 {
 public:
