@@ -86,6 +86,30 @@ TEST(ProcedureText, NameFinder)
     EXPECT_EQ(UpperOutsideQuotes(u"hr.\"Raise Pay\".f1"), u"HR.\"Raise Pay\".F1");
 }
 
+// The keyword in a product's own comments and escaped literals does not count.
+TEST(ProcedureText, NameFinderReadsAsTheProduct)
+{
+    const SqlQuoting mySql = QuotingForDbms(u"MariaDB");
+    const SqlQuoting postgres = QuotingForDbms(u"PostgreSQL");
+    const struct
+    {
+        std::u16string text;
+        SqlQuoting quoting;
+        std::u16string name;
+    } cases[] = {
+        {u"# procedure q\ncreate function f5() returns int return 1", mySql, u"f5"},
+        {u"select 'it\\'s procedure q'; create function f6() returns int return 1", mySql, u"f6"},
+        {u"/* a /* b */ procedure q */ create function f7() returns int", postgres, u"f7"},
+        {u"select E'it\\'s procedure q'; create function f8() returns int", postgres, u"f8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.text));
+        const auto name = FindProcedureName(c.text, c.quoting);
+        ASSERT_TRUE(name.has_value());
+        EXPECT_EQ(name->name, c.name);
+    }
+}
+
 TEST(ProcedureText, MessageRowsOf128Characters)
 {
     const std::u16string a(130, u'a');

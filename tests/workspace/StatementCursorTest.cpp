@@ -388,6 +388,8 @@ TEST(StatementSplitter, CallEscapeParameters)
     }
     EXPECT_EQ(CallParameterCount(u"{call p(`?`, ?)}", SqlQuoting{true, false}), 1);
     EXPECT_EQ(CallParameterCount(u"{call p($$?$$, ?)}", SqlQuoting{false, true}), 1);
+    EXPECT_EQ(CallParameterCount(u"{call p('it\\'s?', ?)}", QuotingForDbms(u"MariaDB")), 1);
+    EXPECT_EQ(CallParameterCount(u"{call p(?) /* /* ? */ ? */}", QuotingForDbms(u"PostgreSQL")), 1);
 }
 
 TEST(StatementSplitter, CutsTheTerminatorByProduct)
