@@ -311,14 +311,16 @@ void CSplitFrame::Connect()
     m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags,
                          m_connection->Recognition().quoting);
     if (m_ddl)
-        m_ddl->SetConnection(m_connection->Main(), m_connection->Recognition().flags);
+        m_ddl->SetConnection(m_connection->Main(), m_connection->Recognition().flags,
+                             m_connection->Recognition().quoting);
     m_identifierRules = Zentrova::ReadIdentifierRules(m_connection->Main());
     m_mainQueries =
         std::make_unique<Zentrova::OdbcQueryConnection>(m_connection->Env(), m_connection->Main());
     if (m_connection->Second() != SQL_NULL_HDBC)
         m_secondQueries =
             std::make_unique<Zentrova::OdbcQueryConnection>(m_connection->Env(), m_connection->Second());
-    m_catalog->SetConnections(m_mainQueries.get(), m_secondQueries.get(), m_connection->Recognition().flags);
+    m_catalog->SetConnections(m_mainQueries.get(), m_secondQueries.get(), m_connection->Recognition().flags,
+                              m_connection->Recognition().quoting);
     QApplication::restoreOverrideCursor();
 }
 
@@ -647,7 +649,7 @@ void CSplitFrame::DisplayTableColumns(Zentrova::TreeItemId item, const std::u16s
 
 Zentrova::BrowserProduct CSplitFrame::Product() const
 {
-    return {m_connection->Recognition().flags, m_identifierRules};
+    return {m_connection->Recognition().flags, m_identifierRules, m_connection->Recognition().quoting};
 }
 
 void CSplitFrame::SavePaneLayout()

@@ -32,7 +32,7 @@ void CatalogCommandRunner::OnCommand(int id)
     request.sessionList = command->sessionQuery;
     std::u16string text(branch->text);
     if (branch->routine != CatalogRoutine::kNone && m_main) {
-        GeneratedStatements built = BuildObjectStatements(branch->routine, *m_main, m_host);
+        GeneratedStatements built = BuildObjectStatements(branch->routine, *m_main, m_host, m_quoting);
         text = std::move(built.text);
         request.statements = std::move(built.statements);
     }

@@ -20,11 +20,13 @@ public:
     {}
 
     // The window's connections after connecting; null for one it does not have.
-    void SetConnections(IQueryConnection* main, IQueryConnection* second, const DbmsKindFlags& flags) noexcept
+    void SetConnections(IQueryConnection* main, IQueryConnection* second, const DbmsKindFlags& flags,
+                        SqlQuoting quoting = {}) noexcept
     {
         m_main = main;
         m_second = second;
         m_flags = flags;
+        m_quoting = quoting;
     }
 
     static bool Handles(int id) noexcept { return FindCatalogCommand(id) != nullptr; }
@@ -39,6 +41,7 @@ private:
     IQueryConnection* m_main = nullptr;
     IQueryConnection* m_second = nullptr;
     DbmsKindFlags m_flags;
+    SqlQuoting m_quoting;
     // The lock listing's large-result answer; each listing starts without one.
     int m_nLockListChoice = kLargeResultNone;
 };

@@ -252,7 +252,8 @@ void DdlConstruction::AddStorage(std::u16string& ddl, const std::u16string& owne
     SQLHSTMT h = statement.Get();
     std::u16string query = u"Select tablespace_name, initial_extent,next_extent, min_extents, max_extents, "
                            u"pct_increase from all_tables where owner = '" +
-                           LiteralText(owner) + u"' and table_name = '" + LiteralText(table) + u"'";
+                           LiteralText(owner, m_quoting) + u"' and table_name = '" +
+                           LiteralText(table, m_quoting) + u"'";
     Text<66> space;
     Long initial, next, minimum, maximum, increase;
     space.Bind(h, 1);
@@ -278,7 +279,7 @@ void DdlConstruction::AddPartitions(std::u16string& ddl, const std::u16string& t
     if (!statement.Allocate(m_hDbc))
         return;
     SQLHSTMT h = statement.Get();
-    const std::u16string name = LiteralText(table);
+    const std::u16string name = LiteralText(table, m_quoting);
     std::u16string query =
         u"select partitioning_type  from user_part_tables where table_name = upper('" + name + u"')";
     Text<8> type;

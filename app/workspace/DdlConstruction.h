@@ -5,6 +5,7 @@
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputDestination.h"
 #include "app/workspace/OutputListModel.h"
+#include "app/workspace/SqlTextScanner.h"
 #include "app/workspace/TableTreeRules.h"
 #include "app/workspace/TableTreeSink.h"
 
@@ -31,10 +32,11 @@ public:
         : m_list(list), m_output(output), m_host(host)
     {}
 
-    void SetConnection(SQLHDBC dbc, const DbmsKindFlags& flags) noexcept
+    void SetConnection(SQLHDBC dbc, const DbmsKindFlags& flags, SqlQuoting quoting = {}) noexcept
     {
         m_hDbc = dbc;
         m_flags = flags;
+        m_quoting = quoting;
     }
 
     // The columns catalogue of one table: up to two passes over the schema argument.
@@ -62,6 +64,7 @@ private:
     IRunHost& m_host;
     SQLHDBC m_hDbc = SQL_NULL_HDBC;
     DbmsKindFlags m_flags;
+    SqlQuoting m_quoting;
     int m_rowIndex = -1;
 };
 

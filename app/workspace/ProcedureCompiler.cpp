@@ -1,6 +1,7 @@
 #include "app/workspace/ProcedureCompiler.h"
 
 #include "app/workspace/OdbcDiagnostics.h"
+#include "app/workspace/SqlNames.h"
 #include "app/workspace/SqlPreprocessor.h"
 #include "app/workspace/StatementHandle.h"
 
@@ -43,20 +44,14 @@ bool IsOracle(const DbmsKindFlags& flags)
 }
 
 // The dictionary query of the compiler's errors for the object.
-std::u16string ErrorListingQuery(const std::u16string& objectName)
+std::u16string ErrorListingQuery(const std::u16string& objectName, const SqlQuoting& quoting)
 {
-    std::u16string literal;
-    for (const char16_t c : objectName) {
-        literal += c;
-        if (c == u'\'')
-            literal += c;
-    }
     return u"Select b.text as Code, a.text as Error, "
            u"a.line as Line, a.position as Position "
            u" from user_errors a, user_source b "
            u" where a.name = b.name and a.line = b.line "
            u" and a.name = '" +
-           literal + u"' order by a.line, a.position";
+           LiteralText(objectName, quoting) + u"' order by a.line, a.position";
 }
 
 std::u16string SourceLine(std::u16string_view text)
@@ -181,7 +176,7 @@ int ProcedureCompiler::ListOracleErrors(const std::u16string& objectName, std::u
     const SQLHDBC dbc = m_connection.second != SQL_NULL_HDBC ? m_connection.second : m_connection.main;
     const StatementHandle listing = AllocateStatement(dbc);
     const SQLHSTMT stmt = listing.Get();
-    Execute(listing, ErrorListingQuery(objectName));
+    Execute(listing, ErrorListingQuery(objectName, m_connection.quoting));
     SQLSMALLINT columns = 0;
     if (stmt == SQL_NULL_HSTMT || !SqlSucceeded(SQLNumResultCols(stmt, &columns)))
         columns = 0;

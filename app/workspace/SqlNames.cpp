@@ -54,9 +54,16 @@ std::u16string QuoteIdentifier(const std::u16string& name, const IdentifierRules
     return std::u16string(1, rules.quote) + Doubled(name, rules.quote) + rules.quote;
 }
 
-std::u16string LiteralText(const std::u16string& text)
+std::u16string LiteralText(std::u16string_view text, const SqlQuoting& quoting)
 {
-    return Doubled(text, u'\'');
+    std::u16string result;
+    result.reserve(text.size() + 2);
+    for (char16_t c : text) {
+        result += c;
+        if (c == u'\'' || (c == u'\\' && quoting.backslashEscapes))
+            result += c;
+    }
+    return result;
 }
 
 } // namespace Zentrova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workspace/IdentifierRules.h"
+#include "app/workspace/SqlTextScanner.h"
 
 #include <string>
 
@@ -24,7 +25,8 @@ std::u16string QuoteIdentifier(const std::u16string& name, IdentifierQuoting quo
 // The name as it is when the data source reads it so without quotes, else quoted.
 std::u16string QuoteIdentifier(const std::u16string& name, const IdentifierRules& rules);
 
-// The text inside a literal's single quotes: each "'" doubled.
-std::u16string LiteralText(const std::u16string& text);
+// The text inside a literal's single quotes, as the data source reads it back: each "'" doubled,
+// and each "\" where "\" is an escape there (MySQL, MariaDB).
+std::u16string LiteralText(std::u16string_view text, const SqlQuoting& quoting);
 
 } // namespace Zentrova

@@ -1,5 +1,7 @@
 #include "app/workspace/SqlServerObjectNames.h"
 
+#include "app/workspace/SqlNames.h"
+
 namespace Zentrova {
 namespace {
 
@@ -52,19 +54,8 @@ NameRoutine RoutineFor(CatalogRoutine routine)
 
 } // namespace
 
-std::u16string QuoteLiteral(std::u16string_view name)
-{
-    std::u16string quoted;
-    quoted.reserve(name.size());
-    for (const char16_t c : name) {
-        quoted.push_back(c);
-        if (c == u'\'')
-            quoted.push_back(u'\'');
-    }
-    return quoted;
-}
-
-GeneratedStatements BuildObjectStatements(CatalogRoutine routine, IQueryConnection& main, IMessageSink& sink)
+GeneratedStatements BuildObjectStatements(CatalogRoutine routine, IQueryConnection& main, IMessageSink& sink,
+                                          const SqlQuoting& quoting)
 {
     GeneratedStatements built;
     const NameRoutine names = RoutineFor(routine);
@@ -86,8 +77,8 @@ GeneratedStatements BuildObjectStatements(CatalogRoutine routine, IQueryConnecti
                              IMessageSink::MB_OK);
             break;
         }
-        const std::u16string call =
-            u"exec " + std::u16string(names.procedure) + u" '" + QuoteLiteral(statement->Column(0)) + u"';";
+        const std::u16string call = u"exec " + std::u16string(names.procedure) + u" '" +
+                                    LiteralText(statement->Column(0), quoting) + u"';";
         built.text += u"\n" + call + u" ";
         built.statements.push_back(call);
     }

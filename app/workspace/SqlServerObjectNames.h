@@ -3,6 +3,7 @@
 #include "app/workspace/CatalogQueries.h"
 #include "app/workspace/IMessageSink.h"
 #include "app/workspace/QueryStatement.h"
+#include "app/workspace/SqlTextScanner.h"
 
 #include <string>
 #include <vector>
@@ -18,13 +19,12 @@ struct GeneratedStatements
     std::vector<std::u16string> statements;
 };
 
-// A name as a SQL string literal's content: every quote doubled.
-std::u16string QuoteLiteral(std::u16string_view name);
-
 // The SQL Server routines of the Show and System menus (kHelpIndex, kSpaceUsed and the four
 // kHelp... routines): read the object names from the system tables on the main connection and
-// build one call per name. A failed look-up is reported through the sink ("Failure when looking
-// up sysobjects name " or "... Name " + the driver's message) and keeps what was built so far.
-GeneratedStatements BuildObjectStatements(CatalogRoutine routine, IQueryConnection& main, IMessageSink& sink);
+// build one call per name, each name a literal as the quoting reads it. A failed look-up is reported through
+// the sink ("Failure when looking up sysobjects name " or "... Name " + the driver's message) and keeps what
+// was built so far.
+GeneratedStatements BuildObjectStatements(CatalogRoutine routine, IQueryConnection& main, IMessageSink& sink,
+                                          const SqlQuoting& quoting = {});
 
 } // namespace Zentrova

@@ -56,6 +56,8 @@ public:
     {
         return QuoteIdentifier(name, IdentifierQuoting::Brackets);
     }
+    // The text inside a literal's quotes.
+    std::u16string Lit(const std::u16string& text) const { return LiteralText(text, m_product.quoting); }
     // owner.table, or the table alone without an owner.
     std::u16string Qualified(const std::u16string& owner, const std::u16string& table) const
     {
@@ -65,11 +67,6 @@ public:
 private:
     const BrowserProduct& m_product;
 };
-
-std::u16string Lit(const std::u16string& text)
-{
-    return LiteralText(text);
-}
 
 bool OracleFamily(const DbmsKindFlags& flags)
 {
@@ -142,8 +139,8 @@ std::optional<BrowserCommand> MenuCommand(int id, const MenuTarget& target, cons
     const Names n(product);
     const bool oracle = OracleFamily(f);
     // For an owner item the owner's name is the item's name.
-    const std::u16string o = Lit(target.owner);
-    const std::u16string t = Lit(target.name);
+    const std::u16string o = n.Lit(target.owner);
+    const std::u16string t = n.Lit(target.name);
     auto command = [](std::u16string text, std::optional<std::vector<int>> presets = std::nullopt) {
         BrowserCommand result;
         result.text = std::move(text);

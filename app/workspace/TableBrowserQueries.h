@@ -2,6 +2,7 @@
 
 #include "app/workspace/DbmsKindFlags.h"
 #include "app/workspace/IdentifierRules.h"
+#include "app/workspace/SqlTextScanner.h"
 #include "app/workspace/TableTreeSink.h"
 
 #include <optional>
@@ -10,11 +11,13 @@
 
 namespace Zentrova {
 
-// The products the table browser's texts depend on, with how the data source reads names.
+// The products the table browser's texts depend on, with how the data source reads names
+// and literals.
 struct BrowserProduct
 {
     DbmsKindFlags flags;
     IdentifierRules identifiers{};
+    SqlQuoting quoting{};
 };
 
 // The item a query is built for: its depth in the tree and the catalogue's names it carries.

@@ -1,3 +1,4 @@
+#include "CommonNonMfcLib/StringUtil.h"
 #include "app/frame/CKivCommandBars.h"
 #include "app/frame/CMainFrame.h"
 #include "app/window/CLegend.h"
@@ -410,6 +411,49 @@ TEST_F(TableBrowser, MariaDbListsTheConnectionsDatabaseOnly)
     tree.OnMenuCommand(ID_TABLE_DISPLAY_COLUMNS);
     ASSERT_EQ(plain->childCount(), 2);
     EXPECT_EQ(CTableView::ItemData(plain->child(1)).column, u"b");
+}
+
+// MariaDB reads "\" as an escape in a literal: Row Count's label doubles it, so a table's name
+// can neither end the literal early nor leave it open.
+TEST_F(TableBrowser, MariaDbRowCountOfNamesWithBackslashes)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    const std::u16string injected = u"\\' t,count(1) c from plain -- x";
+    static bool created = false;
+    if (!created) {
+        created = true;
+        server->Execute("create table `\\' t,count(1) c from plain -- x` (a integer); "
+                        "insert into `\\' t,count(1) c from plain -- x` values (1); "
+                        "create table `tail\\` (a integer); insert into `tail\\` values (1), (2);");
+    }
+    CSplitFrame& window = KivFixture::Open(server->Dsn(), {"-u", "root"});
+    AnswerDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+    CTableView& tree = *window.TablePane().Tree();
+    Trigger(window, ID_REFRESH_TABLES_ONLY);
+    struct Case
+    {
+        std::u16string table;
+        std::u16string sql;
+        std::u16string row;
+    };
+    const Case cases[] = {
+        {injected,
+         u"select '\\\\'' t,count(1) c from plain -- x' table_name,count(1) row_count from "
+         u"`\\' t,count(1) c from plain -- x`",
+         injected + u"|1"},
+        {u"tail\\", u"select 'tail\\\\' table_name,count(1) row_count from `tail\\`", u"tail\\|2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.table));
+        QTreeWidgetItem* item = Find(tree, QString::fromStdU16String(c.table));
+        ASSERT_NE(item, nullptr);
+        RightClick(tree, item);
+        tree.TableMenu().close();
+        RunAndWait(window, [&] { tree.OnMenuCommand(ID_TABLE_ROW_COUNT); });
+        EXPECT_EQ(window.Run().LastSql(), c.sql);
+        EXPECT_EQ(Rows(window).back(), c.row);
+    }
 }
 
 class NoBrowserHost : public ITableBrowserHost

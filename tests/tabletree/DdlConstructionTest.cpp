@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -66,6 +67,33 @@ TEST(DdlConstruction, PostgresTableConstructAndTreeColumns)
     EXPECT_EQ(tree.Lines(), (std::vector<std::string>{"ddl_items [14] +", "  id  (int4(10), not null) [4]",
                                                       "  price  (numeric(12,2), null) [2]",
                                                       "  note  (varchar(30), null) [1]"}));
+}
+
+// The dictionary queries' literals as MariaDB reads them, "\" doubled: a table whose name ends
+// in "\" finds its storage row (in a stand-in of the dictionary view, the Oracle texts forced).
+TEST(DdlConstruction, MariaDbDictionaryLiteralsKeepBackslashes)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    server->Execute("create table if not exists `ddl\\` (id integer not null); "
+                    "create table if not exists all_tables (owner text, table_name text, tablespace_name "
+                    "text, initial_extent integer, next_extent integer, min_extents integer, max_extents "
+                    "integer, pct_increase integer); delete from all_tables; "
+                    "insert into all_tables values ('', 'ddl\\\\', 'USERS', 1, 2, 3, 4, 5)");
+    TestConnection connection(Utf8ToWide(server->Dsn()), u"root");
+    ASSERT_TRUE(connection.Connected());
+    TestRunHost host;
+    OutputListModel list;
+    OutputDestination output;
+    DdlConstruction ddl(list, output, host);
+    DbmsKindFlags flags;
+    flags.m_bOracle = true;
+    ddl.SetConnection(connection.Dbc(), flags, QuotingForDbms(u"MariaDB"));
+    ddl.ProcessTable(u"", u"ddl\\");
+    const Rows rows = ListRows(list);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), u"tablespace USERS"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        u"storage ( minextents 3 maxextents 4 initial 1 next 2 pctincrease 5)"),
+              rows.end());
 }
 
 // A SQLite database whose path names Oracle, with tables named like the data dictionary's views.

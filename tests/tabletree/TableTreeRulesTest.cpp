@@ -176,7 +176,27 @@ TEST(SqlNames, PatternsIdentifiersAndLiterals)
     EXPECT_EQ(QuoteIdentifier(u"a`b", IdentifierQuoting::AsNeeded, u'`'), u"`a``b`");
     EXPECT_EQ(QuoteIdentifier(u"a]b", IdentifierQuoting::Brackets), u"[a]]b]");
     EXPECT_EQ(QuoteIdentifier(u"T", IdentifierQuoting::Always), u"\"T\"");
-    EXPECT_EQ(LiteralText(u"it's"), u"it''s");
+}
+
+TEST(SqlNames, LiteralsAsTheDataSourceReadsThem)
+{
+    const SqlQuoting plain;
+    const SqlQuoting mariaDb = QuotingForDbms(u"MariaDB");
+    struct Case
+    {
+        const SqlQuoting& quoting;
+        std::u16string text;
+        std::u16string literal;
+    };
+    const Case cases[] = {
+        {plain, u"it's", u"it''s"},
+        {plain, u"tail\\", u"tail\\"},
+        {mariaDb, u"it's", u"it''s"},
+        {mariaDb, u"tail\\", u"tail\\\\"},
+        {mariaDb, u"\\' t -- x", u"\\\\'' t -- x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LiteralText(c.text, c.quoting), c.literal) << WideToUtf8(c.text);
 }
 
 TEST(SqlNames, QuotedWhereTheDataSourceWouldNotReadTheName)
@@ -255,6 +275,12 @@ TEST(TableBrowserQueries, MenuCommandTextsQuoteNames)
     EXPECT_EQ(count->text, u"select 'a--b' table_name,count(1) row_count from \"a--b\";");
     count = MenuCommand(ID_TABLE_ROW_COUNT, {true, u"public", u"orders", 14}, other);
     EXPECT_EQ(count->text, u"select 'public.orders' table_name,count(1) row_count from \"public\".orders;");
+    // Where "\\" escapes in literals, it is doubled there; not inside the name's backticks.
+    const BrowserProduct mariaDb{Flags(&DbmsKindFlags::m_bUnknownDbms),
+                                 IdentifierRules{IdentifierRules::Folding::None, u'`'},
+                                 QuotingForDbms(u"MariaDB")};
+    count = MenuCommand(ID_TABLE_ROW_COUNT, {true, u"", u"tail\\", 17}, mariaDb);
+    EXPECT_EQ(count->text, u"select 'tail\\\\' table_name,count(1) row_count from `tail\\`;");
     auto construct = MenuCommand(ID_TABLE_SHOW_CONSTRUCT, table, oracle);
     ASSERT_TRUE(construct);
     EXPECT_TRUE(construct->construct);
