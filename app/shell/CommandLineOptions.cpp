@@ -158,15 +158,6 @@ std::vector<std::u16string> DecodeArguments(const std::vector<std::string>& argu
     return decoded;
 }
 
-// An option as it stands in the arguments: its long name and where its value is, if any.
-struct OptionToken
-{
-    std::string_view name;
-    std::size_t valueArgument = 0; // index of the argument holding the value
-    std::size_t valueOffset = 0;   // where the value starts in that argument
-    bool hasValue = false;
-};
-
 bool EqualsNoCase(std::string_view left, std::string_view right)
 {
     auto fold = [](char c) {
@@ -209,22 +200,22 @@ std::optional<std::string_view> LongNameOfLetter(char letter)
     return std::nullopt;
 }
 
-// The options of the arguments, read as the parser reads them: "--name", "--name=value",
-// "-x" or "/x" with the value attached or in the next argument, and the aliases.
-template <typename Arguments>
-std::vector<OptionToken> ScanOptions(const Arguments& arguments, std::size_t count)
+// The long names of the options in the arguments, read as the parser reads them: "--name",
+// "--name=value", "-x" or "/x" with the value attached or in the next argument, and the
+// aliases; an option's value in the next argument is skipped.
+std::vector<std::string_view> ScanOptions(const std::vector<std::string>& arguments)
 {
-    std::vector<OptionToken> tokens;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        OptionToken token;
-        std::size_t attached = std::string_view::npos;
+        std::string_view name;
+        bool attached = false;
         const std::string_view stripped =
             argument.substr(std::min(argument.find_first_not_of("-/"), argument.size()));
         bool alias = false;
-        for (const auto& [name, aliasText] : kOptionAliases) {
+        for (const auto& [longName, aliasText] : kOptionAliases) {
             if (!stripped.empty() && EqualsNoCase(stripped, aliasText)) {
-                token.name = name;
+                name = longName;
                 alias = true;
             }
         }
@@ -232,52 +223,101 @@ std::vector<OptionToken> ScanOptions(const Arguments& arguments, std::size_t cou
             // A switch; nothing attached.
         } else if (argument.starts_with("--") && argument.size() > 2) {
             const std::size_t equals = argument.find('=');
-            const auto name =
+            const auto longName =
                 LongNameOf(argument.substr(2, equals == std::string_view::npos ? equals : equals - 2));
-            if (!name)
+            if (!longName)
                 continue;
-            token.name = *name;
-            if (equals != std::string_view::npos)
-                attached = equals + 1;
+            name = *longName;
+            attached = equals != std::string_view::npos;
         } else if ((argument.starts_with('-') || argument.starts_with('/')) && argument.size() > 1 &&
                    argument[1] != '-') {
-            const auto name = LongNameOfLetter(argument[1]);
-            if (!name)
+            const auto longName = LongNameOfLetter(argument[1]);
+            if (!longName)
                 continue;
-            token.name = *name;
-            if (argument.size() > 2)
-                attached = 2;
+            name = *longName;
+            attached = argument.size() > 2;
         } else {
             continue;
         }
-        if (attached != std::string_view::npos) {
-            token = {token.name, i, attached, true};
-        } else if (TakesValue(token.name) && i + 1 < count) {
-            token = {token.name, i + 1, 0, true};
+        if (!attached && TakesValue(name))
             ++i;
-        }
-        tokens.push_back(token);
+        names.push_back(name);
     }
-    return tokens;
+    return names;
+}
+
+bool IsPasswordName(std::string_view name)
+{
+    return EqualsNoCase(name, "p") || EqualsNoCase(name, "meta-password") || EqualsNoCase(name, "password");
+}
+
+// For each argument, where the part that may hold a password starts (npos: none). Each
+// argument is read on its own, whatever the arguments before it are, so that a command line
+// that does not parse hides the password the user meant too: the argument after "-p", "/p",
+// "--meta-password" or "--password" (any prefix of "-" and "/", any case), the text after
+// "-p" or "/p" in the same argument, and the text after "=" of a long form.
+template <typename Arguments>
+std::vector<std::size_t> PasswordValueOffsets(const Arguments& arguments, std::size_t count)
+{
+    std::vector<std::size_t> hidden(count, std::string_view::npos);
+    const auto hideFrom = [&](std::size_t index, std::size_t offset) {
+        hidden[index] = std::min(hidden[index], offset);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view argument = arguments[i];
+        const std::size_t nameStart = argument.find_first_not_of("-/");
+        if (nameStart == 0 || nameStart == std::string_view::npos)
+            continue;
+        const std::string_view name = argument.substr(nameStart);
+        const std::size_t equals = name.find('=');
+        if (IsPasswordName(name)) {
+            if (i + 1 < count)
+                hideFrom(i + 1, 0);
+        } else if (nameStart == 1 && (name[0] == 'p' || name[0] == 'P')) {
+            hideFrom(i, 2); // the parser reads "-pSECRET" and "-p=SECRET" as -p with a value
+        } else if (equals != std::string_view::npos && IsPasswordName(name.substr(0, equals))) {
+            hideFrom(i, nameStart + equals + 1);
+        }
+    }
+    return hidden;
+}
+
+// The message with each quoted argument that holds a password shown as the process list
+// shows it.
+std::string HidePasswordsIn(std::string message, const std::vector<std::string>& arguments)
+{
+    const auto hidden = PasswordValueOffsets(arguments, arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (hidden[i] >= arguments[i].size())
+            continue;
+        std::string masked = arguments[i];
+        std::fill(masked.begin() + static_cast<std::ptrdiff_t>(hidden[i]), masked.end(), 'x');
+        const std::string quoted = "'" + arguments[i] + "'";
+        masked = "'" + masked + "'";
+        for (auto at = message.find(quoted); at != std::string::npos;
+             at = message.find(quoted, at + masked.size()))
+            message.replace(at, quoted.size(), masked);
+    }
+    return message;
 }
 
 } // namespace
 
 bool AsksForBatchMode(const std::vector<std::string>& arguments)
 {
-    const auto tokens = ScanOptions(arguments, arguments.size());
-    return std::any_of(tokens.begin(), tokens.end(),
-                       [](const OptionToken& token) { return token.name == "batch-mode"; });
+    const auto names = ScanOptions(arguments);
+    return std::find(names.begin(), names.end(), "batch-mode") != names.end();
 }
 
 void HidePasswordArguments(int argc, char** argv)
 {
     if (argc < 2)
         return;
-    for (const auto& token : ScanOptions(argv + 1, static_cast<std::size_t>(argc - 1))) {
-        if (token.name != "meta-password" || !token.hasValue)
+    const auto hidden = PasswordValueOffsets(argv + 1, static_cast<std::size_t>(argc - 1));
+    for (std::size_t i = 0; i < hidden.size(); ++i) {
+        if (hidden[i] == std::string_view::npos)
             continue;
-        char* value = argv[token.valueArgument + 1] + token.valueOffset;
+        char* value = argv[i + 1] + hidden[i];
         std::memset(value, 'x', std::strlen(value));
     }
 }
@@ -329,7 +369,9 @@ std::vector<std::u16string> NormalizeArguments(std::vector<std::u16string> argum
     return arguments;
 }
 
-CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments)
+namespace {
+
+CommandLineOptions ParseArguments(const std::vector<std::string>& arguments)
 {
     CommandLineOptions options;
     const auto description = BuildOptionsDescription(options);
@@ -344,6 +386,20 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments)
     if (options.batchMode && options.architectureText != u"32" && options.architectureText != u"64")
         throw po::invalid_option_value(utility::conversions::utf16_to_utf8(options.architectureText));
     return options;
+}
+
+} // namespace
+
+CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    try {
+        return ParseArguments(arguments);
+    } catch (const po::error& error) {
+        std::string message = HidePasswordsIn(error.what(), arguments);
+        if (message != error.what())
+            throw po::error(message);
+        throw;
+    }
 }
 
 std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)

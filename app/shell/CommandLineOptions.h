@@ -93,7 +93,8 @@ std::vector<std::u16string> NormalizeArguments(std::vector<std::u16string> argum
 // boost::program_options::error for any parse error (an unknown option, a value given to a
 // switch, a missing value, an option given twice, a max-rows value that is not a 32-bit
 // integer, a missing meta-dsn, an argument that is not UTF-8, and in batch mode a
-// meta-dsn-arch other than exactly "32" or "64"); no partial record escapes.
+// meta-dsn-arch other than exactly "32" or "64"); no partial record escapes. An error's
+// message shows an argument that may hold a password as HidePasswordArguments leaves it.
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Whether the arguments ask for batch mode: one of them is the batch-mode switch (-b, /b or
@@ -101,10 +102,12 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
 // An option's value (the argument after an option that takes one) is not looked at.
 bool AsksForBatchMode(const std::vector<std::string>& arguments);
 
-// Overwrites each value of the meta-password option (-p, /p or --meta-password, in any case;
-// attached or in the next argument) in the program's own argument memory with "x"
-// characters, so that the password does not show in the process list. argv[0] is the
-// program.
+// Overwrites with "x" characters, in the program's own argument memory, every text that may
+// be a password, whether or not the command line parses: the argument after -p, /p,
+// --meta-password or --password (in any case, also where the parser would take that
+// argument as another option's value), and the value attached to them ("-pSECRET",
+// "--meta-password=SECRET"). So the password does not show in the process list. argv[0] is
+// the program.
 void HidePasswordArguments(int argc, char** argv);
 
 // The arguments of main without the program name.

@@ -2,6 +2,7 @@
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/RawOdbc.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -506,4 +507,45 @@ TEST_F(Batch, PasswordIsNotInTheProcessList)
     const std::string commandLine = ReadBytes("/proc/" + std::to_string(child.Pid()) + "/cmdline");
     EXPECT_EQ(commandLine.find("s3cret"), std::string::npos) << commandLine;
     EXPECT_NE(commandLine.find(std::string("\0-p\0xxxxxxx\0-s\0", 15)), std::string::npos) << commandLine;
+}
+
+// A command line that does not parse starts the window; the password the user meant is
+// hidden all the same, for the whole session.
+TEST_F(Batch, PasswordOfACommandLineThatDoesNotParseIsNotInTheProcessList)
+{
+    const std::vector<std::string> cases[] = {
+        {"-o", kDsn, "-i", "64", "-u", "-p", "S3cret"},
+        {"-o", kDsn, "-i", "64", "--password", "S3cret"},
+        {"-o", kDsn, "-i", "64", "-pS3cret", "/P", "S3cret"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        DorvexChild child(arguments, m_dir / "config", {{"QT_QPA_PLATFORM", "offscreen"}});
+        const std::string proc = "/proc/" + std::to_string(child.Pid());
+        // The application loads the driver manager as it starts, after main took its arguments.
+        ASSERT_TRUE(
+            Eventually([&] { return ReadBytes(proc + "/maps").find("/libodbc.so.2") != std::string::npos; },
+                       std::chrono::seconds(60)));
+        const std::string commandLine = ReadBytes(proc + "/cmdline");
+        EXPECT_NE(commandLine.find(std::string("\0-o\0", 4) + kDsn), std::string::npos) << commandLine;
+        EXPECT_EQ(commandLine.find("S3cret"), std::string::npos) << commandLine;
+        EXPECT_FALSE(ProcessEnded(child.Pid()));
+    }
+}
+
+TEST_F(Batch, ParseErrorNamesNoPassword)
+{
+    const std::vector<std::string> cases[] = {
+        {"-p", "S3cret\xFF", "-s", "select 1;"},
+        {"-u", "me", "--meta-password=S3cret\xFF", "-s", "select 1;"},
+        {"--password=S3cret", "-s", "select 1;"},
+        {"-m", "-pS3cret", "-s", "select 1;"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const DorvexRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 3) << run.errors;
+        EXPECT_EQ(run.errors.rfind("The command line cannot be parsed: ", 0), 0u) << run.errors;
+        EXPECT_EQ(run.errors.find("S3cret"), std::string::npos) << run.errors;
+    }
 }

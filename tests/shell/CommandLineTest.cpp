@@ -306,10 +306,25 @@ TEST(CommandLine, HidesPasswordValuesInTheArguments)
         {{"/P", "secret"}, {"/P", "xxxxxx"}},
         {{"--meta-password", "secret"}, {"--meta-password", "xxxxxx"}},
         {{"--META-PASSWORD=secret"}, {"--META-PASSWORD=xxxxxx"}},
-        {{"-s", "-p", "-o", "S"}, {"-s", "-p", "-o", "S"}}, // -p is the value of -s
         {{"-u", "-p"}, {"-u", "-p"}},
         {{"-p"}, {"-p"}},
         {{"-o", "S", "-p", "a", "-p", "b"}, {"-o", "S", "-p", "x", "-p", "x"}},
+        // Whatever the parse gives: -p after an option that wants a value, forms the parser
+        // refuses, and values it would read as options.
+        {{"-o", "D", "-i", "64", "-u", "-p", "secret"}, {"-o", "D", "-i", "64", "-u", "-p", "xxxxxx"}},
+        {{"-s", "-p", "-o", "S"}, {"-s", "-p", "xx", "S"}},
+        {{"-m", "-psecret"}, {"-m", "-pxxxxxx"}},
+        {{"-p=secret"}, {"-pxxxxxxx"}},
+        {{"--password", "secret"}, {"--password", "xxxxxx"}},
+        {{"/PASSWORD=secret"}, {"/Pxxxxxxxxxxxxxx"}},
+        {{"--password=secret"}, {"--password=xxxxxx"}},
+        {{"-meta-password", "secret"}, {"-meta-password", "xxxxxx"}},
+        {{"--p", "secret"}, {"--p", "xxxxxx"}},
+        {{"-p", "-p", "secret"}, {"-p", "xx", "xxxxxx"}},
+        {{"-p", "--batch-mode", "-b"}, {"-p", "xxxxxxxxxxxx", "-b"}},
+        {{"-p", "S3cret\xFF"}, {"-p", "xxxxxxx"}},
+        // Options that only begin like it are left alone.
+        {{"--prefix", "[", "--postfix", "]", "-u", "p"}, {"--prefix", "[", "--postfix", "]", "-u", "p"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -320,6 +335,44 @@ TEST(CommandLine, HidesPasswordValuesInTheArguments)
             argv.push_back(argument.data());
         HidePasswordArguments(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(Args(storage.begin() + 1, storage.end()), c.hidden);
+    }
+}
+
+TEST(CommandLine, ParseErrorsNameNoPassword)
+{
+    const Args cases[] = {
+        {"-o", "S", "-p", "S3cret\xFF"},
+        {"-o", "S", "-pS3cret\xFF"},
+        {"-o", "S", "--meta-password=S3cret\xFF"},
+        {"-o", "S", "-u", "-p", "S3cret\xFF"},
+        {"-o", "S", "--password=S3cret"},
+        {"-o", "S", "--password", "S3cret"},
+        {"-o", "S", "-m", "-pS3cret"},
+        {"-o", "S", "-b", "-i", "-pS3cret"},
+        {"-o", "S", "-p", "S3cret", "-p", "S3cret"},
+        {"-p", "S3cret"}, // no meta-dsn
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        try {
+            ParseCommandLine(args);
+            ADD_FAILURE() << "parsed";
+        } catch (const boost::program_options::error& error) {
+            EXPECT_EQ(std::string(error.what()).find("S3cret"), std::string::npos) << error.what();
+        }
+    }
+    // Other arguments keep the message's form.
+    try {
+        ParseCommandLine({"-o", "S", "-s", "select '\xFF'"});
+        ADD_FAILURE() << "parsed";
+    } catch (const boost::program_options::error& error) {
+        EXPECT_EQ(std::string(error.what()), "the argument 'select '\xFF'' is not UTF-8 text");
+    }
+    try {
+        ParseCommandLine({"-o", "S", "-p", "S3cret\xFF"});
+        ADD_FAILURE() << "parsed";
+    } catch (const boost::program_options::error& error) {
+        EXPECT_EQ(std::string(error.what()), "the argument 'xxxxxxx' is not UTF-8 text");
     }
 }
 
