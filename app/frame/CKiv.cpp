@@ -10,6 +10,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/logon/CProfile.h"
 #include "app/services/CFatalErrorBox.h"
+#include "app/services/CKivFileDialog.h"
 #include "app/shell/CommandLineOptions.h"
 #include "app/shell/CommandLineProcessing.h"
 #include "app/shell/ProfileChoice.h"
@@ -24,7 +25,6 @@
 #include "platform/Utf16Detect.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -327,10 +327,10 @@ CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
 
 void CKiv::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString(),
-                                                      QStringLiteral("Sql Files (*.sql)"));
-    if (!path.isEmpty())
-        OnFileNew(path);
+    CKivFileDialog dialog(m_mainFrame.get(), QStringLiteral("OpenFileDialog"), CKivFileDialog::Mode::Open,
+                          {QStringLiteral("Sql Files (*.sql)")});
+    if (const auto path = dialog.Ask())
+        OnFileNew(*path);
 }
 
 void CKiv::OnAppAbout()

@@ -1,11 +1,10 @@
 #include "app/window/CHistoryCommandHost.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/services/CKivFileDialog.h"
 #include "app/window/IConnectionWindowServices.h"
 #include "app/workspace/IMessageSink.h"
 #include "platform/ProgramDirectory.h"
-
-#include <QFileDialog>
 
 namespace {
 
@@ -30,22 +29,17 @@ void CHistoryCommandHost::SelectHistoryIndex(int index)
 
 std::optional<std::filesystem::path> CHistoryCommandHost::AskHistoryFile(FileDialog kind)
 {
-    QFileDialog dialog(&m_window);
-    dialog.setObjectName(QStringLiteral("HistoryFileDialog"));
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(QStringLiteral("hst"));
-    if (kind == FileDialog::Save) {
-        dialog.setNameFilters({QStringLiteral("Output Files (*.hst)"), QStringLiteral("All Files (*)")});
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setNameFilters({QStringLiteral("Input Files (*.hst)"), QStringLiteral("All Files (*)")});
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool save = kind == FileDialog::Save;
+    CKivFileDialog dialog(
+        &m_window, QStringLiteral("HistoryFileDialog"),
+        save ? CKivFileDialog::Mode::Save : CKivFileDialog::Mode::Open,
+        {save ? QStringLiteral("Output Files (*.hst)") : QStringLiteral("Input Files (*.hst)"),
+         QStringLiteral("All Files (*)")},
+        QStringLiteral("hst"));
+    const auto path = dialog.Ask();
+    if (!path)
         return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+    return std::filesystem::path(path->toStdString());
 }
 
 bool CHistoryCommandHost::UnicodeFiles()

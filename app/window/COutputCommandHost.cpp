@@ -1,12 +1,11 @@
 #include "app/window/COutputCommandHost.h"
 
+#include "app/services/CKivFileDialog.h"
 #include "app/window/CDelimiterDlg.h"
 #include "app/window/CMaxRowDlg.h"
 #include "app/window/IConnectionWindowServices.h"
 #include "app/window/WindowSettings.h"
 #include "app/workspace/IMessageSink.h"
-
-#include <QFileDialog>
 
 COutputCommandHost::COutputCommandHost(QWidget& window, WindowSettings& settings,
                                        IConnectionWindowServices& services)
@@ -20,17 +19,14 @@ Zentrova::OutputSwitches& COutputCommandHost::Switches()
 
 std::filesystem::path COutputCommandHost::AskOutputFile()
 {
-    QFileDialog dialog(m_window.window());
-    dialog.setObjectName(QStringLiteral("OutputFileDialog"));
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        {QStringLiteral("Output Files (*.lst *.sql *.znt *.zns)"), QStringLiteral("All Files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("lst"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    CKivFileDialog dialog(
+        m_window.window(), QStringLiteral("OutputFileDialog"), CKivFileDialog::Mode::Save,
+        {QStringLiteral("Output Files (*.lst *.sql *.znt *.zns)"), QStringLiteral("All Files (*)")},
+        QStringLiteral("lst"));
+    const auto path = dialog.Ask();
+    if (!path)
         return {};
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+    return std::filesystem::path(path->toStdString());
 }
 
 std::optional<Zentrova::DelimiterTexts>

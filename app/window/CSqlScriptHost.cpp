@@ -1,9 +1,8 @@
 #include "app/window/CSqlScriptHost.h"
 
+#include "app/services/CKivFileDialog.h"
 #include "app/window/CKivDoc.h"
 #include "app/window/CSqlView.h"
-
-#include <QFileDialog>
 
 namespace {
 
@@ -68,21 +67,14 @@ void CSqlScriptHost::SetModified(bool modified)
 
 std::optional<std::filesystem::path> CSqlScriptHost::AskScriptFile(FileDialog kind)
 {
-    QFileDialog dialog(m_view.window());
-    dialog.setObjectName(QStringLiteral("ScriptFileDialog"));
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters({QStringLiteral("Sql Files (*.sql *.znt *.zns)"), QStringLiteral("All Files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("sql"));
-    if (kind == FileDialog::Save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    CKivFileDialog dialog(m_view.window(), QStringLiteral("ScriptFileDialog"),
+                          kind == FileDialog::Save ? CKivFileDialog::Mode::Save : CKivFileDialog::Mode::Open,
+                          {QStringLiteral("Sql Files (*.sql *.znt *.zns)"), QStringLiteral("All Files (*)")},
+                          QStringLiteral("sql"));
+    const auto path = dialog.Ask();
+    if (!path)
         return std::nullopt;
-    return PathOf(dialog.selectedFiles().front());
+    return PathOf(*path);
 }
 
 int CSqlScriptHost::ShowMessage(const std::u16string& text, unsigned style)
