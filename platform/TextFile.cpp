@@ -354,7 +354,7 @@ bool TextLines::Next(std::u16string& line)
     if (!lineFeed)
         end = m_text.size();
     std::size_t length = end - m_at;
-    if (!m_utf16 && lineFeed && length > 0 && m_text[end - 1] == u'\r')
+    if (!m_keepCarriageReturns && lineFeed && length > 0 && m_text[end - 1] == u'\r')
         --length;
     line.assign(m_text, m_at, length);
     m_at = lineFeed ? end + 1 : end;

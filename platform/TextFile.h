@@ -115,19 +115,22 @@ std::optional<FileBytes> ReadFileBytes(const std::filesystem::path& path, std::s
 // socket) is refused unread: notRegular and no bytes.
 std::optional<FileBytes> ReadRegularFileBytes(const std::filesystem::path& path, std::size_t limit);
 
-// The lines of a file's text as TextFile::ReadLine reads them: each up to and without its
-// "\n"; in narrow text a "\r" before the "\n" goes too. A last line without "\n" counts.
+// The lines of a file's text: each up to and without its "\n", and a "\r" before the "\n"
+// goes too unless kept (as TextFile::ReadLine keeps it in a UTF-16 file). A last line without
+// "\n" counts.
 class TextLines
 {
 public:
-    TextLines(std::u16string text, bool utf16) : m_text(std::move(text)), m_utf16(utf16) {}
+    TextLines(std::u16string text, bool keepCarriageReturns)
+        : m_text(std::move(text)), m_keepCarriageReturns(keepCarriageReturns)
+    {}
 
     // The next line; false at the end of the text.
     bool Next(std::u16string& line);
 
 private:
     std::u16string m_text;
-    bool m_utf16;
+    bool m_keepCarriageReturns;
     std::size_t m_at = 0;
 };
 

@@ -229,7 +229,8 @@ bool ProfileFile::LoadProfiles(const std::filesystem::path& path, IMessageSink& 
     const std::string& bytes = file->bytes;
     const bool utf16 =
         Platform::LooksLikeUtf16(bytes.data(), std::min(bytes.size(), Platform::kUtf16SniffBytes));
-    TextLines lines(Platform::DecodeFileText(bytes, utf16), utf16);
+    // "\r\n" ends a line in either kind of file; no value the writer puts on a line ends with "\r".
+    TextLines lines(Platform::DecodeFileText(bytes, utf16), false);
     std::u16string line;
     while (!m_headerHasOdbcLine && lines.Next(line))
         ScanHeaderLine(line, true);

@@ -5,10 +5,27 @@
 #include "platform/Utf16Detect.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace Zentrova {
 
 using Platform::TextFile;
+
+namespace {
+
+// Whether every line of a UTF-16 text ends with "\r\n": a file that an editor saved so. The
+// program's own files end each entry with a lone "\n".
+bool HasCrLfLineEnds(std::u16string_view text)
+{
+    std::size_t lineFeeds = 0;
+    for (std::size_t at = 0; (at = text.find(u'\n', at)) != std::u16string_view::npos; ++at, ++lineFeeds) {
+        if (at == 0 || text[at - 1] != u'\r')
+            return false;
+    }
+    return lineFeeds > 0;
+}
+
+} // namespace
 
 std::u16string HistoryFileText(const std::vector<std::u16string>& entriesTopFirst)
 {
@@ -42,7 +59,12 @@ HistoryFileRead ReadHistoryFile(const std::filesystem::path& path)
     const std::string& bytes = file->bytes;
     const bool utf16 =
         Platform::LooksLikeUtf16(bytes.data(), std::min(bytes.size(), Platform::kUtf16SniffBytes));
-    Platform::TextLines lines(Platform::DecodeFileText(bytes, utf16), utf16);
+    std::u16string text = Platform::DecodeFileText(bytes, utf16);
+    Platform::DropByteOrderMark(text);
+    // In a UTF-16 file of the program's a "\r" before the "\n" marks an inner line, as
+    // "\r\r\n" does in a narrow one; where "\r\n" ends every line it ends lines as in narrow.
+    const bool keepCarriageReturns = utf16 && !HasCrLfLineEnds(text);
+    Platform::TextLines lines(std::move(text), keepCarriageReturns);
     std::u16string entry;
     std::u16string line;
     while (lines.Next(line)) {

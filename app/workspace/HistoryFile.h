@@ -39,10 +39,11 @@ struct HistoryFileRead
 };
 
 // Reads a regular history file of at most kHistoryFileLimit bytes, UTF-16 or narrow by the
-// test of its first 128 bytes: lines end at "\n"; a line holding a "\r" is an inner line of
-// an entry, kept with "\n" appended and joined with the lines after it up to the first line
-// without "\r". Lines of an entry left incomplete at the end are dropped. Anything but a
-// regular file is refused without waiting for it.
+// test of its first 128 bytes: lines end at "\n" (at "\r\n" in a narrow file, and in a UTF-16
+// file whose every line ends so); a line holding a "\r" is an inner line of an entry, kept
+// with "\n" appended and joined with the lines after it up to the first line without "\r".
+// Lines of an entry left incomplete at the end are dropped; a byte-order mark at the head is
+// not part of an entry. Anything but a regular file is refused without waiting for it.
 HistoryFileRead ReadHistoryFile(const std::filesystem::path& path);
 
 } // namespace Zentrova

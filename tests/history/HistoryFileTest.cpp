@@ -89,6 +89,32 @@ TEST(HistoryFile, ReadingJoinsInnerLinesAndDropsAnIncompleteTail)
     EXPECT_EQ(ReadHistoryFile(dir / "missing.hst").result, HistoryFileRead::Result::NotOpened);
 }
 
+// A UTF-16 history file whose lines all end with "\r\n" (as an editor saves one) reads as a
+// narrow one does: "\r\n" ends a line and "\r\r\n" an inner line; a byte-order mark is no
+// part of the first entry.
+TEST(HistoryFile, Utf16FileWithCrLfLineEnds)
+{
+    TempDir dir("dorvex-history");
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        Entries entries; // oldest first
+    } cases[] = {
+        {"plain", u"select 1;\r\nselect 2;\r\n", {u"select 1;", u"select 2;"}},
+        {"byte-order mark", u"\uFEFFselect 1;\r\nselect 2;\r\n", {u"select 1;", u"select 2;"}},
+        {"inner lines", u"\uFEFFa;\r\nb\r\r\nc;\r\n", {u"a;", u"b\r\nc;"}},
+        {"last line without line end", u"a;\r\nb;", {u"a;", u"b;"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "h.hst", Utf16LeBytes(c.text));
+        const auto loaded = ReadHistoryFile(dir / "h.hst");
+        ASSERT_EQ(loaded.result, HistoryFileRead::Result::Read);
+        EXPECT_EQ(loaded.entries, c.entries);
+    }
+}
+
 TEST(HistoryFile, AFailedWriteKeepsTheOldFile)
 {
     TempDir dir("dorvex-history");

@@ -91,6 +91,41 @@ TEST_F(ProfileFileTest, ReadsHeaderKeysAndProfiles)
     EXPECT_TRUE(m_sink.texts.empty());
 }
 
+// "\r\n" ends a line in a UTF-16 file as in a narrow one, with a byte-order mark or without.
+TEST_F(ProfileFileTest, Utf16FileWithCrLfLineEnds)
+{
+    const std::u16string text = u"[schema]\r\n\r\n[defaults]\r\nProfile=Sales\r\nHistory=N\r\nMax_Halt=Y\r\n"
+                                u"Max_Rows=250\r\nSystemTable=N\r\nSynonym=Y\r\nEncrypt=No\r\n\r\n[odbc]\r\n"
+                                u"Profile=Other\r\nODBC=OtherDsn\r\nDSN Architecture=32\r\nUser=o\r\n"
+                                u"Password=op\r\nProfile=Sales\r\nODBC=SalesDsn\r\nDSN Architecture=64\r\n"
+                                u"User=reader\r\nPassword=pw\r\n";
+    for (const std::u16string& written : {text, u"\uFEFF" + text}) {
+        SCOPED_TRACE(written.size() == text.size() ? "no byte-order mark" : "byte-order mark");
+        Write(Dorvex::Test::Utf16LeBytes(written));
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(saved ? "saved and read again" : "as written");
+            ProfileFile file = Load();
+            const ProfileFileContent& content = file.Content();
+            EXPECT_EQ(content.defaultProfileName, u"Sales");
+            EXPECT_EQ(content.history, u"N");
+            EXPECT_EQ(content.maxHalt, u"Y");
+            EXPECT_EQ(content.maxRows, 250);
+            EXPECT_EQ(content.systemTable, u"N");
+            EXPECT_EQ(content.synonym, u"Y");
+            ASSERT_EQ(content.profiles.size(), 2u);
+            EXPECT_EQ(content.profiles[0].dataSource,
+                      (OdbcDsnPickerDsn{u"OtherDsn", u"", Architecture::Bits32}));
+            EXPECT_EQ(content.profiles[1].name, u"Sales");
+            EXPECT_EQ(content.defaultUser, u"reader");
+            EXPECT_EQ(content.defaultPassword, u"pw");
+            ASSERT_TRUE(content.defaultDataSource);
+            EXPECT_EQ(*content.defaultDataSource, (OdbcDsnPickerDsn{u"SalesDsn", u"", Architecture::Bits64}));
+            if (!saved)
+                Save(file, true);
+        }
+    }
+}
+
 TEST_F(ProfileFileTest, MissingAndEmptyFiles)
 {
     ProfileFile missing;
