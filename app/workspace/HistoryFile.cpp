@@ -13,6 +13,21 @@ using Platform::TextFile;
 
 namespace {
 
+// Appends the entry with each of its line breaks ("\r\n", a lone "\n" or a lone "\r") as
+// "\r\n": the reader takes a line holding a "\r" for an inner line of an entry, so every line
+// but the last must hold one, and no other may.
+void AppendEntry(std::u16string& text, std::u16string_view entry)
+{
+    constexpr std::u16string_view kLineEnds = u"\r\n";
+    std::size_t at = 0;
+    for (std::size_t end; (end = entry.find_first_of(kLineEnds, at)) != std::u16string_view::npos;) {
+        text.append(entry.substr(at, end - at));
+        text.append(kLineEnds);
+        at = end + (entry.substr(end, 2) == kLineEnds ? 2 : 1);
+    }
+    text.append(entry.substr(at));
+}
+
 // Whether every line of a UTF-16 text ends with "\r\n": a file that an editor saved so. The
 // program's own files end each entry with a lone "\n".
 bool HasCrLfLineEnds(std::u16string_view text)
@@ -31,7 +46,7 @@ std::u16string HistoryFileText(const std::vector<std::u16string>& entriesTopFirs
 {
     std::u16string text;
     for (auto entry = entriesTopFirst.rbegin(); entry != entriesTopFirst.rend(); ++entry) {
-        text += *entry;
+        AppendEntry(text, *entry);
         text += u'\n';
     }
     return text;

@@ -12,7 +12,9 @@ namespace Zentrova {
 // they are; in narrow mode UTF-8 text with every "\n" written as "\r\n", so an entry's own
 // "\r\n" becomes "\r\r\n".
 
-// The text of a history file for entries given top (newest) first.
+// The text of a history file for entries given top (newest) first. Each line break inside an
+// entry, whether "\r\n", "\n" or "\r", is written as "\r\n", the one form that reads back as
+// the same entry, so an entry comes back with its lines ended by "\r\n".
 std::u16string HistoryFileText(const std::vector<std::u16string>& entriesTopFirst);
 
 // Writes the entries (top first) through a new file of mode 0600 that replaces the old one;

@@ -159,4 +159,35 @@ TEST_F(HistoryWindow, SaveLoadAndClear)
     EXPECT_EQ(Items(), saved + saved) << "loading again doubles the loaded entries";
 }
 
+// A statement run with line feeds inside (a new script, a file with Linux line ends) keeps
+// its lines through Save History and Load History, in both file modes.
+TEST_F(HistoryWindow, AStatementWithLineFeedsComesBackAsOneEntry)
+{
+    CSplitFrame& window = Open();
+    for (const bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode ? "UTF-16" : "narrow");
+        m_app->MainFrame().m_output.unicodeFiles = unicode;
+        Trigger(ID_CLEAR_HISTORY);
+        RunScript(window, u"select name\nfrom people\nwhere id = 2;");
+        EXPECT_EQ(Rows(window).back(), u"Bob");
+        RunScript(window, u"select 1;");
+        ASSERT_EQ(Combo().count(), 2);
+
+        Trigger(ID_SAVE_HISTORY);
+        Trigger(ID_CLEAR_HISTORY);
+        Trigger(ID_LOAD_HISTORY);
+        const Zentrova::StatementHistory& history = m_app->MainFrame().History();
+        ASSERT_EQ(history.Count(), 2u);
+        EXPECT_EQ(history.Entry(0), u"select 1;");
+        EXPECT_EQ(history.Entry(1), u"select name\r\nfrom people\r\nwhere id = 2;");
+        EXPECT_EQ(Items().back(), QStringLiteral("select name ..."));
+
+        // The loaded entry runs as the statement it was.
+        Combo().setCurrentIndex(1);
+        Trigger(ID_RUN_HISTORY_COMMAND);
+        WaitForRun(window);
+        EXPECT_EQ(Rows(window).back(), u"Bob");
+    }
+}
+
 } // namespace

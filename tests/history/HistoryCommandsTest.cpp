@@ -148,11 +148,12 @@ TEST_F(HistoryCommandsTest, PasteInsertsTheClipboardTextAtTheTopAndSelectsIt)
     EXPECT_EQ(host.selected, 0);
     EXPECT_EQ(host.clipboard.closes, 1);
 
-    // An entry with a lone line feed comes back from a saved file as two entries.
+    // An entry with a lone line feed comes back from a saved file whole, its lines ended by
+    // "\r\n".
     commands.SaveTo(dir / "p.hst");
     history.Clear();
     commands.LoadFrom(dir / "p.hst");
-    EXPECT_EQ(history.Entries(), (Entries{u"lone", u"select\r\n1;", u"old;"}));
+    EXPECT_EQ(history.Entries(), (Entries{u"select\r\n1;\r\nlone", u"old;"}));
 
     for (bool open : {false, true}) {
         SCOPED_TRACE(open);

@@ -89,6 +89,44 @@ TEST(HistoryFile, ReadingJoinsInnerLinesAndDropsAnIncompleteTail)
     EXPECT_EQ(ReadHistoryFile(dir / "missing.hst").result, HistoryFileRead::Result::NotOpened);
 }
 
+// Whatever line ends an entry holds (a script with line feeds, text pasted with lone carriage
+// returns), it comes back as one entry with its lines, each inner one ended by "\r\n".
+TEST(HistoryFile, EveryEntryComesBackWholeWhateverItsLineEnds)
+{
+    TempDir dir("dorvex-history");
+    const struct
+    {
+        const char* name;
+        std::u16string entry;
+        std::u16string loaded;
+    } cases[] = {
+        {"line feeds", u"select a\nfrom t;", u"select a\r\nfrom t;"},
+        {"lone carriage return", u"select b\rfrom t;", u"select b\r\nfrom t;"},
+        {"carriage return at the end", u"select c;\r", u"select c;\r\n"},
+        {"line feed at the end", u"select d;\n", u"select d;\r\n"},
+        {"line feed then carriage return", u"e\n\rf;", u"e\r\n\r\nf;"},
+        {"mixed", u"g\r\nh\ni\rj;", u"g\r\nh\r\ni\r\nj;"},
+        {"carriage returns and line feeds", u"k\r\n", u"k\r\n"},
+    };
+    for (const bool unicode : {false, true}) {
+        // Each entry once at the top (where an incomplete tail was dropped) and once below
+        // another (where it swallowed the next).
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unicode ? " UTF-16" : " narrow"));
+            const auto path = dir / "h.hst";
+            ASSERT_TRUE(WriteHistoryFile(path, {c.entry, u"next;", c.entry, u"first;"}, unicode));
+            const auto loaded = ReadHistoryFile(path);
+            ASSERT_EQ(loaded.result, HistoryFileRead::Result::Read);
+            EXPECT_EQ(loaded.entries, (Entries{u"first;", c.loaded, u"next;", c.loaded}));
+        }
+    }
+    // The file keeps its format: older versions read these entries the same.
+    ASSERT_TRUE(WriteHistoryFile(dir / "n.hst", {u"select a\nfrom t;", u"b\r"}, false));
+    EXPECT_EQ(ReadBytes(dir / "n.hst"), "b\r\r\n\r\nselect a\r\r\nfrom t;\r\n");
+    ASSERT_TRUE(WriteHistoryFile(dir / "w.hst", {u"select a\nfrom t;", u"b\r"}, true));
+    EXPECT_EQ(ReadBytes(dir / "w.hst"), Utf16LeBytes(u"b\r\n\nselect a\r\nfrom t;\n"));
+}
+
 // A UTF-16 history file whose lines all end with "\r\n" (as an editor saves one) reads as a
 // narrow one does: "\r\n" ends a line and "\r\r\n" an inner line; a byte-order mark is no
 // part of the first entry.
