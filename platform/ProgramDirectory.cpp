@@ -1,7 +1,9 @@
 #include "platform/ProgramDirectory.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -32,12 +34,16 @@ std::filesystem::path LocateProgramFileIn(const std::filesystem::path& programDi
                                           const std::filesystem::path& fileName)
 {
     // A file is written as a new one renamed over the old, so the directory must be writable
-    // too; a file already there that this user cannot read and write is someone else's.
+    // too; a file already there is used only when it is this user's own, since the new file
+    // would take another user's from them, whatever its mode allows.
     const auto beside = programDirectory / fileName;
-    std::error_code error;
-    if (::access(programDirectory.c_str(), W_OK) == 0 &&
-        (!std::filesystem::exists(beside, error) || ::access(beside.c_str(), R_OK | W_OK) == 0))
+    struct stat info
+    {};
+    const bool absent = ::lstat(beside.c_str(), &info) != 0 && errno == ENOENT;
+    const bool own = !absent && info.st_uid == ::geteuid() && ::access(beside.c_str(), R_OK | W_OK) == 0;
+    if (::access(programDirectory.c_str(), W_OK) == 0 && (absent || own))
         return beside;
+    std::error_code error;
     const auto userDirectory = UserConfigDirectory();
     std::filesystem::create_directories(userDirectory, error);
     return userDirectory / fileName;

@@ -11,8 +11,8 @@ std::filesystem::path ProgramDirectory();
 std::filesystem::path UserConfigDirectory();
 
 // Where a file that belongs beside the program lives: the program's directory when this user
-// can write to it and can read and write the file already there, else the per-user directory
-// (created when missing).
+// can write to it and the file is not there yet or is this user's own, readable and writable,
+// else the per-user directory (created when missing).
 std::filesystem::path LocateProgramFile(const std::filesystem::path& fileName);
 
 // The same rule for a given program directory; used by tests.

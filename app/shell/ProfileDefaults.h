@@ -10,7 +10,8 @@ namespace Zentrova {
 class IMessageSink;
 
 // Where the profile file lives: beside the program when this user can write to the program's
-// directory and can read and write a file already there, else in the per-user directory.
+// directory and a file already there is this user's own, readable and writable, else in the
+// per-user directory.
 std::filesystem::path DefaultProfilePath();
 
 // Reads the profile file into the settings of new connection windows: the default profile's

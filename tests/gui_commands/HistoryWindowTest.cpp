@@ -15,6 +15,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Dorvex::Test;
 
 namespace {
@@ -188,6 +191,37 @@ TEST_F(HistoryWindow, AStatementWithLineFeedsComesBackAsOneEntry)
         WaitForRun(window);
         EXPECT_EQ(Rows(window).back(), u"Bob");
     }
+}
+
+// In a program directory that every user may write to, the history file of another user is
+// left alone, whatever its mode lets this user do: Save and Load History use the per-user file.
+TEST_F(HistoryWindow, AnotherUsersHistoryFileBesideTheProgramIsLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a file of another user's needs root";
+    CSplitFrame& window = Open();
+    const auto theirs = m_files / "vyr.hst";
+    const std::string before = "select theirs;\r\n";
+    WriteBytes(theirs, before);
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(m_files.Path().c_str(), 0777), 0);
+
+    RunScript(window, u"select 1;");
+    Trigger(ID_SAVE_HISTORY);
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOtherUser);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_EQ(ReadBytes(theirs), before);
+    EXPECT_EQ(ReadBytes(m_config / "Zentrova" / "vyr.hst"), "select 1;\r\n");
+
+    Trigger(ID_CLEAR_HISTORY);
+    Trigger(ID_LOAD_HISTORY);
+    EXPECT_EQ(Items(), QStringList{"select 1;"});
+    ::chmod(m_files.Path().c_str(), 0700);
 }
 
 } // namespace

@@ -43,4 +43,32 @@ TEST(ProgramDirectory, FallsBackToUserDirectoryWhenNotWritable)
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// In a directory that every user may write to, without the sticky bit, a file of another
+// user's is never taken over, whatever its mode: the per-user directory serves instead.
+TEST(ProgramDirectory, AFileOfAnotherUsersGivesWayToTheUserDirectory)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a file of another user's needs root";
+    TempDir program;
+    TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    ASSERT_EQ(::chmod(program.Path().c_str(), 0777), 0);
+    constexpr uid_t kOtherUser = 65534;
+    for (const char* name : {"pellam.ini", "vyr.hst"}) {
+        SCOPED_TRACE(name);
+        const auto beside = program / name;
+        WriteBytes(beside, "theirs");
+        ASSERT_EQ(::chmod(beside.c_str(), 0666), 0);
+        EXPECT_EQ(LocateProgramFileIn(program.Path(), name), beside) << "this user's own file";
+        ASSERT_EQ(::chown(beside.c_str(), kOtherUser, kOtherUser), 0);
+        EXPECT_EQ(LocateProgramFileIn(program.Path(), name), config / "Zentrova" / name);
+        // A link of another user's is theirs too, wherever it points.
+        std::filesystem::remove(beside);
+        std::filesystem::create_symlink(config / "target", beside);
+        ASSERT_EQ(::lchown(beside.c_str(), kOtherUser, kOtherUser), 0);
+        EXPECT_EQ(LocateProgramFileIn(program.Path(), name), config / "Zentrova" / name);
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
 } // namespace

@@ -94,9 +94,9 @@ std::string UseProfileFile(const std::filesystem::path& program, const std::file
 }
 
 // The profile file beside the program as this user meets it. As root the file belongs to
-// root and the test runs as an unprivileged user; otherwise the user's own file is made
-// unreadable or unwritable.
-TEST(ProfileLocation, AFileBesideTheProgramThatThisUserCannotReadAndWriteGivesWayToThePerUserFile)
+// root, or to the user where it is the user's own, and the test runs as an unprivileged user;
+// otherwise the user's own file is made unreadable or unwritable.
+TEST(ProfileLocation, AFileBesideTheProgramThatIsNotThisUsersOwnToReadAndWriteGivesWayToThePerUserFile)
 {
     TempDir logs;
     const bool root = ::geteuid() == 0;
@@ -113,18 +113,26 @@ TEST(ProfileLocation, AFileBesideTheProgramThatThisUserCannotReadAndWriteGivesWa
         bool readable;
         bool writable;
         bool directoryWritable;
+        // As root the file is root's unless it is the user's own; otherwise it is always the
+        // user's, and a case of another user's file that only its mode would tell is skipped.
+        bool own;
         const char* expected;
     };
     const Case cases[] = {
-        {"another user's private file", true, false, false, true, "per-user unread saved read back"},
-        {"a file this user may only read", true, true, false, true, "per-user unread saved read back"},
-        {"a directory this user cannot write to", true, true, true, false, "per-user unread saved read back"},
-        {"a file this user may read and write", true, true, true, true, "beside read saved read back"},
-        {"no file in a writable directory", false, false, false, true, "beside unread saved read back"},
+        {"another user's private file", true, false, false, true, false, "per-user unread saved read back"},
+        {"a file this user may only read", true, true, false, true, false, "per-user unread saved read back"},
+        {"a directory this user cannot write to", true, true, true, false, true,
+         "per-user unread saved read back"},
+        {"another user's file this user may read and write", true, true, true, true, false,
+         "per-user unread saved read back"},
+        {"this user's own file", true, true, true, true, true, "beside read saved read back"},
+        {"no file in a writable directory", false, false, false, true, true, "beside unread saved read back"},
     };
     const std::string before = "[defaults]\r\nProfile=Theirs\r\n[odbc]\r\nProfile=Theirs\r\nPassword=x\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!root && !c.own && c.readable && c.writable)
+            continue;
         TempDir program;
         TempDir config;
         const auto beside = program / kProfileFileName;
@@ -135,6 +143,9 @@ TEST(ProfileLocation, AFileBesideTheProgramThatThisUserCannotReadAndWriteGivesWa
             ASSERT_EQ(::chown(config.Path().c_str(), uid, gid), 0);
             ASSERT_EQ(::chown(program.Path().c_str(), c.directoryWritable ? uid : 0, gid), 0);
             ::chmod(program.Path().c_str(), c.directoryWritable ? 0700 : 0755);
+            if (c.file && c.own) {
+                ASSERT_EQ(::chown(beside.c_str(), uid, gid), 0);
+            }
             if (c.file)
                 ::chmod(beside.c_str(), 0600 | (c.readable ? 0004 : 0) | (c.writable ? 0002 : 0));
         } else {
