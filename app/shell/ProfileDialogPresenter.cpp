@@ -87,7 +87,7 @@ void ProfileDialogPresenter::FillProfileList()
         m_password.clear();
         m_view.ClearPicker();
     }
-    m_selected = FindLineByPrefix(m_file.Content().defaultProfileName).value_or(0);
+    m_selected = FindDefaultLine(m_file.Content().defaultProfileName).value_or(0);
     ShowEntry(*m_selected);
     ShowList();
     ShowSettings();
@@ -315,10 +315,14 @@ void ProfileDialogPresenter::TakeSettings(const ProfileSettingsTexts& texts, std
     content.systemTable = texts.systemTable;
 }
 
-std::optional<std::size_t> ProfileDialogPresenter::FindLineByPrefix(std::u16string_view prefix) const
+std::optional<std::size_t> ProfileDialogPresenter::FindDefaultLine(std::u16string_view name) const
 {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (CompareLoweredNoCase(std::u16string_view(m_lines[i]).substr(0, prefix.size()), prefix) == 0)
+        if (CompareLoweredNoCase(m_lines[i], name) == 0)
+            return i;
+    }
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (CompareLoweredNoCase(std::u16string_view(m_lines[i]).substr(0, name.size()), name) == 0)
             return i;
     }
     return std::nullopt;

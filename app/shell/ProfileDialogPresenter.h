@@ -60,7 +60,9 @@ private:
     void ShowList();
     void ShowSettings();
     void TakeSettings(const ProfileSettingsTexts& texts, std::int32_t maxRows);
-    std::optional<std::size_t> FindLineByPrefix(std::u16string_view prefix) const;
+    // The line named like the default profile, ignoring case; else the first that begins with
+    // its name.
+    std::optional<std::size_t> FindDefaultLine(std::u16string_view name) const;
     void SaveProfiles();
 
     IProfileDialogView& m_view;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Zentrova;
 using Dorvex::Test::FakeProfileView;
@@ -360,6 +361,45 @@ TEST_F(ProfileDialogTest, OkRefusesMoreThanOneCharacterOnlyInHaltAndHistory)
             EXPECT_EQ(content.systemTable, u"Nope");
         }
     }
+}
+
+// The list opens on the profile named like the default, ignoring case, before one whose name
+// only begins so; OK without a change then keeps the default.
+TEST_F(ProfileDialogTest, OpensOnTheProfileNamedLikeTheDefaultBeforeOneThatBeginsSo)
+{
+    const struct
+    {
+        const char* defaultName;
+        std::vector<std::string> names;
+        std::size_t selected;
+    } cases[] = {
+        {"prod", {"production", "prod"}, 1},
+        {"PROD", {"production", "other", "Prod"}, 2},
+        {"pro", {"other", "production", "prod"}, 1},
+        {"x", {"a", "b"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaultName);
+        std::string blocks;
+        for (const auto& name : c.names)
+            blocks += Block(name, name + "Dsn", "64", name + "User", name + "Pw");
+        WriteBytes(m_path, Header(c.defaultName) + blocks);
+        FakeProfileView view;
+        ProfileDialogPresenter presenter{view, m_sink, m_path, false};
+        presenter.OnInitDialog();
+        EXPECT_EQ(view.selected, c.selected);
+    }
+
+    WriteBytes(m_path, Header("prod") + Block("production", "BigDsn", "64", "big", "bigpw") +
+                           Block("prod", "ProdDsn", "64", "reader", "pw"));
+    Open();
+    m_presenter.OnOK();
+    EXPECT_EQ(m_view.ended, true);
+    const ProfileDialogResult result = m_presenter.Result();
+    EXPECT_EQ(result.profileName, u"prod");
+    EXPECT_EQ(result.dataSource, (OdbcDsnPickerDsn{u"ProdDsn", u"", k64}));
+    EXPECT_EQ(result.user, u"reader");
+    EXPECT_EQ(Reread().defaultProfileName, u"prod");
 }
 
 TEST(ProfileChoice, OptionsChoiceTakesTheProfile)
