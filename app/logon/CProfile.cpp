@@ -17,9 +17,8 @@ namespace {
 
 // The dialogs' background colour.
 const QColor kDialogColour(231, 231, 214);
-// Name, user and password hold up to 63 characters in the profile table.
-constexpr int kMaxFieldLength = 63;
-// A line edit's own limit.
+// A line edit's own limit. Name, user and password are limited by the presenter, which
+// refuses a longer text typed and keeps a longer one read from the file.
 constexpr int kUnlimitedLength = 32767;
 // The grid row of the data-source picker.
 constexpr int kPickerRow = 3;
@@ -29,7 +28,16 @@ QString ToQt(const std::u16string& text)
     return QString::fromStdU16String(text);
 }
 
-QLineEdit* Edit(int id, QWidget* parent, int maxLength = kMaxFieldLength)
+// Shows the text whole: an edit would cut it at its limit.
+void SetWholeText(QLineEdit* edit, const std::u16string& text)
+{
+    const QString whole = ToQt(text);
+    if (whole.size() > edit->maxLength())
+        edit->setMaxLength(static_cast<int>(whole.size()));
+    edit->setText(whole);
+}
+
+QLineEdit* Edit(int id, QWidget* parent, int maxLength = kUnlimitedLength)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::number(id));
@@ -77,10 +85,10 @@ void CProfile::CreateControls()
     m_maxRows = Edit(IDC_MAX_ROWS, this, 10);
     // Max_Halt and History allow one character, which OK checks; a longer stored text is
     // shown whole rather than cut.
-    m_maxHalt = Edit(IDC_MAX_HALT, this, kUnlimitedLength);
-    m_history = Edit(IDC_HISTORY, this, kUnlimitedLength);
-    m_synonyms = Edit(IDC_SYNONYMS, this, kUnlimitedLength);
-    m_systemTables = Edit(IDC_SYSTEM_TABLES, this, kUnlimitedLength);
+    m_maxHalt = Edit(IDC_MAX_HALT, this);
+    m_history = Edit(IDC_HISTORY, this);
+    m_synonyms = Edit(IDC_SYNONYMS, this);
+    m_systemTables = Edit(IDC_SYSTEM_TABLES, this);
     auto* add = Button("Add", IDC_ADD, this);
     auto* edit = Button("Edit", IDC_EDIT, this);
     auto* remove = Button("Delete", IDC_DELETE, this);
@@ -232,17 +240,17 @@ std::u16string CProfile::PasswordText() const
 
 void CProfile::SetNameText(const std::u16string& text)
 {
-    m_name->setText(ToQt(text));
+    SetWholeText(m_name, text);
 }
 
 void CProfile::SetUserText(const std::u16string& text)
 {
-    m_user->setText(ToQt(text));
+    SetWholeText(m_user, text);
 }
 
 void CProfile::SetPasswordText(const std::u16string& text)
 {
-    m_password->setText(ToQt(text));
+    SetWholeText(m_password, text);
 }
 
 ProfileSettingsTexts CProfile::SettingsTexts() const
@@ -254,11 +262,11 @@ ProfileSettingsTexts CProfile::SettingsTexts() const
 
 void CProfile::SetSettingsTexts(const ProfileSettingsTexts& texts)
 {
-    m_maxRows->setText(ToQt(texts.maxRows));
-    m_maxHalt->setText(ToQt(texts.maxHalt));
-    m_history->setText(ToQt(texts.history));
-    m_synonyms->setText(ToQt(texts.synonym));
-    m_systemTables->setText(ToQt(texts.systemTable));
+    SetWholeText(m_maxRows, texts.maxRows);
+    SetWholeText(m_maxHalt, texts.maxHalt);
+    SetWholeText(m_history, texts.history);
+    SetWholeText(m_synonyms, texts.synonym);
+    SetWholeText(m_systemTables, texts.systemTable);
 }
 
 std::optional<OdbcDsnPickerDsn> CProfile::PickerSelection() const
@@ -318,6 +326,15 @@ void CProfile::ShowPasswordEdit()
 void CProfile::FocusNameEdit()
 {
     m_name->setFocus(Qt::OtherFocusReason);
+}
+
+void CProfile::FocusField(ProfileField field)
+{
+    QLineEdit* const edit = field == kProfileNameField   ? m_name
+                            : field == kProfileUserField ? m_user
+                                                         : m_password;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void CProfile::FocusSettingEdit(ProfileSettingEdit which)

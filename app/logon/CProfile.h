@@ -84,6 +84,7 @@ private:
     void EnableFields(unsigned fields, bool enable) override;
     void ShowPasswordEdit() override;
     void FocusNameEdit() override;
+    void FocusField(Zentrova::ProfileField field) override;
     void FocusSettingEdit(Zentrova::ProfileSettingEdit edit) override;
     void EndDialog(bool ok) override;
 

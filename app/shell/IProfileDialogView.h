@@ -70,6 +70,8 @@ public:
     // The password edit is hidden until a profile name holds one of the trigger texts.
     virtual void ShowPasswordEdit() = 0;
     virtual void FocusNameEdit() = 0;
+    // Puts the focus on the name, user or password edit and selects its text.
+    virtual void FocusField(ProfileField field) = 0;
     // Puts the focus on the edit and selects its text.
     virtual void FocusSettingEdit(ProfileSettingEdit edit) = 0;
     // Closes the dialog with OK or Cancel.

@@ -95,8 +95,8 @@ void ProfileDialogPresenter::FillProfileList()
 
 void ProfileDialogPresenter::OnSelChangeProfileList(std::size_t index)
 {
-    if (RefuseUnmatchedPicker()) {
-        // The edited profile stays selected until its data source is chosen.
+    if (RefuseUnmatchedPicker() || (m_editing && RefuseOverlongTexts())) {
+        // The edited profile stays selected until what it holds can be stored.
         ShowList();
         return;
     }
@@ -127,7 +127,7 @@ void ProfileDialogPresenter::OnAddProfile()
         m_messages.ShowMessage(u"Too many Profiles. Max of 63", IMessageSink::MB_OK);
         return;
     }
-    if (RefuseUnmatchedPicker())
+    if (RefuseUnmatchedPicker() || (m_editing && RefuseOverlongTexts()))
         return;
     if (m_editing) {
         StoreEditedProfile();
@@ -163,6 +163,28 @@ bool ProfileDialogPresenter::RefuseUnmatchedPicker()
                                          : UnmatchedDsnText(typed),
                            IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
     return true;
+}
+
+bool ProfileDialogPresenter::RefuseOverlongTexts()
+{
+    const struct
+    {
+        std::u16string text;
+        const std::u16string& given;
+        ProfileField field;
+    } edits[] = {{m_view.NameText(), m_name, kProfileNameField},
+                 {m_view.UserText(), m_user, kProfileUserField},
+                 {m_view.PasswordText(), m_password, kProfilePasswordField}};
+    for (const auto& edit : edits) {
+        if (edit.text.size() > kProfileTextLimit && edit.text != edit.given) {
+            m_messages.ShowMessage(u"Please enter no more than " +
+                                       Utf8ToWide(std::to_string(kProfileTextLimit)) + u" characters.",
+                                   IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
+            m_view.FocusField(edit.field);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ProfileDialogPresenter::StoreEditedProfile()
@@ -219,7 +241,8 @@ void ProfileDialogPresenter::OnKillFocusProfileName()
 
 void ProfileDialogPresenter::OnDblClkProfileList()
 {
-    if (!m_selected || *m_selected >= m_lines.size() || RefuseUnmatchedPicker())
+    if (!m_selected || *m_selected >= m_lines.size() || RefuseUnmatchedPicker() ||
+        (m_editing && RefuseOverlongTexts()))
         return;
     m_file.Content().defaultProfileName = m_lines[*m_selected];
     if (m_editing) {
@@ -252,7 +275,7 @@ void ProfileDialogPresenter::OnOK()
             return;
         }
     }
-    if (RefuseUnmatchedPicker())
+    if (RefuseUnmatchedPicker() || RefuseOverlongTexts())
         return;
     if (m_selected && *m_selected < m_lines.size())
         m_file.Content().defaultProfileName = m_lines[*m_selected];

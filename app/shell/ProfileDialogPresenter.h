@@ -56,6 +56,10 @@ private:
     // While editing, text typed into the picker that names no data source is refused with a
     // message: true when it was, and nothing may be stored.
     bool RefuseUnmatchedPicker();
+    // A name, user or password edit holding more than kProfileTextLimit characters that it was
+    // not given (a longer value from the file stays as it is) is refused with a message: true
+    // when one was, and nothing may be taken.
+    bool RefuseOverlongTexts();
     void ShowEntry(std::size_t index);
     void ShowList();
     void ShowSettings();

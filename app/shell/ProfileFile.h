@@ -21,6 +21,8 @@ inline constexpr std::string_view kProfileFileName = "pellam.ini";
 inline constexpr std::u16string_view kDefaultProfileText = u"Default Connection. Please edit.";
 // The profile table holds entries 0 to 63.
 inline constexpr std::size_t kMaxProfiles = 64;
+// Names, users and passwords typed into the profile dialog hold up to 63 characters.
+inline constexpr std::size_t kProfileTextLimit = 63;
 // The largest profile file read: far above what a header and 64 profiles take.
 inline constexpr std::size_t kProfileFileLimit = std::size_t{1} << 20;
 
@@ -64,8 +66,8 @@ public:
     // Reads the file, UTF-16 or narrow text as its first bytes tell. Returns false, with the
     // defaults of a missing file (100 rows, History "Y", Max_Halt "N", Synonym "N",
     // SystemTable "Y"), when it cannot be opened, or when it is not a regular file (a FIFO is
-    // not waited for) or holds more than kProfileFileLimit bytes, which is reported. A 65th profile is reported with
-    // "Too many Profiles. Max of 63" and ends the reading: the table keeps the first 64.
+    // not waited for) or holds more than kProfileFileLimit bytes, which is reported. A 65th profile is
+    // reported with "Too many Profiles. Max of 63" and ends the reading: the table keeps the first 64.
     bool LoadProfiles(const std::filesystem::path& path, IMessageSink& messages);
 
     // Writes the content back to the path, as UTF-16 or narrow text: to a new file of mode

@@ -38,6 +38,12 @@ public:
     }
     void ShowPasswordEdit() override { passwordShown = true; }
     void FocusNameEdit() override { focus = u"name"; }
+    void FocusField(Zentrova::ProfileField field) override
+    {
+        focus = field == Zentrova::kProfileNameField   ? u"name"
+                : field == Zentrova::kProfileUserField ? u"user"
+                                                       : u"password";
+    }
     void FocusSettingEdit(Zentrova::ProfileSettingEdit edit) override
     {
         using Zentrova::ProfileSettingEdit;

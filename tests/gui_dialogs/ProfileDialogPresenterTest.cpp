@@ -1,4 +1,5 @@
 #include "app/shell/ProfileDialogPresenter.h"
+#include "CommonNonMfcLib/StringUtil.h"
 #include "app/shell/ProfileDefaults.h"
 #include "tests/gui_dialogs/FakeProfileView.h"
 #include "tests/support/TempDir.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zentrova;
@@ -400,6 +403,75 @@ TEST_F(ProfileDialogTest, OpensOnTheProfileNamedLikeTheDefaultBeforeOneThatBegin
     EXPECT_EQ(result.dataSource, (OdbcDsnPickerDsn{u"ProdDsn", u"", k64}));
     EXPECT_EQ(result.user, u"reader");
     EXPECT_EQ(Reread().defaultProfileName, u"prod");
+}
+
+// Name, user and password typed longer than 63 characters are refused by every step that
+// would store them; longer ones read from the file stay as they are.
+TEST_F(ProfileDialogTest, TextsTypedOverTheLimitAreRefusedAndTextsFromTheFileKept)
+{
+    const std::string longName(80, 'n');
+    const std::string longPassword(260, 'p');
+    WriteBytes(m_path, Header(longName) + Block(longName, "DsnA", "64", "ua", longPassword) +
+                           Block("B", "DsnB", "64", "ub", "pb"));
+    const std::string before = ReadBytes(m_path);
+    Open();
+    ASSERT_EQ(m_view.selected, 0u);
+    m_presenter.OnEditProfile();
+
+    const std::u16string refusal = u"Please enter no more than 63 characters.";
+    const std::pair<std::u16string FakeProfileView::*, const char16_t*> fields[] = {
+        {&FakeProfileView::name, u"name"},
+        {&FakeProfileView::user, u"user"},
+        {&FakeProfileView::password, u"password"}};
+    for (const auto& [field, focus] : fields) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(focus)));
+        const std::u16string shown = m_view.*field;
+        m_view.*field = std::u16string(64, u'x');
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"OK",
+             [&] {
+                 m_presenter.OnOK();
+             }},
+            {"another line",
+             [&] {
+                 m_presenter.OnSelChangeProfileList(1);
+             }},
+            {"Add",
+             [&] {
+                 m_presenter.OnAddProfile();
+             }},
+            {"double click",
+             [&] {
+                 m_presenter.OnDblClkProfileList();
+             }},
+        };
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(name);
+            m_view.focus.clear();
+            m_sink.messages.clear();
+            step();
+            EXPECT_FALSE(m_view.ended);
+            EXPECT_EQ(m_view.focus, focus);
+            ASSERT_FALSE(m_sink.Texts().empty());
+            EXPECT_EQ(m_sink.Texts().back(), refusal);
+            EXPECT_EQ(m_view.selected, 0u);
+            EXPECT_TRUE(m_presenter.IsEditing());
+            EXPECT_EQ(ReadBytes(m_path), before);
+        }
+        m_view.*field = shown;
+    }
+
+    m_view.user = std::u16string(63, u'u');
+    m_presenter.OnOK();
+    EXPECT_EQ(m_view.ended, true);
+    const ProfileDialogResult result = m_presenter.Result();
+    EXPECT_EQ(result.profileName, Utf8ToWide(longName));
+    EXPECT_EQ(result.password, Utf8ToWide(longPassword));
+    const ProfileFileContent content = Reread();
+    EXPECT_EQ(content.defaultProfileName, Utf8ToWide(longName));
+    EXPECT_EQ(content.profiles[0].name, Utf8ToWide(longName));
+    EXPECT_EQ(content.profiles[0].user, std::u16string(63, u'u'));
+    EXPECT_EQ(content.profiles[0].password, Utf8ToWide(longPassword));
 }
 
 TEST(ProfileChoice, OptionsChoiceTakesTheProfile)

@@ -1,3 +1,4 @@
+#include "CommonNonMfcLib/StringUtil.h"
 #include "app/logon/CProfile.h"
 #include "app/shell/ProfileDefaults.h"
 #include "tests/support/OdbcConfig.h"
@@ -262,6 +263,80 @@ TEST_F(ProfileDialogWidgetTest, DeleteWritesAtOnceEvenWhenCancelled)
     const ProfileDirectory directory = ReadBack(settings);
     ASSERT_EQ(directory.size(), 1u);
     EXPECT_EQ(directory[0].user, u"two");
+}
+
+// A name, user or password typed longer than 63 characters is refused with a message, not
+// cut; the dialog stays open and writes nothing.
+TEST_F(ProfileDialogWidgetTest, TextTypedOverTheLimitIsRefusedNotCut)
+{
+    const std::string before = Dorvex::Test::ReadBytes(m_path);
+    Click(CProfile::IDC_EDIT);
+    Edit(CProfile::IDC_PASSWORD)->show();
+    for (const int id : {CProfile::IDC_PROFILE_NAME, CProfile::IDC_USER, CProfile::IDC_PASSWORD}) {
+        SCOPED_TRACE(id);
+        QLineEdit* const edit = Edit(id);
+        const QString shown = edit->text();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString(64, QLatin1Char('x')));
+        EXPECT_EQ(edit->text().size(), 64);
+        m_sink.messages.clear();
+        ClickOk();
+        EXPECT_TRUE(m_dialog.isVisible());
+        ASSERT_FALSE(m_sink.Texts().empty());
+        EXPECT_EQ(m_sink.Texts().back(), u"Please enter no more than 63 characters.");
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(Dorvex::Test::ReadBytes(m_path), before);
+        edit->selectAll();
+        QTest::keyClicks(edit, shown);
+    }
+    QTest::keyClicks(Edit(CProfile::IDC_USER), QString(60, QLatin1Char('u')));
+    ClickOk();
+    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
+    ConnectionSettings settings;
+    const ProfileDirectory directory = ReadBack(settings);
+    EXPECT_EQ(directory[0].user, u"one" + std::u16string(60, u'u'));
+}
+
+// Values longer than 63 characters read from the file are shown whole and kept when another
+// field of their profile is edited.
+TEST(ProfileDialogLongValues, ValuesFromTheFileStayWholeWhenAnotherFieldIsEdited)
+{
+    TempDir dir;
+    const auto path = dir / "pellam.ini";
+    const std::string name(80, 'n');
+    const std::string password(260, 'p');
+    WriteBytes(path, "[defaults]\r\nProfile=" + name +
+                         "\r\nHistory=Y\r\nMax_Halt=N\r\nMax_Rows=5\r\nSystemTable=Y\r\nSynonym=N\r\n"
+                         "Encrypt=No\r\n[odbc]\r\nProfile=" +
+                         name + "\r\nODBC=D\r\nDSN Architecture=64\r\nUser=u\r\nPassword=" + password +
+                         "\r\n");
+    RecordingMessageSink sink;
+    CProfile dialog{path, false, PasswordCipher(), sink};
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto edit = [&](int id) {
+        return dialog.findChild<QLineEdit*>(QString::number(id));
+    };
+    EXPECT_EQ(edit(CProfile::IDC_PROFILE_NAME)->text().size(), 80);
+    EXPECT_EQ(edit(CProfile::IDC_PASSWORD)->text().size(), 260);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::number(CProfile::IDC_EDIT)), Qt::LeftButton);
+    edit(CProfile::IDC_USER)->setFocus();
+    QTest::keyClicks(edit(CProfile::IDC_USER), QStringLiteral("2"));
+    QTest::keyClick(edit(CProfile::IDC_USER), Qt::Key_Return);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(sink.Texts().empty());
+
+    const ProfileDialogResult result = dialog.Result();
+    EXPECT_EQ(result.profileName, Utf8ToWide(name));
+    EXPECT_EQ(result.user, u"u2");
+    EXPECT_EQ(result.password, Utf8ToWide(password));
+    ConnectionSettings settings;
+    ProfileDirectory directory;
+    ASSERT_TRUE(LoadProfileDefaults(path, PasswordCipher(), sink, settings, directory));
+    EXPECT_EQ(settings.profileName, Utf8ToWide(name));
+    EXPECT_EQ(settings.user, u"u2");
+    EXPECT_EQ(settings.password, Utf8ToWide(password));
 }
 
 // A stored "Yes" is neither cut to "Y" in the two one-character edits (which would turn the
