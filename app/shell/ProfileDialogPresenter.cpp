@@ -241,8 +241,7 @@ void ProfileDialogPresenter::OnKillFocusProfileName()
 
 void ProfileDialogPresenter::OnDblClkProfileList()
 {
-    if (!m_selected || *m_selected >= m_lines.size() || RefuseUnmatchedPicker() ||
-        (m_editing && RefuseOverlongTexts()))
+    if (!m_selected || *m_selected >= m_lines.size() || RefuseUnmatchedPicker() || RefuseOverlongTexts())
         return;
     m_file.Content().defaultProfileName = m_lines[*m_selected];
     if (m_editing) {

@@ -416,9 +416,24 @@ TEST_F(ProfileDialogTest, TextsTypedOverTheLimitAreRefusedAndTextsFromTheFileKep
     const std::string before = ReadBytes(m_path);
     Open();
     ASSERT_EQ(m_view.selected, 0u);
+    const std::u16string refusal = u"Please enter no more than 63 characters.";
+
+    // Without Edit a name typed still renames the list line, which OK and a double click take.
+    m_view.name = std::u16string(64, u'x');
+    m_presenter.OnKillFocusProfileName();
+    for (const auto step : {&ProfileDialogPresenter::OnOK, &ProfileDialogPresenter::OnDblClkProfileList}) {
+        m_sink.messages.clear();
+        (m_presenter.*step)();
+        EXPECT_FALSE(m_view.ended);
+        EXPECT_EQ(m_view.focus, u"name");
+        ASSERT_FALSE(m_sink.Texts().empty());
+        EXPECT_EQ(m_sink.Texts().back(), refusal);
+        EXPECT_EQ(ReadBytes(m_path), before);
+    }
+    m_view.name = Utf8ToWide(longName);
+    m_presenter.OnKillFocusProfileName();
     m_presenter.OnEditProfile();
 
-    const std::u16string refusal = u"Please enter no more than 63 characters.";
     const std::pair<std::u16string FakeProfileView::*, const char16_t*> fields[] = {
         {&FakeProfileView::name, u"name"},
         {&FakeProfileView::user, u"user"},
