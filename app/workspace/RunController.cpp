@@ -223,9 +223,15 @@ void RunController::StartExecution()
         SubmitStatement();
         return;
     }
-    // Batch mode: the window's event loop gets a turn between statements at least every
-    // kBatchTurn (for a stop request); within a turn each statement's processing starts the
-    // next, which RunTurn executes rather than a call nested in the last one.
+    QueueTurnStep(TurnStep::Execute);
+}
+
+void RunController::QueueTurnStep(TurnStep step)
+{
+    // The window's event loop gets a turn at least every kBatchTurn (for a stop request);
+    // within a turn each step's processing queues the next, which RunTurn makes rather than a
+    // call nested in the last one, so the stack stays flat however many steps follow.
+    m_turnStep = step;
     if (m_turn == Turn::Running && std::chrono::steady_clock::now() < m_turnEnd) {
         m_turn = Turn::NextDue;
         return;
@@ -284,6 +290,14 @@ void RunController::RunTurn()
     SQLRETURN result = SQL_SUCCESS;
     while (m_turn == Turn::NextDue) {
         m_turn = Turn::Running;
+        if (m_turnStep == TurnStep::MoreResults) {
+            if (!CallHere(
+                    result, [this] { return SQLMoreResults(Statement()); },
+                    [this](SQLRETURN late) { OnMoreResults(late); }))
+                break;
+            OnMoreResults(result);
+            continue;
+        }
         if (!ExecuteHere(result))
             break;
         OnQueryDone(result);

@@ -186,7 +186,14 @@ private:
     {
         None,    // no turn under way: the next statement starts one from the event loop
         Running, // a statement of the turn executes or is processed
-        NextDue, // the statement processed last queued the next one for this turn
+        NextDue, // the step processed last queued the next one for this turn
+    };
+
+    // Batch mode: the call a turn makes next.
+    enum class TurnStep
+    {
+        Execute,     // the current statement's execution
+        MoreResults, // the statement's next result
     };
 
     // Batch mode: how long the window's thread runs statements one after another before its
@@ -200,9 +207,12 @@ private:
     void StartExecution();
     // A window: hands the statement to the worker, which posts its result.
     void SubmitStatement();
-    // Batch mode: a turn of the window's thread; runs the statements one after another until
-    // one outlasts the turn, a stop request comes or none follows.
+    // Batch mode: a turn of the window's thread; runs the statements and their further results
+    // one after another until one outlasts the turn, a stop request comes or none follows.
     void RunTurn();
+    // Batch mode: the step goes next in this turn, or in a turn of its own when none is under
+    // way or this one is over; never in a call nested in the last step.
+    void QueueTurnStep(TurnStep step);
     // A window: hands the call on the statement to the worker, which posts its result to done.
     void SubmitCall(std::function<SQLRETURN(SQLHSTMT)> call, std::function<void(SQLRETURN)> done);
     // Executes the statement on the window's thread; false when a termination signal came
@@ -327,6 +337,7 @@ private:
     WindowWorker::JobId m_job = 0;
     // Batch mode: the turn of the window's thread and when it ends.
     Turn m_turn = Turn::None;
+    TurnStep m_turnStep = TurnStep::Execute;
     std::chrono::steady_clock::time_point m_turnEnd;
     std::shared_ptr<BatchInterrupt> m_interrupt = std::make_shared<BatchInterrupt>();
     std::shared_ptr<BatchRunPolicy> m_batch = std::make_shared<BatchRunPolicy>();

@@ -422,11 +422,7 @@ void RunController::AskMoreResults()
         SubmitCall(SQLMoreResults, [this](SQLRETURN result) { OnMoreResults(result); });
         return;
     }
-    SQLRETURN result = SQL_ERROR;
-    if (CallHere(
-            result, [this] { return SQLMoreResults(Statement()); },
-            [this](SQLRETURN late) { OnMoreResults(late); }))
-        OnMoreResults(result);
+    QueueTurnStep(TurnStep::MoreResults);
 }
 
 void RunController::OnMoreResults(SQLRETURN result)

@@ -617,6 +617,34 @@ TEST_F(BatchRoad, FurtherResultsOnMariaDb)
     }
 }
 
+// A statement with very many result sets: each is taken in turn, whatever their number.
+TEST_F(BatchRoad, ManyResultSetsOnMariaDb)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    {
+        RawOdbc odbc;
+        odbc.Connect(server->Dsn());
+        odbc.Execute("drop procedure if exists manyres");
+        odbc.Execute("create procedure manyres(n int) begin declare i int default 0; "
+                     "while i < n do select i; set i = i + 1; end while; end");
+    }
+    constexpr int kResults = 100000;
+    std::string file;
+    for (int i = 0; i < kResults; ++i)
+        file += std::to_string(i) + "\r\n";
+    for (const char* architecture : {"64", "32"}) {
+        SCOPED_TRACE(architecture);
+        const DorvexRun run = RunDorvex(
+            {"-o", server->Dsn(), "-i", architecture, "-b", "-s",
+             "call manyres(" + std::to_string(kResults) + ");", "-f", Path("out.lst"), "-l", Path("run.log")},
+            m_dir / "config", {}, 300,
+            std::string(architecture) == "32" ? DORVEX_BRIDGED_EXECUTABLE : DORVEX_EXECUTABLE);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_TRUE(ReadBytes(m_dir / "out.lst") == file);
+        EXPECT_EQ(ReadBytes(m_dir / "run.log"), std::to_string(kResults) + " rows outputted\r\n");
+    }
+}
+
 // A result of more than 999 columns keeps its first 999, and the run says so in its log and
 // its exit code.
 TEST_F(BatchRoad, DroppedColumnsFailTheRun)
