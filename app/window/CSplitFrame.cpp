@@ -310,6 +310,7 @@ void CSplitFrame::Connect()
     m_services.SetConnectionText(Text(m_strCaption));
     m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags,
                          m_connection->Recognition().quoting);
+    m_run->SetLongTextApart(Zentrova::CutsLongBoundText(m_connection->Recognition().texts));
     if (m_ddl)
         m_ddl->SetConnection(m_connection->Main(), m_connection->Recognition().flags,
                              m_connection->Recognition().quoting);

@@ -1,5 +1,7 @@
 #include "app/workspace/DbmsRecognition.h"
 
+#include <algorithm>
+
 #include <initializer_list>
 #include <string_view>
 
@@ -86,6 +88,14 @@ DbmsRecognition RecognizeDbms(const DbmsInfoItems& items)
     recognition.flags = RecognizeFlags(driverText, text);
     recognition.quoting = QuotingForDbms(t.dbmsName);
     return recognition;
+}
+
+bool CutsLongBoundText(const DbmsInfoTexts& texts)
+{
+    std::u16string name = texts.driverName;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
+    return name.starts_with(u"libmaodbc") || name.starts_with(u"maodbc");
 }
 
 std::u16string ConnectionDetailsText(const DbmsRecognition& recognition)

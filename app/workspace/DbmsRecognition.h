@@ -54,6 +54,11 @@ inline constexpr std::size_t kDbmsInfoMaxChars = 63;
 // DBMS name alone. Never throws but for lack of memory.
 DbmsRecognition RecognizeDbms(const DbmsInfoItems& items);
 
+// The driver mishandles a text value that does not fit its bound wide buffer (MariaDB's
+// Connector/ODBC cuts it, fails the fetch or reads past its own buffer): columns that may hold
+// such a value are read with SQLGetData instead.
+bool CutsLongBoundText(const DbmsInfoTexts& texts);
+
 // The text of the "Show connection details" message box: the five texts, a blank line and
 // the lines of the set flags (DbmsKindLines).
 std::u16string ConnectionDetailsText(const DbmsRecognition& recognition);

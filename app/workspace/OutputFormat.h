@@ -36,12 +36,20 @@ struct FetchedValue
 // longer than the buffer, the whole value when it was read.
 struct BoundColumn
 {
+    // How the column's value reaches the buffer.
+    enum class Read
+    {
+        Bound,     // by the fetch
+        TextApart, // not bound: read with SQLGetData after the fetch
+    };
+
     std::vector<char16_t> text;
     std::size_t capacity = 0; // the units the buffer holds, without the terminator
     SQLLEN indicator = 0;
     std::u16string whole;
     bool isWhole = false;    // whole holds the value of the current row
     SQLLEN fittingBytes = 0; // the longest indicator of a value the buffer holds whole
+    Read read = Read::Bound;
 
     // A buffer for that many units and the terminator.
     void Allocate(std::size_t units)

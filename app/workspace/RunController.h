@@ -89,6 +89,10 @@ public:
     // data source (see QuotingForDbms).
     void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags, SqlQuoting quoting = {});
 
+    // Columns whose values may not fit their bound buffer are read with SQLGetData after each
+    // fetch (for a driver that mishandles such values, CutsLongBoundText).
+    void SetLongTextApart(bool apart) noexcept { m_bLongTextApart = apart; }
+
     // Starts a run. Refused (false, and nothing changes) while a run is under way.
     bool Start(RunRequest request);
     // Run (32771): the editor's selection, or its whole text when nothing is selected.
@@ -261,6 +265,8 @@ private:
     // The values of the fetched row (m_rowValues); in the whole-value modes a value the fetch
     // cut to its buffer is read whole; false when one cannot be read.
     bool TakeRowValues();
+    // The values of the fetched row's columns that are not bound; false when one cannot be read.
+    bool ReadColumnsApart();
     bool HandleRowLimit();
     // Ends the statement's fetch with the row "Aborted by User".
     void AbortFetch();
@@ -332,6 +338,10 @@ private:
     int m_nRowsAtStart = 0;
     // The file modes and batch mode write each value whole, read past its buffer when cut.
     bool m_bWholeValues = false;
+    // The connection's long text columns are read apart (SetLongTextApart).
+    bool m_bLongTextApart = false;
+    // A column of the result is read apart (BoundColumn::Read).
+    bool m_bColumnsApart = false;
 
     // The statement's job on the worker while it executes; 0 when none.
     WindowWorker::JobId m_job = 0;

@@ -22,13 +22,15 @@ std::u16string FirstWord(const std::u16string& statement)
     return statement.substr(0, statement.find(u' '));
 }
 
-// Reads the whole value of a column of the fetched row into buffer.whole (from its start,
-// also for a bound column); false when the driver refuses.
-bool ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer)
+// Reads the whole value of a column of the fetched row into buffer.whole: after the head
+// already read of it, or (for a bound column) from its start; false when the driver refuses.
+// A part is taken as cut whenever its indicator says so, whatever the return code.
+bool ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer,
+                    std::u16string_view head = {})
 {
-    buffer.whole.clear();
-    std::vector<char16_t> part(buffer.indicator > 0 ? static_cast<std::size_t>(buffer.indicator) / 2 + 1
-                                                    : (buffer.capacity + 1) * 2);
+    buffer.whole.assign(head);
+    const std::size_t total = buffer.indicator > 0 ? static_cast<std::size_t>(buffer.indicator) / 2 : 0;
+    std::vector<char16_t> part(total > head.size() ? total - head.size() + 1 : (buffer.capacity + 1) * 2);
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, part.data(),
@@ -43,11 +45,17 @@ bool ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer
             return true;
         }
         const std::size_t room = part.size() - 1;
-        const std::size_t got = indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) / 2 > room
-                                    ? room
-                                    : static_cast<std::size_t>(indicator) / 2;
+        // A last part of unknown length ends at its terminator.
+        const bool last =
+            indicator == SQL_NO_TOTAL ? rc == SQL_SUCCESS : static_cast<std::size_t>(indicator) / 2 <= room;
+        const std::size_t got =
+            indicator == SQL_NO_TOTAL
+                ? (last ? static_cast<std::size_t>(std::find(part.begin(), part.end() - 1, u'\0') -
+                                                   part.begin())
+                        : room)
+                : std::min(static_cast<std::size_t>(indicator) / 2, room);
         buffer.whole.append(part.data(), got);
-        if (rc == SQL_SUCCESS || got < room)
+        if (last)
             break;
         if (part.size() < (std::size_t{1} << 20))
             part.resize(part.size() * 2);
@@ -55,6 +63,25 @@ bool ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer
     buffer.indicator = static_cast<SQLLEN>(buffer.whole.size() * 2);
     buffer.isWhole = true;
     return true;
+}
+
+// Reads the value of a column that is not bound into its buffer: the head that fits, and with
+// whole the rest into buffer.whole.
+bool ReadTextApart(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole)
+{
+    buffer.isWhole = false;
+    SQLLEN indicator = 0;
+    const SQLRETURN rc =
+        SQLGetData(statement, column, SQL_C_WCHAR, buffer.text.data(), buffer.BufferBytes(), &indicator);
+    if (rc == SQL_NO_DATA) {
+        indicator = 0;
+        buffer.text[0] = u'\0';
+    } else if (!SqlSucceeded(rc)) {
+        return false;
+    }
+    buffer.indicator = indicator;
+    return !whole || !buffer.IsCut() ||
+           ReadWholeValue(statement, column, buffer, {buffer.text.data(), buffer.capacity});
 }
 
 } // namespace
@@ -196,6 +223,7 @@ bool RunController::DescribeAndBindColumns()
     m_columns.assign(static_cast<std::size_t>(count), {});
     m_rowValues.assign(static_cast<std::size_t>(count), {});
     m_bWholeValues = m_settings.batch || m_output.IsFileMode();
+    m_bColumnsApart = false;
     for (int i = 1; i <= count; ++i) {
         const auto column = static_cast<SQLUSMALLINT>(i);
         char16_t name[64] = {};
@@ -210,6 +238,8 @@ bool RunController::DescribeAndBindColumns()
         SQLColAttributesW(Statement(), column, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
         if (size > 0 && display == 0)
             display = 256;
+        // A buffer of up to kBoundChars characters may be too short for the values.
+        const bool mayNotFit = display <= 0 || display > kBoundChars;
         std::u16string heading(name, std::char_traits<char16_t>::length(name));
         if (m_settings.batch) {
             display = std::min(display, kBatchDisplayLimit);
@@ -228,6 +258,11 @@ bool RunController::DescribeAndBindColumns()
         const auto units = static_cast<std::size_t>(chars) * 2;
         buffer.Allocate(units);
         buffer.indicator = display;
+        buffer.read = m_bLongTextApart && mayNotFit ? BoundColumn::Read::TextApart : BoundColumn::Read::Bound;
+        if (buffer.read != BoundColumn::Read::Bound) {
+            m_bColumnsApart = true;
+            continue;
+        }
         if (!SqlSucceeded(SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(),
                                      buffer.BufferBytes(), &buffer.indicator)))
             return false;
@@ -269,6 +304,8 @@ void RunController::FetchRows()
             if (!HandleRowLimit())
                 return;
         }
+        if (SqlSucceeded(rc) && m_bColumnsApart && !ReadColumnsApart())
+            rc = SQL_ERROR;
         // Most rows of a File Only run are written straight from the bound buffers.
         if (!SqlSucceeded(rc) || !m_writer.WriteBoundRow(m_columns)) {
             if (SqlSucceeded(rc) && !TakeRowValues())
@@ -318,11 +355,26 @@ bool RunController::TakeRowValues()
             values[i] = {{buffer.text.data(), static_cast<std::size_t>(indicator) / 2}, indicator, true};
             continue;
         }
-        buffer.isWhole = false;
-        if (m_bWholeValues && buffer.IsCut() &&
-            !ReadWholeValue(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
-            return false;
+        // A column read apart holds what was read of the value already.
+        if (buffer.read == BoundColumn::Read::Bound) {
+            buffer.isWhole = false;
+            if (m_bWholeValues && buffer.IsCut() &&
+                !ReadWholeValue(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
+                return false;
+        }
         values[i] = {buffer.Value(), buffer.indicator, !buffer.isWhole};
+    }
+    return true;
+}
+
+bool RunController::ReadColumnsApart()
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        auto& buffer = m_columns[i];
+        const auto column = static_cast<SQLUSMALLINT>(i + 1);
+        if (buffer.read == BoundColumn::Read::TextApart &&
+            !ReadTextApart(Statement(), column, buffer, m_bWholeValues))
+            return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -642,6 +643,45 @@ TEST_F(BatchRoad, ManyResultSetsOnMariaDb)
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_TRUE(ReadBytes(m_dir / "out.lst") == file);
         EXPECT_EQ(ReadBytes(m_dir / "run.log"), std::to_string(kResults) + " rows outputted\r\n");
+    }
+}
+
+// Text of any length and any characters reaches the file whole from MariaDB, whose driver
+// mishandles a value that does not fit its bound wide buffer.
+TEST_F(BatchRoad, MixedCharacterValuesOnMariaDb)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    const std::string characters[] = {"a", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE2\x82\xAC"};
+    std::mt19937 random(39);
+    std::string file;
+    {
+        RawOdbc odbc;
+        odbc.Connect(server->Dsn());
+        odbc.Execute("drop table if exists e3");
+        odbc.Execute("create table e3 (n int, v longtext) character set utf8mb4");
+        int n = 0;
+        for (const int length : {1, 200, 255, 256, 257, 300, 400, 511, 513, 600, 1000, 3000}) {
+            std::string value;
+            for (int i = 0; i < length; ++i)
+                value += characters[random() % 4];
+            // As hexadecimal digits, whatever the connection's character set.
+            std::string hex;
+            for (const unsigned char c : value)
+                hex += "0123456789abcdef"[c >> 4] + std::string(1, "0123456789abcdef"[c & 15]);
+            odbc.Execute("insert into e3 values (" + std::to_string(++n) + ", convert(unhex('" + hex +
+                         "') using utf8mb4))");
+            file += value + "\r\n";
+        }
+    }
+    for (const char* architecture : {"64", "32"}) {
+        SCOPED_TRACE(architecture);
+        const DorvexRun run =
+            RunDorvex({"-o", server->Dsn(), "-i", architecture, "-b", "-s", "select v from e3 order by n;",
+                       "-f", Path("out.lst"), "-l", Path("run.log")},
+                      m_dir / "config", {}, 120,
+                      std::string(architecture) == "32" ? DORVEX_BRIDGED_EXECUTABLE : DORVEX_EXECUTABLE);
+        EXPECT_EQ(run.exitCode, 0) << run.errors << ReadBytes(m_dir / "run.log");
+        EXPECT_EQ(ReadBytes(m_dir / "out.lst"), file);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <thread>
 
@@ -451,9 +452,49 @@ TEST_P(RunRoadDrivers, LongValuesReachTheFileWhole)
         EXPECT_EQ(ReadBytes(dir.Path() / "out.lst"), file);
         if (!batch) {
             EXPECT_EQ(local.Rows(), Selected(3, {u"1|" + Utf8ToWide(longest.substr(0, 256)), u"2|short",
-                                                u"3|" + Utf8ToWide(longer.substr(0, 256))}));
+                                                 u"3|" + Utf8ToWide(longer.substr(0, 256))}));
         }
     }
+}
+
+// Text of any length and any characters reaches the list (its first 256 characters) and the
+// file whole.
+TEST_P(RunRoadDrivers, MixedCharacterValuesReachTheListAndTheFile)
+{
+    if (GetParam().kind == Kind::Sqlite)
+        GTEST_SKIP() << "the SQLite driver takes Latin-1 text only";
+    const std::u16string characters[] = {u"a", u"\u00e9", u"\U0001F600", u"\u20ac"};
+    std::mt19937 random(41);
+    std::vector<std::u16string> values;
+    for (const int length : {255, 257, 400, 600, 3000}) {
+        std::u16string value;
+        for (int i = 0; i < length; ++i)
+            value += characters[random() % 4];
+        values.push_back(std::move(value));
+    }
+    RunRoad setup(*connection);
+    std::u16string script = u"drop table if exists mixed;\r\ncreate table mixed (n integer, v text);\r\n";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        script +=
+            u"insert into mixed values (" + Utf8ToWide(std::to_string(i)) + u", '" + values[i] + u"');\r\n";
+    setup.RunScript(script);
+    TempDir dir("runroad-mixed");
+    ASSERT_TRUE(road->run->Output().OpenFile(dir.Path() / "out.lst", false, false));
+    road->run->Output().SetMode(OutputDestination::Mode::FileList);
+    road->RunScript(u"select v from mixed order by n;");
+    road->run->Output().CloseFile();
+    Rows cells;
+    std::string file = "5 rows select'd\r\n";
+    for (const auto& value : values) {
+        // The first 256 characters: a character outside the BMP takes two units.
+        std::size_t units = 0;
+        for (int shown = 0; shown < 256 && units < value.size(); ++shown)
+            units += value[units] >= 0xD800 && value[units] <= 0xDBFF ? 2 : 1;
+        cells.push_back(value.substr(0, units));
+        file += WideToUtf8(value) + "\r\n";
+    }
+    EXPECT_EQ(road->Rows(), Selected(5, cells));
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.lst"), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunRoadDrivers, testing::ValuesIn(kDrivers),

@@ -1,6 +1,8 @@
 #include "tests/runroad/RunRoadFixture.h"
 
 #include "OdbcClientLib/ZnOdbcApi.h"
+#include "app/workspace/DbmsInfoReader.h"
+#include "app/workspace/DbmsRecognition.h"
 #include "tests/support/OutputListRows.h"
 
 namespace Dorvex::Test {
@@ -36,6 +38,9 @@ RunRoad::RunRoad(const TestConnection& connection, DbmsKindFlags flags)
     : run(std::make_unique<RunController>(host, worker, list))
 {
     run->SetConnection(connection.Env(), connection.Dbc(), flags);
+    // As the connection window does.
+    if (connection.Connected())
+        run->SetLongTextApart(CutsLongBoundText(RecognizeDbms(ReadDbmsInfo(connection.Dbc())).texts));
 }
 
 bool RunRoad::WriteBatchFile(const std::filesystem::path& file, bool append, bool unicode, bool bom)

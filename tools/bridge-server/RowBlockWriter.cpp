@@ -32,6 +32,11 @@ RowBlockWriter::RowBlockWriter(const OdbcEntryPoints& odbc, SQLHSTMT stmt, State
                              static_cast<std::int64_t>(BytesWritten(buffer->cType, ~std::uint64_t{0}, 0)));
         m_maxRowSize += 10 + length;
     }
+    SQLSMALLINT columns = 0;
+    if (SQL_SUCCEEDED(m_odbc.SQLNumResultCols(m_stmt, &columns)))
+        for (SQLSMALLINT column = 1; column <= columns && !m_hasUnboundColumn; ++column)
+            m_hasUnboundColumn =
+                state.columns.find(static_cast<std::uint16_t>(column)) == state.columns.end();
 }
 
 RowBlockWriter::Row RowBlockWriter::WriteRow(BufferView& view, bool blockEmpty)
@@ -82,6 +87,8 @@ RowBlockWriter::Row RowBlockWriter::WriteRow(BufferView& view, bool blockEmpty)
 
 bool RowBlockWriter::HasCutValue() const
 {
+    if (m_hasUnboundColumn)
+        return true;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const auto indicator = m_entries[i].indicator;
         if (indicator == SQL_NO_TOTAL || (indicator >= 0 && indicator > m_cutAbove[i]))

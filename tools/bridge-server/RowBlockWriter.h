@@ -80,8 +80,9 @@ private:
 
     // Writes the held row, fetching one first when none is held.
     Row WriteRow(BufferView& view, bool blockEmpty);
-    // Whether a bound column of the row just fetched holds less than its whole value: the
-    // client's buffer has no room for all of it and its terminator.
+    // Whether a bound column of the row just fetched holds less than its whole value (the
+    // client's buffer has no room for all of it and its terminator), or the result has a column
+    // the client did not bind, whose value it reads after the fetch.
     bool HasCutValue() const;
 
     const OdbcEntryPoints& m_odbc;
@@ -93,6 +94,7 @@ private:
     // the client's buffer holds with the terminator.
     std::vector<std::int64_t> m_cutAbove;
     std::uint64_t m_maxRowSize = 2 + 4;
+    bool m_hasUnboundColumn = false;
 };
 
 } // namespace Zentrova::BridgeServer
