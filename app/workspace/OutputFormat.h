@@ -41,6 +41,7 @@ struct BoundColumn
     {
         Bound,     // by the fetch
         TextApart, // not bound: read with SQLGetData after the fetch
+        Binary,    // not bound: read as bytes after the fetch and held as hexadecimal digits
     };
 
     std::vector<char16_t> text;

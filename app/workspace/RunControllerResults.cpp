@@ -84,6 +84,58 @@ bool ReadTextApart(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer,
            ReadWholeValue(statement, column, buffer, {buffer.text.data(), buffer.capacity});
 }
 
+// Reads a binary value as hexadecimal digits, two a byte (as ODBC converts binary data to
+// text): whole, or without whole as many bytes as the buffer shows.
+bool ReadBinaryApart(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole)
+{
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    buffer.isWhole = false;
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> part(std::max<std::size_t>(buffer.capacity / 2, 1));
+    SQLLEN total = 0; // the first part's indicator: the value's length, or SQL_NO_TOTAL
+    for (bool first = true;; first = false) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_BINARY, part.data(),
+                                        static_cast<SQLLEN>(part.size()), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SqlSucceeded(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            buffer.indicator = SQL_NULL_DATA;
+            buffer.text[0] = u'\0';
+            return true;
+        }
+        if (first)
+            total = indicator;
+        const bool fits = indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) <= part.size();
+        bytes.insert(bytes.end(), part.begin(),
+                     part.begin() + static_cast<std::ptrdiff_t>(fits ? static_cast<std::size_t>(indicator)
+                                                                     : part.size()));
+        if (fits || !whole)
+            break;
+        if (part.size() < (std::size_t{1} << 20))
+            part.resize(part.size() * 2);
+    }
+    std::u16string& hex = buffer.whole;
+    hex.resize(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        hex[i * 2] = kDigits[bytes[i] >> 4];
+        hex[i * 2 + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    const bool cut = !whole && (total == SQL_NO_TOTAL || static_cast<std::size_t>(total) > bytes.size());
+    buffer.indicator = cut && total != SQL_NO_TOTAL ? total * 4
+                       : cut                        ? SQL_NO_TOTAL
+                                                    : static_cast<SQLLEN>(hex.size() * 2);
+    if (hex.size() <= buffer.capacity) {
+        std::copy(hex.begin(), hex.end(), buffer.text.begin());
+        buffer.text[hex.size()] = u'\0';
+        return true;
+    }
+    buffer.isWhole = true;
+    return true;
+}
+
 } // namespace
 
 void RunController::ProcessResults()
@@ -238,6 +290,7 @@ bool RunController::DescribeAndBindColumns()
         SQLColAttributesW(Statement(), column, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
         if (size > 0 && display == 0)
             display = 256;
+        const bool binary = type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
         // A buffer of up to kBoundChars characters may be too short for the values.
         const bool mayNotFit = display <= 0 || display > kBoundChars;
         std::u16string heading(name, std::char_traits<char16_t>::length(name));
@@ -258,7 +311,9 @@ bool RunController::DescribeAndBindColumns()
         const auto units = static_cast<std::size_t>(chars) * 2;
         buffer.Allocate(units);
         buffer.indicator = display;
-        buffer.read = m_bLongTextApart && mayNotFit ? BoundColumn::Read::TextApart : BoundColumn::Read::Bound;
+        buffer.read = binary                          ? BoundColumn::Read::Binary
+                      : m_bLongTextApart && mayNotFit ? BoundColumn::Read::TextApart
+                                                      : BoundColumn::Read::Bound;
         if (buffer.read != BoundColumn::Read::Bound) {
             m_bColumnsApart = true;
             continue;
@@ -372,8 +427,10 @@ bool RunController::ReadColumnsApart()
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         auto& buffer = m_columns[i];
         const auto column = static_cast<SQLUSMALLINT>(i + 1);
-        if (buffer.read == BoundColumn::Read::TextApart &&
-            !ReadTextApart(Statement(), column, buffer, m_bWholeValues))
+        if ((buffer.read == BoundColumn::Read::TextApart &&
+             !ReadTextApart(Statement(), column, buffer, m_bWholeValues)) ||
+            (buffer.read == BoundColumn::Read::Binary &&
+             !ReadBinaryApart(Statement(), column, buffer, m_bWholeValues)))
             return false;
     }
     return true;

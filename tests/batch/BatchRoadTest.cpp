@@ -685,6 +685,34 @@ TEST_F(BatchRoad, MixedCharacterValuesOnMariaDb)
     }
 }
 
+// Binary values are written as hexadecimal digits, as ODBC converts binary data to text.
+TEST_F(BatchRoad, BinaryValuesAsHexadecimalDigits)
+{
+    DORVEX_REQUIRE_MARIADB(maria);
+    DORVEX_REQUIRE_POSTGRES(pg);
+    const struct
+    {
+        std::string dsn;
+        std::string sql;
+    } cases[] = {
+        {maria->Dsn(), "select x'414243' b1, x'00ff10' b2, x'41ff42' b3, cast(null as binary(2)) b4;"},
+        {pg->Dsn(), "select '\\x414243'::bytea b1, '\\x00ff10'::bytea b2, '\\x41ff42'::bytea b3, "
+                    "null::bytea b4;"},
+    };
+    for (const auto& c : cases) {
+        for (const char* architecture : {"64", "32"}) {
+            SCOPED_TRACE(c.dsn + " -i " + architecture);
+            const DorvexRun run =
+                RunDorvex({"-o", c.dsn, "-i", architecture, "-b", "-s", c.sql, "-f", Path("out.lst"), "-l",
+                           Path("run.log")},
+                          m_dir / "config", {}, 120,
+                          std::string(architecture) == "32" ? DORVEX_BRIDGED_EXECUTABLE : DORVEX_EXECUTABLE);
+            EXPECT_EQ(run.exitCode, 0) << run.errors << ReadBytes(m_dir / "run.log");
+            EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "414243,00ff10,41ff42,\r\n");
+        }
+    }
+}
+
 // A result of more than 999 columns keeps its first 999, and the run says so in its log and
 // its exit code.
 TEST_F(BatchRoad, DroppedColumnsFailTheRun)

@@ -457,6 +457,24 @@ TEST_P(RunRoadDrivers, LongValuesReachTheFileWhole)
     }
 }
 
+// Binary values show as hexadecimal digits, in the list and in the file.
+TEST_P(RunRoadDrivers, BinaryValuesAsHexadecimalDigits)
+{
+    const std::u16string select =
+        GetParam().kind == Kind::Postgres
+            ? u"select '\\x414243'::bytea b1, '\\x00ff10'::bytea b2, '\\x41ff42'::bytea b3;"
+            : u"select x'414243' b1, x'00ff10' b2, x'41ff42' b3;";
+    TempDir dir("runroad-binary");
+    ASSERT_TRUE(road->run->Output().OpenFile(dir.Path() / "out.lst", false, false));
+    road->run->Output().SetMode(OutputDestination::Mode::FileList);
+    road->RunScript(select);
+    road->run->Output().CloseFile();
+    EXPECT_EQ(road->Rows(), Selected(1, {u"414243|00ff10|41ff42"}));
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.lst"),
+              (GetParam().countsSelectedRows ? "1 rows select'd\r\n" : "") +
+                  std::string("414243,00ff10,41ff42\r\n"));
+}
+
 // Text of any length and any characters reaches the list (its first 256 characters) and the
 // file whole.
 TEST_P(RunRoadDrivers, MixedCharacterValuesReachTheListAndTheFile)
