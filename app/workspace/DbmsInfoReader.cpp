@@ -1,8 +1,11 @@
 #include "app/workspace/DbmsInfoReader.h"
 
 #include "OdbcClientLib/ZnOdbcApi.h"
+#include "app/workspace/StatementHandle.h"
 
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace Zentrova {
 namespace {
@@ -28,6 +31,24 @@ DbmsInfoItems ReadDbmsInfo(SQLHDBC connection)
     items.dbmsName = ReadItem(connection, SQL_DBMS_NAME);
     items.dbmsVersion = ReadItem(connection, SQL_DBMS_VER);
     return items;
+}
+
+LongTextRead ChooseLongTextRead(SQLHDBC connection, const DbmsInfoTexts& texts)
+{
+    if (!CutsLongBoundText(texts))
+        return LongTextRead::BoundWide;
+    StatementHandle statement;
+    std::u16string sql = u"select @@character_set_results";
+    std::array<char16_t, 32> name{};
+    SQLLEN indicator = 0;
+    if (statement.Allocate(connection) &&
+        SqlSucceeded(SQLExecDirectW(statement.Get(), AsSqlWChar(sql.data()), SQL_NTS)) &&
+        SqlSucceeded(SQLFetch(statement.Get())) &&
+        SqlSucceeded(SQLGetData(statement.Get(), 1, SQL_C_WCHAR, name.data(),
+                                static_cast<SQLLEN>(sizeof name), &indicator)) &&
+        indicator > 0 && std::u16string_view(name.data()).starts_with(u"utf8"))
+        return LongTextRead::BoundUtf8;
+    return LongTextRead::Apart;
 }
 
 } // namespace Zentrova

@@ -11,4 +11,8 @@ namespace Zentrova {
 // passes the result to RecognizeDbms.
 DbmsInfoItems ReadDbmsInfo(SQLHDBC connection);
 
+// BoundWide unless the driver mishandles long bound text (CutsLongBoundText); then BoundUtf8
+// where the connection's results come as UTF-8 (@@character_set_results), else Apart.
+LongTextRead ChooseLongTextRead(SQLHDBC connection, const DbmsInfoTexts& texts);
+
 } // namespace Zentrova

@@ -41,6 +41,7 @@ struct BoundColumn
     {
         Bound,     // by the fetch
         TextApart, // not bound: read with SQLGetData after the fetch
+        Utf8,      // bound as UTF-8 text (in bytes), decoded into the buffer after the fetch
         Binary,    // not bound: read as bytes after the fetch and held as hexadecimal digits
     };
 
@@ -51,6 +52,9 @@ struct BoundColumn
     bool isWhole = false;    // whole holds the value of the current row
     SQLLEN fittingBytes = 0; // the longest indicator of a value the buffer holds whole
     Read read = Read::Bound;
+    // Read::Utf8: the bound bytes (one more than they may hold) and their length/indicator.
+    std::vector<char> bytes;
+    SQLLEN byteIndicator = 0;
 
     // A buffer for that many units and the terminator.
     void Allocate(std::size_t units)

@@ -3,6 +3,7 @@
 #include "OdbcClientLib/OdbcApi.h"
 #include "app/workspace/BatchInterrupt.h"
 #include "app/workspace/BatchRunPolicy.h"
+#include "app/workspace/DbmsRecognition.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputDestination.h"
 #include "app/workspace/OutputFormat.h"
@@ -89,9 +90,9 @@ public:
     // data source (see QuotingForDbms).
     void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags, SqlQuoting quoting = {});
 
-    // Columns whose values may not fit their bound buffer are read with SQLGetData after each
-    // fetch (for a driver that mishandles such values, CutsLongBoundText).
-    void SetLongTextApart(bool apart) noexcept { m_bLongTextApart = apart; }
+    // How columns whose values may not fit a bound buffer of 256 characters are read (for a
+    // driver that mishandles such values, see ChooseLongTextRead).
+    void SetLongTextRead(LongTextRead read) noexcept { m_longTextRead = read; }
 
     // Starts a run. Refused (false, and nothing changes) while a run is under way.
     bool Start(RunRequest request);
@@ -338,9 +339,8 @@ private:
     int m_nRowsAtStart = 0;
     // The file modes and batch mode write each value whole, read past its buffer when cut.
     bool m_bWholeValues = false;
-    // The connection's long text columns are read apart (SetLongTextApart).
-    bool m_bLongTextApart = false;
-    // A column of the result is read apart (BoundColumn::Read).
+    LongTextRead m_longTextRead = LongTextRead::BoundWide;
+    // A column of the result is read or decoded after the fetch (BoundColumn::Read).
     bool m_bColumnsApart = false;
 
     // The statement's job on the worker while it executes; 0 when none.

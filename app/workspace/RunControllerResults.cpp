@@ -3,6 +3,7 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 #include "app/workspace/RowLimit.h"
+#include "platform/NarrowEncoding.h"
 
 #include <algorithm>
 
@@ -133,6 +134,91 @@ bool ReadBinaryApart(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffe
         return true;
     }
     buffer.isWhole = true;
+    return true;
+}
+
+// The bytes up to the last whole UTF-8 sequence: a cut value may end inside one.
+std::string_view WholeSequences(std::string_view bytes) noexcept
+{
+    for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? bytes.substr(0, bytes.size() - back) : bytes;
+    }
+    return bytes;
+}
+
+// Reads the whole UTF-8 value of a column bound as UTF-8 text, from its start, and decodes it
+// into buffer.whole; false when the driver refuses. (The driver's conversion to wide text
+// would start from what it put into the bound bytes.)
+bool ReadWholeUtf8(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer)
+{
+    const SQLLEN length = buffer.byteIndicator;
+    std::string bytes;
+    std::vector<char> part(length > 0 ? static_cast<std::size_t>(length) + 1 : buffer.bytes.size() * 2);
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, part.data(),
+                                        static_cast<SQLLEN>(part.size()), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SqlSucceeded(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            buffer.indicator = SQL_NULL_DATA;
+            buffer.text[0] = u'\0';
+            return true;
+        }
+        const std::size_t room = part.size() - 1;
+        const bool last =
+            indicator == SQL_NO_TOTAL ? rc == SQL_SUCCESS : static_cast<std::size_t>(indicator) <= room;
+        const std::size_t got =
+            indicator == SQL_NO_TOTAL
+                ? (last ? static_cast<std::size_t>(std::find(part.begin(), part.end() - 1, '\0') -
+                                                   part.begin())
+                        : room)
+                : std::min(static_cast<std::size_t>(indicator), room);
+        bytes.append(part.data(), got);
+        if (last)
+            break;
+        if (part.size() < (std::size_t{1} << 20))
+            part.resize(part.size() * 2);
+    }
+    buffer.whole.resize(bytes.size());
+    buffer.whole.resize(Platform::DecodeUtf8(bytes, buffer.whole.data()));
+    buffer.indicator = static_cast<SQLLEN>(buffer.whole.size() * 2);
+    // A value whose units fit the buffer is kept there, where a value of its length is read.
+    buffer.isWhole = buffer.whole.size() > buffer.capacity;
+    if (!buffer.isWhole) {
+        std::copy(buffer.whole.begin(), buffer.whole.end(), buffer.text.begin());
+        buffer.text[buffer.whole.size()] = u'\0';
+    }
+    return true;
+}
+
+// Decodes the UTF-8 value the fetch put into a column's bytes into its buffer; a value the
+// fetch cut is read whole with whole, else its whole characters that fit are kept.
+bool DecodeUtf8Value(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole)
+{
+    buffer.isWhole = false;
+    const SQLLEN length = buffer.byteIndicator;
+    if (length == SQL_NULL_DATA) {
+        buffer.indicator = SQL_NULL_DATA;
+        buffer.text[0] = u'\0';
+        return true;
+    }
+    const std::size_t room = buffer.bytes.size() - 1;
+    const bool cut = length == SQL_NO_TOTAL || length < 0 || static_cast<std::size_t>(length) > room;
+    if (cut && whole)
+        return ReadWholeUtf8(statement, column, buffer);
+    const std::string_view bytes =
+        cut ? WholeSequences({buffer.bytes.data(), room}) : std::string_view(buffer.bytes.data(), length);
+    const std::size_t units = Platform::DecodeUtf8(bytes, buffer.text.data());
+    buffer.text[units] = u'\0';
+    // A cut value's length is not known in units: its text ends at the terminator.
+    buffer.indicator = cut ? SQL_NO_TOTAL : static_cast<SQLLEN>(units * 2);
     return true;
 }
 
@@ -307,17 +393,27 @@ bool RunController::DescribeAndBindColumns()
         }
         auto& buffer = m_columns[static_cast<std::size_t>(i - 1)];
         const SQLLEN chars = m_bWholeValues && display > 0 ? std::min(display, kBoundChars) : kBoundChars;
-        // A character outside the BMP takes two UTF-16 units.
-        const auto units = static_cast<std::size_t>(chars) * 2;
+        buffer.read = binary                                      ? BoundColumn::Read::Binary
+                      : !mayNotFit                                ? BoundColumn::Read::Bound
+                      : m_longTextRead == LongTextRead::Apart     ? BoundColumn::Read::TextApart
+                      : m_longTextRead == LongTextRead::BoundUtf8 ? BoundColumn::Read::Utf8
+                                                                  : BoundColumn::Read::Bound;
+        // A character outside the BMP takes two UTF-16 units, or four UTF-8 bytes, each of which
+        // decodes to one unit at most.
+        const auto units = static_cast<std::size_t>(chars) * (buffer.read == BoundColumn::Read::Utf8 ? 4 : 2);
         buffer.Allocate(units);
         buffer.indicator = display;
-        buffer.read = binary                          ? BoundColumn::Read::Binary
-                      : m_bLongTextApart && mayNotFit ? BoundColumn::Read::TextApart
-                                                      : BoundColumn::Read::Bound;
-        if (buffer.read != BoundColumn::Read::Bound) {
+        if (buffer.read != BoundColumn::Read::Bound)
             m_bColumnsApart = true;
+        if (buffer.read == BoundColumn::Read::Utf8) {
+            buffer.bytes.assign(units + 1, '\0');
+            if (!SqlSucceeded(SQLBindCol(Statement(), column, SQL_C_CHAR, buffer.bytes.data(),
+                                         static_cast<SQLLEN>(buffer.bytes.size()), &buffer.byteIndicator)))
+                return false;
             continue;
         }
+        if (buffer.read != BoundColumn::Read::Bound)
+            continue;
         if (!SqlSucceeded(SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(),
                                      buffer.BufferBytes(), &buffer.indicator)))
             return false;
@@ -430,7 +526,9 @@ bool RunController::ReadColumnsApart()
         if ((buffer.read == BoundColumn::Read::TextApart &&
              !ReadTextApart(Statement(), column, buffer, m_bWholeValues)) ||
             (buffer.read == BoundColumn::Read::Binary &&
-             !ReadBinaryApart(Statement(), column, buffer, m_bWholeValues)))
+             !ReadBinaryApart(Statement(), column, buffer, m_bWholeValues)) ||
+            (buffer.read == BoundColumn::Read::Utf8 &&
+             !DecodeUtf8Value(Statement(), column, buffer, m_bWholeValues)))
             return false;
     }
     return true;

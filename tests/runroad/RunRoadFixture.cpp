@@ -40,7 +40,8 @@ RunRoad::RunRoad(const TestConnection& connection, DbmsKindFlags flags)
     run->SetConnection(connection.Env(), connection.Dbc(), flags);
     // As the connection window does.
     if (connection.Connected())
-        run->SetLongTextApart(CutsLongBoundText(RecognizeDbms(ReadDbmsInfo(connection.Dbc())).texts));
+        run->SetLongTextRead(
+            ChooseLongTextRead(connection.Dbc(), RecognizeDbms(ReadDbmsInfo(connection.Dbc())).texts));
 }
 
 bool RunRoad::WriteBatchFile(const std::filesystem::path& file, bool append, bool unicode, bool bom)
