@@ -88,6 +88,9 @@ std::u16string ReadCurrentCatalog(SQLHDBC dbc)
         !SqlSucceeded(SQLGetInfoW(dbc, SQL_DATABASE_NAME, name.data(),
                                   static_cast<SQLSMALLINT>(sizeof(name) - sizeof(char16_t)), &length)))
         return {};
+    // The MariaDB driver names no database so.
+    if (std::u16string_view(name.data()) == u"null")
+        return {};
     return name.data();
 }
 

@@ -34,7 +34,8 @@ struct TableLoadSettings
 // the driver names none.
 std::u16string ReadSearchPatternEscape(SQLHDBC dbc);
 
-// The connection's current database (SQL_DATABASE_NAME); empty when the driver names none.
+// The connection's current database (SQL_DATABASE_NAME); empty when the driver names none
+// (the MariaDB driver answers "null" then).
 std::u16string ReadCurrentCatalog(SQLHDBC dbc);
 
 // The statements of a running load, which another thread may cancel.

@@ -413,6 +413,24 @@ TEST_F(TableBrowser, MariaDbListsTheConnectionsDatabaseOnly)
     EXPECT_EQ(CTableView::ItemData(plain->child(1)).column, u"b");
 }
 
+// Without a database the MariaDB driver names the current one "null": the tree lists the
+// tables as the driver gives them rather than none.
+TEST_F(TableBrowser, MariaDbWithoutDatabaseListsTables)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    server->Execute("create table if not exists seen_without_db (a integer);");
+    const std::string dsn = "MariaNoDatabase";
+    OdbcConfig::Instance().AddDsn(
+        dsn, kMariaDbDriver,
+        {{"Socket", (server->Directory() / "mysqld.sock").string()}, {"User", "root"}, {"Option", "3"}});
+    CSplitFrame& window = KivFixture::Open(dsn, {"-u", "root"});
+    AnswerDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+    CTableView& tree = *window.TablePane().Tree();
+    Trigger(window, ID_REFRESH_TABLES_ONLY);
+    EXPECT_NE(Find(tree, "seen_without_db"), nullptr);
+}
+
 // MariaDB reads "\" as an escape in a literal: Row Count's label doubles it, so a table's name
 // can neither end the literal early nor leave it open.
 TEST_F(TableBrowser, MariaDbRowCountOfNamesWithBackslashes)
