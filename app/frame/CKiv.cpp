@@ -21,8 +21,6 @@
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
 #include "app/workspace/SqlScriptFile.h"
-#include "platform/TextFile.h"
-#include "platform/Utf16Detect.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,7 +31,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -294,24 +291,10 @@ CSplitFrame* CKiv::OnFileNew(const QString& scriptPath)
     if (m_signals && m_settings.batchMode)
         window->Run().SetBatchInterrupt(m_signals->Interrupt());
     if (!scriptPath.isEmpty()) {
-        const std::filesystem::path path = PathOf(scriptPath.toStdU16String());
-        const auto utf16 = Zentrova::Platform::FileLooksLikeUtf16(path);
-        const auto file =
-            utf16 ? Zentrova::Platform::ReadFileBytes(path, std::numeric_limits<std::size_t>::max())
-                  : std::nullopt;
-        if (!file) {
-            m_messages.ShowMessage(OpenFailedText(scriptPath.toStdU16String()),
-                                   Zentrova::IMessageSink::MB_OK);
+        const auto text = Zentrova::ReadScriptFile(PathOf(scriptPath.toStdU16String()), m_messages);
+        if (!text)
             return nullptr;
-        }
-        const auto script = Zentrova::Platform::DecodeScriptText(file->bytes, *utf16);
-        if (script.invalidUtf8At) {
-            m_messages.ShowMessage(Zentrova::NotUtf8Text(scriptPath.toStdU16String(), *script.invalidUtf8At),
-                                   Zentrova::IMessageSink::MB_OK |
-                                       Zentrova::IMessageSink::MB_ICONEXCLAMATION);
-            return nullptr;
-        }
-        window->Editor().SetScriptText(script.text);
+        window->Editor().SetScriptText(*text);
         window->Document().SetPathName(scriptPath);
         window->Document().SetTitle(QFileInfo(scriptPath).fileName());
     }

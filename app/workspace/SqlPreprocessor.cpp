@@ -4,13 +4,10 @@
 #include "app/workspace/SqlScriptFile.h"
 #include "app/workspace/SqlTextScanner.h"
 #include "app/workspace/SqlWhiteSpace.h"
-#include "platform/TextFile.h"
-#include "platform/Utf16Detect.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -86,11 +83,6 @@ std::optional<std::filesystem::path> ToFilePath(const std::u16string& path)
     } catch (const std::range_error&) {
         return std::nullopt;
     }
-}
-
-std::u16string FailureText(std::u16string_view what, const std::u16string& path)
-{
-    return std::u16string(what) + u"\n" + path + u"\nHas Failed.!!";
 }
 
 } // namespace
@@ -191,47 +183,37 @@ SqlPreprocessor::Expansion SqlPreprocessor::TooLarge(const std::u16string& path)
 }
 
 // The file's text with its own includes expanded, at most budget UTF-8 bytes; empty after
-// reporting when it cannot be read, is already being expanded or is too large.
+// one message when it cannot be read, is already being expanded or is too large.
 SqlPreprocessor::Expansion SqlPreprocessor::ReadIncludeFile(const std::u16string& path,
                                                             std::vector<FileId>& open, std::size_t budget)
 {
     const auto filePath = ToFilePath(path);
     struct stat info
     {};
-    const bool isFile = filePath && ::stat(filePath->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const bool found = filePath && ::stat(filePath->c_str(), &info) == 0;
     const FileId id{info.st_dev, info.st_ino};
-    if (isFile && std::find(open.begin(), open.end(), id) != open.end()) {
-        m_failedIncludes.push_back(path);
-        m_sink.ShowMessage(u"The include file\n" + path + u"\nincludes itself and was not read again.",
-                           IMessageSink::MB_OK);
-        return {};
-    }
-    // Every two bytes of a file give at least one byte of text.
-    if (isFile && static_cast<std::uintmax_t>(info.st_size) / 2 > budget)
-        return TooLarge(path);
-
-    const auto utf16 = isFile ? Platform::FileLooksLikeUtf16(*filePath) : std::nullopt;
-    if (!utf16)
-        m_sink.ShowMessage(FailureText(u"An attempt to open the file", path), IMessageSink::MB_OK);
-    const auto content =
-        isFile ? Platform::ReadFileBytes(*filePath, std::numeric_limits<std::size_t>::max()) : std::nullopt;
-    if (!content) {
-        m_sink.ShowMessage(FailureText(u"An attempt to open the include file", path), IMessageSink::MB_OK);
-        m_failedIncludes.push_back(path);
-        return {};
-    }
-    auto script = Platform::DecodeScriptText(content->bytes, utf16.value_or(false));
-    if (script.invalidUtf8At) {
-        m_sink.ShowMessage(NotUtf8Text(path, *script.invalidUtf8At), IMessageSink::MB_OK);
-        m_failedIncludes.push_back(path);
-        return {};
+    if (found && S_ISREG(info.st_mode)) {
+        if (std::find(open.begin(), open.end(), id) != open.end()) {
+            m_failedIncludes.push_back(path);
+            m_sink.ShowMessage(u"The include file\n" + path + u"\nincludes itself and was not read again.",
+                               IMessageSink::MB_OK);
+            return {};
+        }
+        // Every two bytes of a file give at least one byte of text.
+        if (static_cast<std::uintmax_t>(info.st_size) / 2 > budget)
+            return TooLarge(path);
     }
 
-    std::u16string text = std::move(script.text);
-    if (Utf8Size(text) > budget)
+    auto read = filePath ? ReadScriptFileText(*filePath, budget * 2 + 1) : ScriptFileRead{};
+    if (read.result == ScriptFileRead::Result::TooLarge || Utf8Size(read.text) > budget)
         return TooLarge(path);
+    if (read.result != ScriptFileRead::Result::Read) {
+        m_failedIncludes.push_back(path);
+        m_sink.ShowMessage(NotReadText(read, u"include file", path), IMessageSink::MB_OK);
+        return {};
+    }
     open.push_back(id);
-    Expansion expanded = ExpandIncludes(std::move(text), open, budget);
+    Expansion expanded = ExpandIncludes(std::move(read.text), open, budget);
     open.pop_back();
     return expanded;
 }

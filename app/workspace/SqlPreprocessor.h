@@ -17,10 +17,11 @@ namespace Zentrova {
 // comments removed, include directives ("$pmskiv" followed by a file path up to the line
 // end) replaced by the file's text, white space trimmed. Comment markers and directives
 // inside quotes (as the quoting reads them) are text; a directive inside a comment goes with
-// the comment. A missing include file, one that is not UTF-8 text or an include that
-// reaches itself again is reported through the message sink, left out and listed in
-// FailedIncludes; the rest of the text is still prepared. A text that its includes make larger than
-// kExpandedScriptLimit is reported and prepared to nothing (TooLarge).
+// the comment. An include file that cannot be read (missing, not a regular file, not UTF-8
+// text) or that reaches itself again is reported through the message sink with one message,
+// left out and listed in FailedIncludes; the rest of the text is still prepared. A text that
+// its includes make larger than kExpandedScriptLimit is reported and prepared to nothing
+// (TooLarge).
 class SqlPreprocessor
 {
 public:

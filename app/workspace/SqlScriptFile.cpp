@@ -1,25 +1,15 @@
 #include "app/workspace/SqlScriptFile.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "platform/FileReplace.h"
 #include "platform/TextFile.h"
 #include "platform/Utf16Detect.h"
 
-#include <cerrno>
-#include <limits>
+#include <algorithm>
 
 namespace Zentrova {
 
 using Platform::TextFile;
-
-namespace {
-
-void ReportOpenFailure(const std::filesystem::path& path, IMessageSink& messages)
-{
-    messages.ShowMessage(u"An attempt to open the file\n" + PathText(path) + u"\nHas Failed.!!",
-                         IMessageSink::MB_OK);
-}
-
-} // namespace
 
 std::u16string PathText(const std::filesystem::path& path)
 {
@@ -32,39 +22,68 @@ std::u16string NotUtf8Text(std::u16string_view path, std::size_t invalidByte)
            Utf8ToWide(std::to_string(invalidByte)) + u".";
 }
 
+ScriptFileRead ReadScriptFileText(const std::filesystem::path& path, std::size_t limit)
+{
+    using Result = ScriptFileRead::Result;
+    ScriptFileRead read;
+    const auto file = Platform::ReadRegularFileBytes(path, limit);
+    if (!file)
+        return read;
+    if (file->notRegular || file->tooLarge) {
+        read.result = file->notRegular ? Result::NotRegular : Result::TooLarge;
+        return read;
+    }
+    const std::string& bytes = file->bytes;
+    const bool utf16 =
+        Platform::LooksLikeUtf16(bytes.data(), std::min(bytes.size(), Platform::kUtf16SniffBytes));
+    auto script = Platform::DecodeScriptText(bytes, utf16);
+    if (script.invalidUtf8At) {
+        read.result = Result::NotUtf8;
+        read.invalidByte = *script.invalidUtf8At;
+        return read;
+    }
+    read.result = Result::Read;
+    read.text = std::move(script.text);
+    return read;
+}
+
+std::u16string NotReadText(const ScriptFileRead& read, std::u16string_view what, std::u16string_view path)
+{
+    const std::u16string named = std::u16string(what) + u"\n" + std::u16string(path) + u"\n";
+    switch (read.result) {
+    case ScriptFileRead::Result::NotRegular:
+        return u"The " + named + u"is not a regular file and was not read.";
+    case ScriptFileRead::Result::TooLarge:
+        return u"The " + named + u"is larger than " + Utf8ToWide(std::to_string(kScriptFileLimit)) +
+               u" bytes and was not read.";
+    case ScriptFileRead::Result::NotUtf8:
+        return NotUtf8Text(path, read.invalidByte);
+    case ScriptFileRead::Result::Read:
+    case ScriptFileRead::Result::NotOpened:
+        break;
+    }
+    return u"An attempt to open the " + named + u"Has Failed.!!";
+}
+
 std::optional<std::u16string> ReadScriptFile(const std::filesystem::path& path, IMessageSink& messages)
 {
-    const std::optional<bool> utf16 = Platform::FileLooksLikeUtf16(path);
-    if (!utf16)
-        ReportOpenFailure(path, messages);
-    const auto file = Platform::ReadFileBytes(path, std::numeric_limits<std::size_t>::max());
-    if (!file) {
-        ReportOpenFailure(path, messages);
-        return std::nullopt;
-    }
-    auto script = Platform::DecodeScriptText(file->bytes, utf16.value_or(false));
-    if (script.invalidUtf8At) {
-        messages.ShowMessage(NotUtf8Text(PathText(path), *script.invalidUtf8At),
-                             IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION);
-        return std::nullopt;
-    }
-    return std::move(script.text);
+    auto read = ReadScriptFileText(path);
+    if (read.result == ScriptFileRead::Result::Read)
+        return std::move(read.text);
+    const unsigned style = read.result == ScriptFileRead::Result::NotUtf8
+                               ? IMessageSink::MB_OK | IMessageSink::MB_ICONEXCLAMATION
+                               : IMessageSink::MB_OK;
+    messages.ShowMessage(NotReadText(read, u"file", PathText(path)), style);
+    return std::nullopt;
 }
 
 std::error_code WriteScriptFile(const std::filesystem::path& path, std::u16string_view text, bool unicode)
 {
-    const auto failure = [] {
-        return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    };
-    TextFile file;
-    errno = 0;
-    if (!file.Open(path, TextFile::Access::Write,
-                   unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow))
-        return failure();
-    const bool written = file.WriteExact(text);
-    if (!file.Close() || !written)
-        return failure();
-    return {};
+    std::error_code error;
+    Platform::ReplaceFile(
+        path, unicode ? TextFile::Encoding::Utf16 : TextFile::Encoding::Narrow,
+        [text](TextFile& file) { return file.WriteExact(text); }, Platform::ReplaceKind::KeepFile, &error);
+    return error;
 }
 
 } // namespace Zentrova

@@ -335,6 +335,8 @@ TEST_F(Batch, FailedIncludeRunsNothingAndEndsWithCode8)
     Script("self.sql", "insert into people values (7, 'Sal');\n$pmskiv " + self + "\n");
     const std::string missing = Path("missing.sql");
     const std::string latin1 = Script("latin1.sql", "insert into people values(9,'caf\xe9');\n");
+    const std::string fifo = Path("include.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct
     {
         const char* name;
@@ -354,6 +356,10 @@ TEST_F(Batch, FailedIncludeRunsNothingAndEndsWithCode8)
          {"-s", "insert into people values (8, 'Max');\n$pmskiv " + latin1 + "\n"},
          latin1,
          "The file\n" + latin1 + "\nis not UTF-8 text: invalid byte at offset 32."},
+        {"include that is a FIFO, not waited for",
+         {"-s", "insert into people values (8, 'Max');\n$pmskiv " + fifo + "\n"},
+         fifo,
+         "The include file\n" + fifo + "\nis not a regular file and was not read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +367,8 @@ TEST_F(Batch, FailedIncludeRunsNothingAndEndsWithCode8)
         arguments.insert(arguments.end(), {"-f", Path("out.lst"), "-l", Path("run.log")});
         const DorvexRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 8) << run.errors;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        // One message for the failed include, then the run's end.
+        EXPECT_EQ(run.errors.rfind(c.message + "\nDorvex batch run: exit code 8, ", 0), 0u) << run.errors;
         EXPECT_EQ(ReadBytes(m_dir / "out.lst"), "");
         EXPECT_EQ(ReadBytes(m_dir / "run.log"), "Include Failed: " + c.file + "\r\n");
         EXPECT_EQ(PeopleCount(), "3");

@@ -26,6 +26,7 @@
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/Process.h"
 #include "tests/support/RawOdbc.h"
+#include "tests/support/Waiting.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -48,6 +49,7 @@
 #include <algorithm>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace Dorvex::Test;
 
@@ -432,6 +434,60 @@ TEST_F(WindowCommands, ScriptsRunAndSaveWithTheLineEndsOfTheirFile)
         ASSERT_TRUE(WaitUntil([&] { return !opened->Run().IsRunning(); }));
         EXPECT_EQ(values(), stored) << "Open";
         Stop();
+    }
+}
+
+// A script file that cannot be read is one message box, for Load and for Open alike: a FIFO
+// is not waited for and a device is not read.
+TEST_F(WindowCommands, ScriptFileThatCannotBeReadIsOneMessage)
+{
+    CSplitFrame& window = Open();
+    window.Editor().SetWholeText(u"keep");
+    window.Editor().document()->setModified(false);
+    const auto fifo = m_files / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zero = m_files / "zero.sql";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const auto missing = m_files / "missing.sql";
+    const auto notRegular = [](const std::filesystem::path& path) {
+        return u"The file\n" + Zentrova::PathText(path) + u"\nis not a regular file and was not read.";
+    };
+    const struct
+    {
+        const char* name;
+        std::filesystem::path path;
+        std::u16string message;
+        bool open; // through Open, else through Load
+    } cases[] = {
+        {"Load of a FIFO", fifo, notRegular(fifo), false},
+        {"Load of a link to a device", zero, notRegular(zero), false},
+        {"Open of a FIFO", fifo, notRegular(fifo), true},
+        {"Open of a link to a device", zero, notRegular(zero), true},
+        {"Open of a missing file", missing,
+         u"An attempt to open the file\n" + Zentrova::PathText(missing) + u"\nHas Failed.!!", true},
+    };
+    const FifoWriterStandIn writer(fifo);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::u16string> boxes;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back(box->text().toStdU16String());
+                box->done(QMessageBox::Ok);
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal);
+                       dialog && !qobject_cast<QFileDialog*>(modal)) {
+                dialog->accept(); // the logon dialog of Open's window
+            }
+        });
+        answer.start(10);
+        if (c.open)
+            EXPECT_EQ(m_app->OnFileNew(QString::fromStdString(c.path.string())), nullptr);
+        else
+            TriggerWithFile(ID_LOAD_SQL_SCRIPT, c.path);
+        EXPECT_EQ(boxes, std::vector<std::u16string>{c.message});
+        EXPECT_EQ(window.Editor().GetWholeText(), u"keep");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -83,5 +84,27 @@ inline bool ReturnsWithoutFifoWriter(const std::filesystem::path& fifo, const st
     caller.join();
     return inTime;
 }
+
+// While it lives, frees every reader that waits in the FIFO's open or read: a writer opens it
+// and closes at once, again and again. So a fault that waits for a writer fails a test
+// instead of hanging it.
+class FifoWriterStandIn
+{
+public:
+    explicit FifoWriterStandIn(std::filesystem::path fifo)
+        : m_thread([fifo = std::move(fifo)](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  // Without a reader the open fails at once.
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0)
+                      ::close(fd);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {}
+
+private:
+    std::jthread m_thread;
+};
 
 } // namespace Dorvex::Test

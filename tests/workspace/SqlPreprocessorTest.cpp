@@ -1,11 +1,13 @@
 #include "app/workspace/SqlPreprocessor.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 #include "tests/workspace/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,14 +26,14 @@ std::u16string Wide(const std::filesystem::path& path)
     return std::u16string(text.begin(), text.end()); // temp paths are ASCII
 }
 
-std::u16string OpenFailed(const std::u16string& path)
-{
-    return u"An attempt to open the file\n" + path + u"\nHas Failed.!!";
-}
-
 std::u16string IncludeFailed(const std::u16string& path)
 {
     return u"An attempt to open the include file\n" + path + u"\nHas Failed.!!";
+}
+
+std::u16string NotRegular(const std::u16string& path)
+{
+    return u"The include file\n" + path + u"\nis not a regular file and was not read.";
 }
 
 std::u16string IncludesItself(const std::u16string& path)
@@ -207,6 +209,10 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
     File("b.sql", "select 'b';\n$pmskiv " + m_dir.Path().string() + "/a.sql\n");
     const auto missing = Path("missing.sql");
     const auto opensLiteral = File("literal.sql", "select 'a\n");
+    ::mkfifo((m_dir / "include.fifo").c_str(), 0600);
+    const auto fifo = Path("include.fifo");
+    std::filesystem::create_symlink("/dev/zero", m_dir / "zero.sql");
+    const auto zero = Path("zero.sql");
     std::filesystem::create_directory(m_dir / "folder");
     const auto folder = Path("folder");
 
@@ -243,15 +249,11 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
         {"missing file",
          u"select 1;\r\n$pmskiv " + missing + u"\r\nselect 2;",
          u"select 1;\r\n\r\nselect 2;",
-         {OpenFailed(missing), IncludeFailed(missing)}},
-        {"directory",
-         u"$pmskiv " + folder + u"\nselect 2;",
-         u"select 2;",
-         {OpenFailed(folder), IncludeFailed(folder)}},
-        {"empty path",
-         u"select 1;\n$pmskiv\nselect 2;",
-         u"select 1;\n\nselect 2;",
-         {OpenFailed(u""), IncludeFailed(u"")}},
+         {IncludeFailed(missing)}},
+        {"directory", u"$pmskiv " + folder + u"\nselect 2;", u"select 2;", {IncludeFailed(folder)}},
+        {"empty path", u"select 1;\n$pmskiv\nselect 2;", u"select 1;\n\nselect 2;", {IncludeFailed(u"")}},
+        {"FIFO, not waited for", u"$pmskiv " + fifo + u"\nselect 2;", u"select 2;", {NotRegular(fifo)}},
+        {"link to a device", u"$pmskiv " + zero + u"\nselect 2;", u"select 2;", {NotRegular(zero)}},
         {"self-include", u"$pmskiv " + self, u"select 1;\r\n\r\nselect 2;", {IncludesItself(self)}},
         {"self-include through another file",
          u"$pmskiv " + a,
@@ -284,6 +286,7 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
          u"select 'a\n\n$pmskiv " + missing + u"\n';",
          {}},
     };
+    const Dorvex::Test::FifoWriterStandIn writer(m_dir / "include.fifo");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingMessageSink sink;

@@ -2,13 +2,17 @@
 
 #include "app/workspace/SqlScriptFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -69,6 +73,30 @@ public:
     std::vector<FileDialog> dialogs;
     std::deque<int> answers;
     std::vector<std::u16string> messages;
+};
+
+// A file size limit for the process while it lives; a write past it fails (EFBIG).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_signal)(int) = SIG_DFL;
 };
 
 class SqlScriptCommandsTest : public testing::Test
@@ -143,9 +171,49 @@ TEST_F(SqlScriptCommandsTest, LoadOfAMissingFileSaysSoAndKeepsTheEditor)
     commands.OnLoadSqlScript();
     const std::u16string message =
         u"An attempt to open the file\n" + Zentrova::PathText(path) + u"\nHas Failed.!!";
-    EXPECT_EQ(host.messages, (std::vector<std::u16string>{message, message}));
+    EXPECT_EQ(host.messages, std::vector<std::u16string>{message});
     EXPECT_EQ(host.text, u"keep");
     EXPECT_TRUE(host.path.empty());
+}
+
+// Only a regular file up to the script limit is read: a FIFO is not waited for, a device
+// not read. Each refusal is one message.
+TEST_F(SqlScriptCommandsTest, LoadReadsOnlyARegularFileUpToTheLimit)
+{
+    ASSERT_EQ(::mkfifo((dir / "script.fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.sql");
+    WriteBytes(dir / "large.sql", "select 1;\n");
+    std::filesystem::resize_file(dir / "large.sql", Zentrova::kScriptFileLimit + 1);
+    std::filesystem::create_directory(dir / "folder.sql");
+    const auto named = [](const std::filesystem::path& path) {
+        return u"The file\n" + Zentrova::PathText(path) + u"\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::filesystem::path path;
+        std::u16string message;
+    } cases[] = {
+        {"FIFO", dir / "script.fifo",
+         named(dir / "script.fifo") + u"is not a regular file and was not read."},
+        {"link to a device", dir / "zero.sql",
+         named(dir / "zero.sql") + u"is not a regular file and was not read."},
+        {"over the limit", dir / "large.sql",
+         named(dir / "large.sql") + u"is larger than 67108864 bytes and was not read."},
+        {"directory", dir / "folder.sql",
+         u"An attempt to open the file\n" + Zentrova::PathText(dir / "folder.sql") + u"\nHas Failed.!!"},
+    };
+    const Dorvex::Test::FifoWriterStandIn writer(dir / "script.fifo");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.text = u"keep";
+        host.messages.clear();
+        host.files.push_back(c.path);
+        commands.OnLoadSqlScript();
+        EXPECT_EQ(host.messages, std::vector<std::u16string>{c.message});
+        EXPECT_EQ(host.text, u"keep");
+        EXPECT_TRUE(host.path.empty());
+    }
 }
 
 TEST_F(SqlScriptCommandsTest, SaveWritesTheLineEndsOfTheTextAndLoadsBackUnchanged)
@@ -172,6 +240,53 @@ TEST_F(SqlScriptCommandsTest, SaveWritesTheLineEndsOfTheTextAndLoadsBackUnchange
             EXPECT_EQ(host.text, text);
         }
     }
+}
+
+// A save that fails while writing (here the file size limit) leaves the old file whole, with
+// one message, and the text modified.
+TEST_F(SqlScriptCommandsTest, FailedSaveLeavesTheOldFileWhole)
+{
+    const auto path = dir / "kept.sql";
+    WriteBytes(path, "select 'old';\n");
+    host.path = path;
+    Type(std::u16string(64 * 1024, u'x'));
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(commands.OnFileSave());
+    }
+    EXPECT_EQ(host.messages, std::vector<std::u16string>{u"Output File Open Failed!\n" +
+                                                         Zentrova::PathText(path) + u"\nFile too large"});
+    EXPECT_EQ(ReadBytes(path), "select 'old';\n");
+    EXPECT_TRUE(host.modified);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// The saved file keeps its permission bits, and a symbolic link keeps pointing at the file
+// that took the text.
+TEST_F(SqlScriptCommandsTest, SaveKeepsTheFileItsModeAndItsLink)
+{
+    const auto real = dir / "real.sql";
+    const auto link = dir / "link.sql";
+    WriteBytes(real, "select 'old';\n");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_symlink("real.sql", link);
+    for (const auto& path : {real, link}) {
+        SCOPED_TRACE(path.filename().string());
+        host.path = path;
+        Type(u"select '" + Zentrova::PathText(path.filename()) + u"';\n");
+        ASSERT_TRUE(commands.OnFileSave());
+        EXPECT_EQ(ReadBytes(real), "select '" + path.filename().string() + "';\n");
+        EXPECT_EQ(std::filesystem::status(real).permissions(), static_cast<std::filesystem::perms>(0640));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    // A new file gets the usual mode.
+    const mode_t previous = ::umask(022);
+    host.path = dir / "new.sql";
+    Type(u"select 'new';\n");
+    EXPECT_TRUE(commands.OnFileSave());
+    ::umask(previous);
+    EXPECT_EQ(std::filesystem::status(dir / "new.sql").permissions(),
+              static_cast<std::filesystem::perms>(0644));
 }
 
 TEST_F(SqlScriptCommandsTest, CancelOnSaveChangesKeepsTheText)
