@@ -85,6 +85,17 @@ std::optional<std::filesystem::path> ToFilePath(const std::u16string& path)
     }
 }
 
+// The path of the include directive at the position: the rest of its line up to a "--",
+// trimmed.
+std::u16string IncludePath(std::u16string_view text, std::size_t directive)
+{
+    const std::size_t pathStart = directive + SqlPreprocessor::kIncludeKeyword.size();
+    std::u16string path(text.substr(pathStart, FindLineEnd(text, pathStart) - pathStart));
+    path.erase(std::min(path.find(u"--"), path.size()));
+    TrimSqlSpace(path);
+    return path;
+}
+
 } // namespace
 
 void SqlPreprocessor::SetScriptFile(const std::filesystem::path& path)
@@ -132,46 +143,94 @@ std::u16string SqlPreprocessor::PreprocessSql(std::u16string text)
 SqlPreprocessor::Expansion SqlPreprocessor::ExpandIncludes(std::u16string text, std::vector<FileId>& open,
                                                            std::size_t budget)
 {
-    constexpr std::size_t keywordLength = kIncludeKeyword.size();
-    std::optional<std::size_t> size; // in UTF-8 bytes, once a directive needs it
-    std::size_t openFrom = std::u16string::npos;
+    // One pass: the text before each directive and the file's text in its place go to out
+    // once; the rest of the text is scanned where it stands.
+    std::u16string out;
+    std::size_t copied = 0;   // the text before this position is in out
+    std::size_t outSize = 0;  // out in UTF-8 bytes
+    std::size_t restSize = 0; // the text from copied on, in UTF-8 bytes, once a directive needs it
+    bool sized = false;
+    std::size_t openFrom = std::u16string::npos; // in the expanded text
     SqlTextScanner scanner(text, m_quoting);
     SqlTextScanner::Span span;
-    while (scanner.Next(span)) {
+    // Plain text ends after each "$", so a directive ends its span with its first character
+    // and no span is scanned twice.
+    while (scanner.Next(span, kIncludeKeyword.front())) {
         const bool unclosed = !span.closed && span.kind != SqlTextScanner::Kind::LineComment;
-        openFrom = unclosed ? span.begin : std::u16string::npos;
-        if (span.kind != SqlTextScanner::Kind::Plain)
+        openFrom = unclosed ? out.size() + (span.begin - copied) : std::u16string::npos;
+        if (span.kind != SqlTextScanner::Kind::Plain ||
+            text.compare(span.end - 1, kIncludeKeyword.size(), kIncludeKeyword) != 0)
             continue;
-        const std::size_t found =
-            std::u16string_view(text).substr(span.begin, span.end - span.begin).find(kIncludeKeyword);
-        if (found == std::u16string_view::npos)
-            continue;
-        // The directive takes the rest of its line, up to a "--" comment, as its path.
-        const std::size_t directive = span.begin + found;
-        const std::size_t pathStart = directive + keywordLength;
-        const std::size_t lineEnd = FindLineEnd(text, pathStart);
-        std::u16string path = text.substr(pathStart, lineEnd - pathStart);
-        path.erase(std::min(path.find(u"--"), path.size()));
-        TrimSqlSpace(path);
+        const std::size_t directive = span.end - 1;
+        const std::size_t lineEnd = FindLineEnd(text, directive + kIncludeKeyword.size());
+        const std::u16string path = IncludePath(text, directive);
 
-        if (!size)
-            size = Utf8Size(text);
-        const std::size_t rest =
-            *size - Utf8Size(std::u16string_view(text).substr(directive, lineEnd - directive));
+        if (!sized) {
+            restSize = Utf8Size(text);
+            sized = true;
+        }
+        const std::u16string_view before = std::u16string_view(text).substr(copied, directive - copied);
+        const std::size_t beforeSize = Utf8Size(before);
+        restSize -= beforeSize + Utf8Size(std::u16string_view(text).substr(directive, lineEnd - directive));
+        out.append(before);
+        outSize += beforeSize;
+        copied = lineEnd;
+        const std::size_t rest = outSize + restSize;
         const auto content = rest > budget ? TooLarge(path) : ReadIncludeFile(path, open, budget - rest);
         if (m_tooLarge)
             return {};
-        text.replace(directive, lineEnd - directive, content.text);
-        *size = rest + content.size;
-        // What follows the content is read as the content ends: inside its open quote or
-        // comment, if it ends in one.
-        scanner = SqlTextScanner(text, m_quoting, directive + content.openFrom);
+        const std::size_t contentStart = out.size();
+        out += content.text;
+        outSize += content.size;
         openFrom = std::u16string::npos;
+        if (content.openFrom >= content.text.size()) {
+            scanner.MoveTo(lineEnd);
+            continue;
+        }
+        // The content ends inside a quote or comment: what follows is read on inside it.
+        const std::size_t close = CloseOfOpenSpan(out, contentStart + content.openFrom, text, lineEnd);
+        if (close == std::u16string::npos) {
+            openFrom = contentStart + content.openFrom;
+            break;
+        }
+        scanner.MoveTo(close);
     }
-    if (!size)
-        size = Utf8Size(text);
-    openFrom = std::min(openFrom, text.size());
-    return {std::move(text), openFrom, *size};
+    if (copied == 0) {
+        const std::size_t size = Utf8Size(text);
+        openFrom = std::min(openFrom, text.size());
+        return {std::move(text), openFrom, size};
+    }
+    const std::u16string_view tail = std::u16string_view(text).substr(copied);
+    out.append(tail);
+    outSize += Utf8Size(tail);
+    openFrom = std::min(openFrom, out.size());
+    return {std::move(out), openFrom, outSize};
+}
+
+std::size_t SqlPreprocessor::CloseOfOpenSpan(std::u16string_view out, std::size_t spanStart,
+                                             std::u16string_view text, std::size_t from) const
+{
+    // A few characters before the span, for what the scanner reads behind a position.
+    const std::size_t context = std::min(spanStart, kScanContext);
+    std::u16string work(out.substr(spanStart - context));
+    const std::size_t joined = work.size(); // where the text's part starts in work
+    // The text is taken in pieces that double, so finding the close costs what it reads.
+    std::size_t taken = 0;
+    std::size_t piece = std::max(joined, kFirstPiece);
+    for (;;) {
+        const std::size_t more = std::min(piece, text.size() - from - taken);
+        work.append(text.substr(from + taken, more));
+        taken += more;
+        const bool whole = from + taken == text.size();
+        SqlTextScanner scanner(work, m_quoting, context);
+        SqlTextScanner::Span span;
+        scanner.Next(span);
+        if (span.closed && (whole || span.end + kCloseLookahead <= work.size()))
+            return from + (span.end - joined);
+        if (whole)
+            return std::u16string::npos;
+        piece *= 2;
+    }
 }
 
 SqlPreprocessor::Expansion SqlPreprocessor::TooLarge(const std::u16string& path)

@@ -75,7 +75,19 @@ private:
         std::size_t size = 0;     // in UTF-8 bytes
     };
 
+    // Characters before an open quote or comment that its scan sees; the first piece of the
+    // text after it that is scanned for its close; how far past a close the scanner may look
+    // (a doubled quote) and so must see before the close counts.
+    static constexpr std::size_t kScanContext = 16;
+    static constexpr std::size_t kFirstPiece = 4096;
+    static constexpr std::size_t kCloseLookahead = 16;
+
     Expansion ExpandIncludes(std::u16string text, std::vector<FileId>& open, std::size_t budget);
+    // Where the quote or comment that opens at spanStart in out and runs to its end closes,
+    // when text from the position on follows out: the position in text one past the close,
+    // or npos when it runs to the end of text too.
+    std::size_t CloseOfOpenSpan(std::u16string_view out, std::size_t spanStart, std::u16string_view text,
+                                std::size_t from) const;
     Expansion ReadIncludeFile(const std::u16string& path, std::vector<FileId>& open, std::size_t budget);
     Expansion TooLarge(const std::u16string& path);
 

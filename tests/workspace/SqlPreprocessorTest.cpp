@@ -209,6 +209,7 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
     File("b.sql", "select 'b';\n$pmskiv " + m_dir.Path().string() + "/a.sql\n");
     const auto missing = Path("missing.sql");
     const auto opensLiteral = File("literal.sql", "select 'a\n");
+    const auto opensComment = File("comment.sql", "select 3; /* open");
     ::mkfifo((m_dir / "include.fifo").c_str(), 0600);
     const auto fifo = Path("include.fifo");
     std::filesystem::create_symlink("/dev/zero", m_dir / "zero.sql");
@@ -284,6 +285,20 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
         {"text after the content read on inside its open literal",
          u"$pmskiv " + opensLiteral + u"\n$pmskiv " + missing + u"\n';",
          u"select 'a\n\n$pmskiv " + missing + u"\n';",
+         {}},
+        {"a directive after the open literal's close is expanded",
+         u"$pmskiv " + opensLiteral + u"\n$pmskiv " + missing + u"\n';\n$pmskiv " + inner,
+         u"select 'a\n\n$pmskiv " + missing + u"\n';\nselect 2;",
+         {}},
+        // The first piece of text scanned for the close ends between the two quotes.
+        {"a doubled quote far on keeps the literal open",
+         u"$pmskiv " + opensLiteral + u"\n" + std::u16string(4094, u'x') + u"''\n$pmskiv " + missing +
+             u"\n';",
+         u"select 'a\n\n" + std::u16string(4094, u'x') + u"''\n$pmskiv " + missing + u"\n';",
+         {}},
+        {"text after the content read on inside its open comment",
+         u"$pmskiv " + opensComment + u"\n$pmskiv " + missing + u"\n*/ select 4;\n$pmskiv " + inner,
+         u"select 3;  select 4;\nselect 2;",
          {}},
     };
     const Dorvex::Test::FifoWriterStandIn writer(m_dir / "include.fifo");
@@ -383,3 +398,4 @@ TEST_F(SqlPreprocessorIncludes, RelativePathFromTheCurrentDirectory)
 }
 
 } // namespace
+
