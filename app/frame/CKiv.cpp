@@ -20,6 +20,7 @@
 #include "app/window/CSqlView.h"
 #include "app/workspace/Resource.h"
 #include "app/workspace/RunController.h"
+#include "app/workspace/SqlPreprocessor.h"
 #include "app/workspace/SqlScriptFile.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,17 @@ void CKiv::ReadBatchOptions()
     m_batchFiles =
         m_batch->TakeFiles({options->commandFileName, options->outputFileName, options->logFileName});
     m_messages.SetBatch(true, m_batch);
+    if (m_batchFiles != Zentrova::BatchRunPolicy::Take::Taken)
+        return;
+    // The script's include files must not be the run's files: the script is read now (the
+    // command file once, kept for the command line's processing) and its includes checked
+    // before the log is emptied or the output file opened.
+    std::u16string script = options->sql;
+    if (!options->commandFileName.empty()) {
+        m_commandFile = Zentrova::ReadCommandFile(PathOf(options->commandFileName));
+        script = m_commandFile->text;
+    }
+    m_batchFiles = m_batch->TakeScript(Zentrova::IncludePaths(script));
 }
 
 bool CKiv::Signalled() const
@@ -222,7 +234,8 @@ bool CKiv::InitInstance()
     Zentrova::LoadProfileDefaults(m_profilePath, *m_cipher, m_messages, m_settings, m_directory);
 
     if (!m_arguments.empty()) {
-        const auto commandFile = Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output);
+        const auto commandFile = Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output,
+                                                              std::exchange(m_commandFile, std::nullopt));
         // A window run outside batch mode writes the log after each statement too.
         if (!m_settings.batchMode && !m_mainFrame->m_output.logFileName.empty())
             m_batch->NameLog(PathOf(m_mainFrame->m_output.logFileName));

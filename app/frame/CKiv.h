@@ -75,8 +75,8 @@ public:
 
 private:
     // The command line's options that decide how messages are shown, read before start-up;
-    // in batch mode the run takes its files (BatchRunPolicy::TakeFiles), and the signals that
-    // end it are caught.
+    // in batch mode the run takes its files (BatchRunPolicy::TakeFiles, then TakeScript once
+    // the script is read), and the signals that end it are caught.
     void ReadBatchOptions();
     // Batch mode: a refusal of ReadBatchOptions ends the run with exit code 5, and a signal
     // that broke off taking the files ends it with its own code; false then.
@@ -107,5 +107,7 @@ private:
     Zentrova::CommandTable m_table;
     std::shared_ptr<Zentrova::BatchRunPolicy> m_batch = std::make_shared<Zentrova::BatchRunPolicy>();
     Zentrova::BatchRunPolicy::Take m_batchFiles = Zentrova::BatchRunPolicy::Take::Taken;
+    // A batch run's command file, read before its files were taken.
+    std::optional<Zentrova::CommandFileText> m_commandFile;
     std::unique_ptr<CBatchSignals> m_signals;
 };

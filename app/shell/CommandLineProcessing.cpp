@@ -40,7 +40,8 @@ CommandFileText ReadCommandFile(const std::filesystem::path& path)
 }
 
 CommandFileStatus ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
-                                   MainFrameOutputSettings& output)
+                                   MainFrameOutputSettings& output,
+                                   std::optional<CommandFileText> commandFile)
 {
     CommandFileStatus read;
     settings.dataSource =
@@ -60,7 +61,7 @@ CommandFileStatus ApplyCommandLine(const CommandLineOptions& options, Connection
     }
     TakeIfGiven(settings.sqlText, options.sql);
     if (!options.commandFileName.empty()) {
-        auto file = ReadCommandFile(PathOf(options.commandFileName));
+        auto file = commandFile ? std::move(*commandFile) : ReadCommandFile(PathOf(options.commandFileName));
         settings.sqlText = std::move(file.text);
         settings.sqlFileName = options.commandFileName;
         read = file.status;
@@ -86,7 +87,8 @@ CommandFileStatus ApplyCommandLine(const CommandLineOptions& options, Connection
 
 std::optional<CommandFileStatus> ProcessCommandLine(const std::vector<std::string>& arguments,
                                                     ConnectionSettings& settings,
-                                                    MainFrameOutputSettings& output)
+                                                    MainFrameOutputSettings& output,
+                                                    std::optional<CommandFileText> commandFile)
 {
     CommandLineOptions options;
     try {
@@ -94,7 +96,7 @@ std::optional<CommandFileStatus> ProcessCommandLine(const std::vector<std::strin
     } catch (const boost::program_options::error&) {
         return std::nullopt;
     }
-    return ApplyCommandLine(options, settings, output);
+    return ApplyCommandLine(options, settings, output, std::move(commandFile));
 }
 
 } // namespace Zentrova

@@ -48,16 +48,18 @@ CommandFileText ReadCommandFile(const std::filesystem::path& path);
 // the data source (32-bit unless the architecture is exactly "64"), user and password when
 // given, auto-start and batch-mode flags, the SQL text (the command file's text replaces the
 // sql option's), and each output setting only when given (max-rows only above 0). Returns
-// how the command file was read.
+// how the command file was read; a command file read before (commandFile) is not read again.
 CommandFileStatus ApplyCommandLine(const CommandLineOptions& options, ConnectionSettings& settings,
-                                   MainFrameOutputSettings& output);
+                                   MainFrameOutputSettings& output,
+                                   std::optional<CommandFileText> commandFile = std::nullopt);
 
 // Parses the arguments (UTF-8, without the program name) and applies them; a command line
 // that does not parse takes no effect at all and gives no value. Otherwise the value tells
 // how the command file was read. The caller opens the first connection window ("New
-// Connection") either way.
-std::optional<CommandFileStatus> ProcessCommandLine(const std::vector<std::string>& arguments,
-                                                    ConnectionSettings& settings,
-                                                    MainFrameOutputSettings& output);
+// Connection") either way. A command file read before (commandFile) is not read again.
+std::optional<CommandFileStatus>
+ProcessCommandLine(const std::vector<std::string>& arguments, ConnectionSettings& settings,
+                   MainFrameOutputSettings& output,
+                   std::optional<CommandFileText> commandFile = std::nullopt);
 
 } // namespace Zentrova

@@ -93,14 +93,49 @@ BatchRunPolicy::Take BatchRunPolicy::TakeFiles(const Files& files)
     }
     if (!log.empty() && !output.empty() && SameFile(log, output))
         return Refuse(u"The output file and the log file are one file: " + files.log, kOutputNotOpened);
+    m_outputPath = output;
+    m_outputName = files.output;
     if (files.log.empty())
         return Take::Taken;
-    return TakeLog(log, files.log);
+    return TakeLog(log, files.log, false);
 }
 
-BatchRunPolicy::Take BatchRunPolicy::TakeLog(const std::filesystem::path& path, const std::u16string& name)
+BatchRunPolicy::Take BatchRunPolicy::TakeScript(const std::vector<std::u16string>& includes)
+{
+    // The script's include files are the user's too: the run reads them once its files are
+    // open, and must not have written over them.
+    for (const auto& include : includes) {
+        const auto includePath = PathOf(include);
+        if (includePath.empty())
+            continue;
+        if (!m_outputPath.empty() && SameFile(includePath, m_outputPath))
+            return Refuse(u"The output file is an include file: " + m_outputName, kOutputNotOpened);
+        if (!m_takenLogPath.empty() && SameFile(includePath, m_takenLogPath)) {
+            if (m_bLogCreated)
+                ::unlink(m_takenLogPath.c_str());
+            return Refuse(u"The log file is an include file: " + m_logName, kNotOpened);
+        }
+    }
+    if (m_log && !EmptyLog())
+        return Refuse(u"The log file cannot be written: " + m_logName, kNotWritten);
+    return Take::Taken;
+}
+
+bool BatchRunPolicy::EmptyLog()
+{
+    if (m_bLogEmptied)
+        return true;
+    m_bLogEmptied = true;
+    return !m_bLogRegular || ::ftruncate(m_log.Get(), 0) == 0;
+}
+
+BatchRunPolicy::Take BatchRunPolicy::TakeLog(const std::filesystem::path& path, const std::u16string& name,
+                                             bool empty)
 {
     m_logName = name;
+    m_takenLogPath = path;
+    struct stat before = {};
+    const bool existed = ::lstat(path.c_str(), &before) == 0;
     const std::u16string cannotOpen = u"The log file cannot be opened: " + name;
     const std::u16string cannotWrite = u"The log file cannot be written: " + name;
     if (path.empty())
@@ -129,7 +164,7 @@ BatchRunPolicy::Take BatchRunPolicy::TakeLog(const std::filesystem::path& path, 
         return Refuse(cannotOpen, kNotOpened);
     }
     // The log tells of this run only, from its start: an earlier run's end is gone.
-    if (regular && ::ftruncate(fd.Get(), 0) != 0)
+    if (regular && empty && ::ftruncate(fd.Get(), 0) != 0)
         return Refuse(cannotWrite, kNotWritten);
     // A write of nothing fails on a full device and on many read-only files of /proc.
     if (::write(fd.Get(), "", 0) != 0)
@@ -144,6 +179,8 @@ BatchRunPolicy::Take BatchRunPolicy::TakeLog(const std::filesystem::path& path, 
         (::geteuid() == 0 ? room.f_bfree : room.f_bavail) == 0)
         return Refuse(cannotWrite, kNotWritten);
     m_bLogRegular = regular;
+    m_bLogEmptied = empty || !regular;
+    m_bLogCreated = !existed;
     m_log = std::move(fd);
     m_logFd.store(m_log.Get(), std::memory_order_release);
     return Take::Taken;
@@ -160,7 +197,8 @@ BatchRunPolicy::Take BatchRunPolicy::Refuse(std::u16string text, std::u16string_
 
 bool BatchRunPolicy::WriteBytes(const std::string& bytes, bool replace)
 {
-    bool ok = !replace || !m_bLogRegular || ::ftruncate(m_log.Get(), 0) == 0;
+    bool ok = replace ? !m_bLogRegular || ::ftruncate(m_log.Get(), 0) == 0 : EmptyLog();
+    m_bLogEmptied = true;
     // Written with O_APPEND: after the truncation, from the start. A write that a signal
     // breaks off is not tried again: a log whose reader stopped must not hold the run.
     for (std::size_t done = 0; ok && done < bytes.size();) {

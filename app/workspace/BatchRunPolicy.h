@@ -7,13 +7,15 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zentrova {
 
 // What a batch run does at its ends, in one place:
 // - its files: TakeFiles, before anything runs, refuses an output file or log that is the
-//   command file or one another, and takes the log: opens it, locks it for the run and
-//   empties it, refusing one that cannot be written;
+//   command file or one another, and takes the log: opens it and locks it for the run,
+//   refusing one that cannot be written; TakeScript then, once the script is read, refuses
+//   an output file or log that the script includes and empties the log;
 // - the log: rewritten after each statement and at each end (the Log... calls), a message
 //   added (AppendToLog);
 // - the exit code: its constants, and the line that tells it on standard error (ExitLine);
@@ -58,12 +60,19 @@ public:
     // that is the output file; takes
     // the log, refusing one another run holds, one that cannot be opened and one that cannot
     // be written (a full device or file system, a read-only file, a pipe without a reader).
-    // Opening a FIFO waits for its reader; a termination signal breaks the wait off.
+    // Opening a FIFO waits for its reader; a termination signal breaks the wait off. The log
+    // keeps its content until TakeScript (or the first write) empties it.
     Take TakeFiles(const Files& files);
+    // Once the script is read and before anything else is written: refuses (exit code 5) an
+    // output file or a log that is one of the files its include directives may name
+    // (IncludePaths; the same file however named, also one that does not exist yet; a log
+    // that TakeFiles created then goes again), and empties the log.
+    Take TakeScript(const std::vector<std::u16string>& includes);
     // Takes the log alone (the files' other checks are TakeFiles'): opens it (a FIFO: waits
-    // for its reader), locks a regular file against other runs and empties it, and tries
-    // that it can be written (a write of nothing; a pipe's reader; room on the file system).
-    Take TakeLog(const std::filesystem::path& path, const std::u16string& name);
+    // for its reader), locks a regular file against other runs, empties it unless asked to
+    // keep its content, and tries that it can be written (a write of nothing; a pipe's
+    // reader; room on the file system).
+    Take TakeLog(const std::filesystem::path& path, const std::u16string& name, bool empty = true);
     // Outside batch mode: the log is written by its name after each statement, neither
     // locked nor emptied first.
     void NameLog(std::filesystem::path path) { m_logPath = std::move(path); }
@@ -134,10 +143,18 @@ private:
     // be emptied.
     bool WriteBytes(const std::string& bytes, bool replace);
 
+    // Empties a taken regular log the first time; false when that fails.
+    bool EmptyLog();
+
     Platform::FileDescriptor m_log;
     // The taken log's descriptor for WriteCancelledNow; -1 when none.
     std::atomic<int> m_logFd{-1};
     bool m_bLogRegular = false;      // the taken log is a regular file: emptied for each write
+    bool m_bLogEmptied = false;      // the taken log no longer holds an earlier run's content
+    bool m_bLogCreated = false;      // taking the log made the file
+    std::filesystem::path m_outputPath; // TakeFiles' output file, for TakeScript
+    std::u16string m_outputName;
+    std::filesystem::path m_takenLogPath; // the log TakeLog took
     std::filesystem::path m_logPath; // a named log outside batch mode
     std::u16string m_logName;        // the log as the command line names it
     std::atomic<int> m_nRowsInFile{0};

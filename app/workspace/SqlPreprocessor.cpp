@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <utility>
@@ -275,6 +276,36 @@ SqlPreprocessor::Expansion SqlPreprocessor::ReadIncludeFile(const std::u16string
     Expansion expanded = ExpandIncludes(std::move(read.text), open, budget);
     open.pop_back();
     return expanded;
+}
+
+std::vector<std::u16string> IncludePaths(std::u16string_view text)
+{
+    std::vector<std::u16string> paths;
+    std::set<std::u16string> named;
+    std::set<std::pair<dev_t, ino_t>> read;
+    std::vector<std::u16string> texts; // read but not yet searched
+    texts.emplace_back(text);
+    while (!texts.empty()) {
+        const std::u16string searched = std::move(texts.back());
+        texts.pop_back();
+        for (std::size_t at = searched.find(SqlPreprocessor::kIncludeKeyword); at != std::u16string::npos;
+             at = searched.find(SqlPreprocessor::kIncludeKeyword, at + 1)) {
+            std::u16string path = IncludePath(searched, at);
+            if (!named.insert(path).second)
+                continue;
+            paths.push_back(path);
+            const auto filePath = ToFilePath(path);
+            struct stat info
+            {};
+            if (!filePath || ::stat(filePath->c_str(), &info) != 0 ||
+                !read.emplace(info.st_dev, info.st_ino).second)
+                continue;
+            auto file = ReadScriptFileText(*filePath, SqlPreprocessor::kExpandedScriptLimit * 2);
+            if (file.result == ScriptFileRead::Result::Read)
+                texts.push_back(std::move(file.text));
+        }
+    }
+    return paths;
 }
 
 } // namespace Zentrova

@@ -98,4 +98,11 @@ private:
     std::vector<std::u16string> m_failedIncludes;
 };
 
+// Every path an include directive of the text names, and those of the files they name in
+// turn, each once: a directive counts wherever it stands, also inside quotes
+// and comments, so the paths hold every file that preparing the text may read. A file that is
+// not a regular file, cannot be read or is larger than the expanded script's limit adds no
+// paths of its own.
+std::vector<std::u16string> IncludePaths(std::u16string_view text);
+
 } // namespace Zentrova

@@ -379,6 +379,50 @@ TEST_F(BatchRoad, OutputFileOrLogNamingTheCommandFileIsRefused)
     EXPECT_EQ(Count("nums where id = 700"), "0");
 }
 
+// Nor a file the script includes, however deep, from the command file or the sql option and
+// under any name: refused before the log or the output file is touched.
+TEST_F(BatchRoad, OutputFileOrLogNamingAnIncludeFileIsRefused)
+{
+    const std::string part = "insert into nums values (710);\n";
+    const auto partPath = Script("part.sql", part);
+    const std::string include = "$pmskiv " + partPath + "\n";
+    const auto mainPath = Script("main.sql", include);
+    const auto nestedPath = Script("nested.sql", "$pmskiv " + Script("mid.sql", include) + "\n");
+    std::filesystem::create_directory(m_dir / "sub");
+    std::filesystem::create_symlink(partPath, m_dir / "link.sql");
+    std::filesystem::create_hard_link(partPath, m_dir / "hard.sql");
+    const std::string log = "an earlier run's log\r\n";
+    WriteBytes(m_dir / "mp.log", log);
+    struct Case
+    {
+        std::vector<std::string> script;
+        std::string name;
+    };
+    std::vector<Case> cases;
+    for (const auto& name : {partPath, Path("sub/../part.sql"), Path("link.sql"), Path("hard.sql")})
+        cases.push_back({{"-c", mainPath}, name});
+    cases.push_back({{"-c", nestedPath}, partPath});
+    cases.push_back({{"-s", include}, partPath});
+    for (const char* option : {"-f", "-l"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.script.front() + " " + c.script.back() + " " + option + " " + c.name);
+            auto arguments = c.script;
+            arguments.insert(arguments.end(), {option, c.name});
+            if (option == std::string("-f"))
+                arguments.insert(arguments.end(), {"-l", Path("mp.log")});
+            else
+                arguments.insert(arguments.end(), {"-f", Path("out.lst")});
+            const DorvexRun run = Run(arguments);
+            EXPECT_EQ(run.exitCode, 5) << run.errors;
+            EXPECT_NE(run.errors.find(" is an include file: " + c.name), std::string::npos) << run.errors;
+            EXPECT_EQ(ReadBytes(m_dir / "part.sql"), part);
+            EXPECT_EQ(ReadBytes(m_dir / "mp.log"), log);
+            EXPECT_FALSE(std::filesystem::exists(m_dir / "out.lst"));
+        }
+    }
+    EXPECT_EQ(Count("nums where id = 710"), "0");
+}
+
 TEST_F(BatchRoad, LogThatCannotBeOpenedRunsNothing)
 {
     std::filesystem::create_directory(m_dir / "a-directory");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -399,3 +400,27 @@ TEST_F(SqlPreprocessorIncludes, RelativePathFromTheCurrentDirectory)
 
 } // namespace
 
+// The paths of every file that preparing a text may read, wherever a directive stands and
+// however deep, each once; files that cannot be read are named but not searched.
+TEST_F(SqlPreprocessorIncludes, IncludePathsNameEveryFileThatMayBeRead)
+{
+    const std::string dir = m_dir.Path().string();
+    const auto deep = File("deep.sql", "select 'deep';\n");
+    const auto quoted = File("quoted.sql", "$pmskiv " + dir + "/deep.sql\n");
+    const auto commented = File("commented.sql", "select 'commented';\n");
+    const auto inner = File("inner.sql", "select 2;\n-- $pmskiv " + dir + "/commented.sql\n");
+    const auto outer = File("outer.sql", "$pmskiv " + dir + "/inner.sql\n$pmskiv " + dir + "/outer.sql\n");
+    ::mkfifo((m_dir / "include.fifo").c_str(), 0600);
+    const auto fifo = Path("include.fifo");
+    const auto missing = Path("missing.sql");
+    const std::u16string text = u"select '\n$pmskiv " + quoted + u"\n';\n/* $pmskiv " + outer +
+                                u"\n*/\n$pmskiv " + missing + u" -- note\n$pmskiv " + fifo + u"\n$pmskiv " +
+                                outer;
+    const Dorvex::Test::FifoWriterStandIn writer(m_dir / "include.fifo");
+    auto paths = IncludePaths(text);
+    std::sort(paths.begin(), paths.end());
+    Texts expected{deep, quoted, commented, inner, outer, fifo, missing};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected);
+    EXPECT_TRUE(IncludePaths(u"select 1;").empty());
+}
