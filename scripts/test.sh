@@ -12,8 +12,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   build=build-sanitize
   configure=(-DDORVEX_SANITIZE=ON)
   exclude=(-E fuzz_smoke)
-  export ASAN_OPTIONS="suppressions=$PWD/tests/sanitizer/asan.supp:halt_on_error=1:detect_leaks=1"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  # The sanitizers' options and suppressions are the tests' environment (tests/CMakeLists.txt).
 elif [[ $# -gt 0 ]]; then
   echo "usage: $0 [--sanitize]" >&2
   exit 2

@@ -189,6 +189,12 @@ long ResidentKiB(pid_t pid)
 
 TEST_F(BridgeFaults, TheMemoryOfALargeResultGoesBackWhenItsStatementIsClosed)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // Only the 64-bit server is built with the sanitizers.
+    if (!IsElf32(BridgeServerUnderTest(DORVEX_BRIDGE_SERVER)))
+        GTEST_SKIP() << "the server runs under AddressSanitizer, whose allocator keeps freed memory "
+                        "(quarantine) instead of giving it back: its resident memory says nothing";
+#endif
     DORVEX_REQUIRE_POSTGRES(server);
     Session session(bridge, Utf8ToWide(server->Dsn()), u"postgres");
     const pid_t pid = started->Latest();
