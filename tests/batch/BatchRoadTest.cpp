@@ -420,6 +420,16 @@ TEST_F(BatchRoad, OutputFileOrLogNamingAnIncludeFileIsRefused)
             EXPECT_FALSE(std::filesystem::exists(m_dir / "out.lst"));
         }
     }
+    // A log that does not exist yet is not left behind for the include to be found next time.
+    {
+        SCOPED_TRACE("-l naming a missing include");
+        const DorvexRun run = Run({"-s", "$pmskiv " + Path("absent.sql") + "\n", "-l", Path("absent.sql")});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_NE(run.errors.find("The log file is an include file: " + Path("absent.sql")),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "absent.sql"));
+    }
     EXPECT_EQ(Count("nums where id = 710"), "0");
 }
 
