@@ -390,10 +390,33 @@ CommandLineOptions ParseArguments(const std::vector<std::string>& arguments)
 
 } // namespace
 
+namespace {
+
+// The option library fills a placeholder ("%value%") in its message until none is left, so an
+// argument that holds a placeholder would never end; its '%' signs are set aside meanwhile.
+class PlaceholderSafeError : public po::error_with_option_name
+{
+public:
+    static std::string MessageOf(po::error_with_option_name& error)
+    {
+        constexpr char kSetAside = '\x1a';
+        auto& substitutions = error.*(&PlaceholderSafeError::m_substitutions);
+        for (auto& [name, value] : substitutions)
+            std::replace(value.begin(), value.end(), '%', kSetAside);
+        std::string message = error.what();
+        std::replace(message.begin(), message.end(), kSetAside, '%');
+        return message;
+    }
+};
+
+} // namespace
+
 CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments)
 {
     try {
         return ParseArguments(arguments);
+    } catch (po::error_with_option_name& error) {
+        throw po::error(HidePasswordsIn(PlaceholderSafeError::MessageOf(error), arguments));
     } catch (const po::error& error) {
         std::string message = HidePasswordsIn(error.what(), arguments);
         if (message != error.what())

@@ -376,6 +376,22 @@ TEST(CommandLine, ParseErrorsNameNoPassword)
     }
 }
 
+TEST(CommandLine, ParseErrorsShowArgumentsThatHoldPlaceholders)
+{
+    // The option library's own formatting never ends on these.
+    for (const std::string value : {"%value%", "%option%", "%canonical_option%", "%original_token%", "50%"}) {
+        SCOPED_TRACE(value);
+        for (const Args& args : {Args{"-o", "S", "-m", value}, Args{"-o", "S", "--" + value}}) {
+            try {
+                ParseCommandLine(args);
+                ADD_FAILURE() << "parsed";
+            } catch (const boost::program_options::error& error) {
+                EXPECT_NE(std::string(error.what()).find(value), std::string::npos) << error.what();
+            }
+        }
+    }
+}
+
 TEST(CommandLine, WritesARecordBackAsText)
 {
     CommandLineOptions options;
