@@ -85,25 +85,39 @@ inline bool ReturnsWithoutFifoWriter(const std::filesystem::path& fifo, const st
     return inTime;
 }
 
-// While it lives, frees every reader that waits in the FIFO's open or read: a writer opens it
-// and closes at once, again and again. So a fault that waits for a writer fails a test
-// instead of hanging it.
+// While it lives, frees every reader that waits in the FIFO's open or read: a writer waits in
+// its own open for a reader to come and closes at once. So a fault that waits for a writer fails
+// a test instead of hanging it.
 class FifoWriterStandIn
 {
 public:
     explicit FifoWriterStandIn(std::filesystem::path fifo)
-        : m_thread([fifo = std::move(fifo)](std::stop_token stop) {
+        : m_fifo(std::move(fifo)), m_thread([fifo = m_fifo](std::stop_token stop) {
               while (!stop.stop_requested()) {
-                  // Without a reader the open fails at once.
-                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                  if (fd >= 0)
-                      ::close(fd);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  // Returns once a reader has the FIFO open.
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+                  if (fd < 0)
+                      return;
+                  ::close(fd);
               }
           })
     {}
 
+    ~FifoWriterStandIn()
+    {
+        // A reader of our own lets the writer's open return, so it sees the stop.
+        const int reader = ::open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_thread.request_stop();
+        m_thread.join();
+        if (reader >= 0)
+            ::close(reader);
+    }
+
+    FifoWriterStandIn(const FifoWriterStandIn&) = delete;
+    FifoWriterStandIn& operator=(const FifoWriterStandIn&) = delete;
+
 private:
+    std::filesystem::path m_fifo;
     std::jthread m_thread;
 };
 
