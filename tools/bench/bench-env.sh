@@ -17,3 +17,11 @@ Database=$work/bench.db
 INI
 export ODBCSYSINI="$work/sys" ODBCINSTINI=odbcinst.ini ODBCINI="$work/odbc.ini" XDG_CONFIG_HOME="$work/config"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+seconds() { # command...: the wall time in seconds
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || echo "  (exit $?)" >&2
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}

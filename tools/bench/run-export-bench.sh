@@ -70,7 +70,7 @@ per_row create-wide "3 columns of 200 characters"
 echo "== wall time, 1,000,000 rows of 6 mixed columns ($runs rounds, medians)"
 make_db Million create 1000000
 echo "$query" >"$work/query.sql"
-seconds() {
+microseconds() { # command...: the wall time in microseconds
   local start end
   start=$(date +%s%N)
   "$@" >/dev/null 2>&1 || true
@@ -80,11 +80,11 @@ seconds() {
 sh_tool() { "$1" Million -b -d, <"$work/query.sql" >"$work/$1.lst"; }
 : >"$work/times"
 for round in $(seq 0 "$runs"); do
-  d=$(seconds run_dorvex Million "$work/million.lst")
-  i=$(seconds sh_tool iusql)
-  s=$(seconds sh_tool isql)
+  d=$(microseconds run_dorvex Million "$work/million.lst")
+  i=$(microseconds sh_tool iusql)
+  s=$(microseconds sh_tool isql)
   b=0
-  [ -z "${BEFORE:-}" ] || b=$(seconds run_before Million "$work/million.lst")
+  [ -z "${BEFORE:-}" ] || b=$(microseconds run_before Million "$work/million.lst")
   [ "$round" -eq 0 ] || echo "$d $i $s $b" >>"$work/times" # the first round warms the caches
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

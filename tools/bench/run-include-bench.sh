@@ -15,14 +15,6 @@ dorvex=$(realpath "$build/app/dorvex")
 
 source tools/bench/bench-env.sh
 
-seconds() { # command...: the wall time in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || echo "  (exit $?)" >&2
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
-
 echo 'select 1;' >"$work/c.sql"
 cd "$work"
 for n in "${counts[@]}"; do

@@ -15,14 +15,6 @@ dorvex=$(realpath "$build/app/dorvex")
 
 source tools/bench/bench-env.sh
 
-seconds() { # command...: the wall time in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || echo "  (exit $?)" >&2
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
-
 declare -A dorvexTime iusqlTime
 for n in "${counts[@]}"; do
   seq 1 "$n" | awk '{ printf "insert into t values (%d, '\''name %d'\'');\n", $1, $1 }' >"$work/inserts.sql"
