@@ -1,6 +1,7 @@
 #include "CommonNonMfcLib/StringUtil.h"
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace Zentrova {
@@ -132,17 +133,39 @@ std::u16string Utf8ToWide(std::string_view text)
     return out;
 }
 
-std::u16string Utf8ToWideLenient(std::string_view text)
+std::size_t Utf8ToWideLenient(std::string_view text, char16_t* out) noexcept
 {
-    std::u16string out;
-    out.reserve(text.size());
+    char16_t* const start = out;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Plain ASCII eight bytes at a time.
+        std::uint64_t eight = 0;
+        while (text.size() - pos >= 8 &&
+               (std::memcpy(&eight, text.data() + pos, 8), (eight & 0x8080808080808080u) == 0)) {
+            for (std::size_t i = 0; i < 8; ++i)
+                out[i] = static_cast<unsigned char>(text[pos + i]);
+            pos += 8;
+            out += 8;
+        }
+        if (pos == text.size())
+            break;
         char32_t cp = 0;
         if (!DecodeOne(text, pos, cp))
             cp = kReplacement;
-        AppendUtf16(out, cp);
+        if (cp < 0x10000) {
+            *out++ = static_cast<char16_t>(cp);
+        } else {
+            *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
     }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::u16string Utf8ToWideLenient(std::string_view text)
+{
+    std::u16string out(text.size(), u'\0');
+    out.resize(Utf8ToWideLenient(text, out.data()));
     return out;
 }
 

@@ -19,6 +19,9 @@ std::u16string Utf8ToWide(std::string_view text);
 // UTF-8 to UTF-16 for text read from files: every malformed sequence becomes U+FFFD.
 std::u16string Utf8ToWideLenient(std::string_view text);
 
+// The same into out, which has room for text.size() units; returns the units written.
+std::size_t Utf8ToWideLenient(std::string_view text, char16_t* out) noexcept;
+
 // The offset of the first byte of the first malformed, overlong or truncated sequence or
 // encoded surrogate; no value for valid UTF-8.
 std::optional<std::size_t> FindInvalidUtf8(std::string_view text);

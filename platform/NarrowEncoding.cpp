@@ -1,8 +1,5 @@
 #include "platform/NarrowEncoding.h"
 
-#include <cstdint>
-#include <cstring>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -111,52 +108,6 @@ std::size_t EncodeNarrow(std::u16string_view text, char* out) noexcept
 std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept
 {
     return Encode<false>(text, out);
-}
-
-std::size_t DecodeUtf8(std::string_view text, char16_t* out) noexcept
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    char16_t* const start = out;
-    while (p < end) {
-        // Plain ASCII eight bytes at a time.
-        std::uint64_t eight = 0;
-        while (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080u) == 0)) {
-            for (int i = 0; i < 8; ++i)
-                out[i] = p[i];
-            p += 8;
-            out += 8;
-        }
-        if (p == end)
-            break;
-        const unsigned lead = *p;
-        if (lead < 0x80) {
-            *out++ = static_cast<char16_t>(lead);
-            ++p;
-            continue;
-        }
-        const int length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        char32_t cp = lead & (0x7Fu >> length);
-        bool valid = length != 0 && end - p >= length;
-        for (int i = 1; valid && i < length; ++i) {
-            valid = (p[i] & 0xC0) == 0x80;
-            cp = (cp << 6) | (p[i] & 0x3Fu);
-        }
-        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            *out++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            *out++ = static_cast<char16_t>(cp);
-        }
-        p += length;
-    }
-    return static_cast<std::size_t>(out - start);
 }
 
 } // namespace Zentrova::Platform

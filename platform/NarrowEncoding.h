@@ -21,8 +21,4 @@ std::size_t EncodeNarrow(std::u16string_view text, char* out) noexcept;
 // writes at most MaxNarrowBytes(text.size()) bytes.
 std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept;
 
-// Decodes UTF-8 into UTF-16 units at out, which has room for text.size() units; a byte that
-// does not begin a whole, valid sequence becomes U+FFFD. Returns the units written.
-std::size_t DecodeUtf8(std::string_view text, char16_t* out) noexcept;
-
 } // namespace Zentrova::Platform

@@ -3,7 +3,6 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 #include "app/workspace/RowLimit.h"
-#include "platform/NarrowEncoding.h"
 
 #include <algorithm>
 
@@ -187,7 +186,7 @@ bool ReadWholeUtf8(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer)
             part.resize(part.size() * 2);
     }
     buffer.whole.resize(bytes.size());
-    buffer.whole.resize(Platform::DecodeUtf8(bytes, buffer.whole.data()));
+    buffer.whole.resize(Utf8ToWideLenient(bytes, buffer.whole.data()));
     buffer.indicator = static_cast<SQLLEN>(buffer.whole.size() * 2);
     // A value whose units fit the buffer is kept there, where a value of its length is read.
     buffer.isWhole = buffer.whole.size() > buffer.capacity;
@@ -215,7 +214,7 @@ bool DecodeUtf8Value(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffe
         return ReadWholeUtf8(statement, column, buffer);
     const std::string_view bytes =
         cut ? WholeSequences({buffer.bytes.data(), room}) : std::string_view(buffer.bytes.data(), length);
-    const std::size_t units = Platform::DecodeUtf8(bytes, buffer.text.data());
+    const std::size_t units = Utf8ToWideLenient(bytes, buffer.text.data());
     buffer.text[units] = u'\0';
     // A cut value's length is not known in units: its text ends at the terminator.
     buffer.indicator = cut ? SQL_NO_TOTAL : static_cast<SQLLEN>(units * 2);

@@ -82,4 +82,29 @@ TEST(StringUtil, ExceptionText)
     EXPECT_EQ(ExceptionText(nullptr), u"");
 }
 
+// UTF-8 decodes as UTF-16; a byte that does not begin a whole, valid sequence gives U+FFFD.
+TEST(StringUtil, DecodesUtf8LenientlyIntoABuffer)
+{
+    const struct
+    {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"plain ASCII, longer than eight", u"plain ASCII, longer than eight"},
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z", u"a\u00e9\u20ac\U0001F600z"},
+        {std::string("nul\0inside", 10), std::u16string(u"nul\0inside", 10)},
+        {"cut \xF0\x9F\x98", u"cut \uFFFD\uFFFD\uFFFD"},
+        {"lone \x80 continuation", u"lone \uFFFD continuation"},
+        {"overlong \xC0\xAF", u"overlong \uFFFD\uFFFD"},
+        {"surrogate \xED\xA0\x80", u"surrogate \uFFFD\uFFFD\uFFFD"},
+        {"too high \xF4\x90\x80\x80", u"too high \uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        std::u16string out(c.bytes.size(), u'\0');
+        out.resize(Utf8ToWideLenient(c.bytes, out.data()));
+        EXPECT_EQ(out, c.text) << c.bytes;
+    }
+}
+
 } // namespace
