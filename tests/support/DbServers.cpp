@@ -9,6 +9,7 @@
 #include <cstring>
 #include <pwd.h>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -64,6 +65,15 @@ template <typename Ready> bool WaitFor(Ready ready, std::chrono::seconds limit)
 }
 
 } // namespace
+
+std::filesystem::path ServerDirectoryBase()
+{
+    const char* base = std::getenv("TMPDIR");
+    const std::filesystem::path tmp = base && *base ? base : "/tmp";
+    // The temp dir's name and the longer socket name below it.
+    constexpr std::size_t kRoom = 107 - std::string_view("/dorvex-maria-XXXXXX/.s.PGSQL.5432").size();
+    return tmp.string().size() <= kRoom ? tmp : std::filesystem::path("/tmp");
+}
 
 std::optional<std::string> PostgresServer::UnavailableReason()
 {

@@ -14,6 +14,10 @@ namespace Dorvex::Test {
 
 class ServerWatchdog;
 
+// Where a server's temp dir goes: under TMPDIR, unless the path of its Unix socket would not
+// fit a socket address (107 bytes); then under /tmp.
+std::filesystem::path ServerDirectoryBase();
+
 // A throw-away PostgreSQL server on a Unix socket in a temp dir (no TCP port), with a test
 // database and a DSN for it in the private ODBC configuration. Stopped on destruction, and
 // by its watchdog when this process ends without one.
@@ -41,7 +45,7 @@ private:
     std::string Bin(const std::string& tool) const;
     std::vector<std::string> AsServerUser(std::vector<std::string> argv) const;
 
-    TempDir m_dir{"dorvex-pg"};
+    TempDir m_dir{"dorvex-pg", ServerDirectoryBase()};
     std::string m_dsn;
     std::string m_cursorDsn;
     std::string m_database;
@@ -65,7 +69,7 @@ public:
     const std::filesystem::path& Directory() const noexcept { return m_dir.Path(); }
 
 private:
-    TempDir m_dir{"dorvex-maria"};
+    TempDir m_dir{"dorvex-maria", ServerDirectoryBase()};
     std::string m_dsn;
     std::string m_database;
     std::unique_ptr<ServerWatchdog> m_server;
