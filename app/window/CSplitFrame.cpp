@@ -564,6 +564,7 @@ void CSplitFrame::RefreshTables(int kind)
     settings.password = m_settings.password;
     settings.architecture = m_settings.dataSource.architecture;
     settings.flags = m_connection->Recognition().flags;
+    settings.listsEveryDatabase = Zentrova::ListsEveryDatabase(m_connection->Recognition().texts.dbmsName);
     settings.myTablesOnly = tables.myTablesOnly;
     settings.tablesOnly = tables.tablesOnly;
     settings.synonyms = tables.synonyms;

@@ -108,7 +108,7 @@ std::vector<CatalogueColumn> DdlConstruction::ReadColumns(const std::u16string& 
     StatementHandle statement;
     if (m_hDbc == SQL_NULL_HDBC || !statement.Allocate(m_hDbc))
         return columns;
-    const std::u16string escape = ReadSearchPatternEscape(m_hDbc);
+    const SearchPatternEscape escape = ReadSearchPatternEscape(m_hDbc);
     std::u16string tableArgument = EscapeSearchPattern(table, escape);
     const bool ownerless = m_flags.m_bAccess || m_flags.m_bMySql || m_flags.m_bRedBrick || m_flags.m_bText ||
                            m_flags.m_bFoxpro || m_flags.m_bUnknownDbms;

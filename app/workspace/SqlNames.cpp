@@ -17,16 +17,17 @@ std::u16string Doubled(const std::u16string& text, char16_t quote)
 
 } // namespace
 
-std::u16string EscapeSearchPattern(const std::u16string& name, const std::u16string& escape)
+std::u16string EscapeSearchPattern(const std::u16string& name, const SearchPatternEscape& escape)
 {
-    if (escape.empty())
+    const std::u16string& mark = escape.escape;
+    if (mark.empty())
         return name;
     std::u16string result;
     result.reserve(name.size() + 4);
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char16_t c = name[i];
-        if (c == u'_' || c == u'%' || name.compare(i, escape.size(), escape) == 0)
-            result += escape;
+        if (c == u'_' || c == u'%' || (escape.escapesItself && name.compare(i, mark.size(), mark) == 0))
+            result += mark;
         result += c;
     }
     return result;

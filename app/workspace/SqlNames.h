@@ -7,9 +7,19 @@
 
 namespace Zentrova {
 
-// A name as a catalogue search pattern: each "_", "%" and escape character gets the escape
-// character before it. Without an escape character the name is returned as it is.
-std::u16string EscapeSearchPattern(const std::u16string& name, const std::u16string& escape);
+// How a driver reads the escape character in a catalogue search pattern.
+struct SearchPatternEscape
+{
+    std::u16string escape; // empty when the driver names none
+    // The escape character stands for itself only when escaped (the standard reading). psqlODBC
+    // reads it as an escape only before "_" and "%", and as itself anywhere else.
+    bool escapesItself = true;
+};
+
+// A name as a catalogue search pattern: each "_" and "%", and the escape character where the
+// driver reads it escaped, gets the escape character before it. Without an escape character
+// the name is returned as it is.
+std::u16string EscapeSearchPattern(const std::u16string& name, const SearchPatternEscape& escape);
 
 // How a product quotes identifiers in the texts the table browser builds.
 enum class IdentifierQuoting

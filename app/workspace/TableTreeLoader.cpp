@@ -69,7 +69,7 @@ SQLWCHAR* Argument(std::optional<std::u16string>& text)
 
 } // namespace
 
-std::u16string ReadSearchPatternEscape(SQLHDBC dbc)
+SearchPatternEscape ReadSearchPatternEscape(SQLHDBC dbc)
 {
     std::array<char16_t, 8> escape{};
     SQLSMALLINT length = 0;
@@ -77,7 +77,11 @@ std::u16string ReadSearchPatternEscape(SQLHDBC dbc)
         !SqlSucceeded(SQLGetInfoW(dbc, SQL_SEARCH_PATTERN_ESCAPE, escape.data(),
                                   static_cast<SQLSMALLINT>(sizeof(escape) - sizeof(char16_t)), &length)))
         return {};
-    return escape.data();
+    std::array<char16_t, 64> driver{};
+    const bool named =
+        SqlSucceeded(SQLGetInfoW(dbc, SQL_DRIVER_NAME, driver.data(),
+                                 static_cast<SQLSMALLINT>(sizeof(driver) - sizeof(char16_t)), &length));
+    return {escape.data(), !(named && LowerAscii(driver.data()).starts_with(u"psqlodbc"))};
 }
 
 std::u16string ReadCurrentCatalog(SQLHDBC dbc)
@@ -233,7 +237,9 @@ void TableTreeLoader::Load(Handles& h)
     type.Bind(h.tables, 4);
 
     std::optional<std::u16string> myOwner;
-    if (s.myTablesOnly) {
+    // Where tables have no owners but databases, my tables are the current database's: the
+    // full list, filtered below (the driver refuses an owner argument).
+    if (s.myTablesOnly && !s.listsEveryDatabase) {
         myOwner = MyTablesOwner(flags, s.user);
         if (myOwner)
             myOwner = EscapeSearchPattern(*myOwner, m_escape);
@@ -256,7 +262,7 @@ void TableTreeLoader::Load(Handles& h)
     OwnerCache cache;
     while (!Stopped() && SqlSucceeded(SQLFetch(h.tables))) {
         const std::u16string rowOwner = owner.Value();
-        if (OutsideCurrentCatalog(catalog.Value(), rowOwner, m_currentCatalog))
+        if (OutsideCurrentCatalog(s.listsEveryDatabase, catalog.Value(), rowOwner, m_currentCatalog))
             continue;
         if (rowOwner != previousOwner) {
             if (const std::uintptr_t cached = cache.Find(rowOwner)) {

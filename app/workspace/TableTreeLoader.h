@@ -3,6 +3,7 @@
 #include "CommonNonMfcLib/Architecture.h"
 #include "OdbcClientLib/OdbcApi.h"
 #include "app/workspace/DbmsKindFlags.h"
+#include "app/workspace/SqlNames.h"
 #include "app/workspace/TableTreeSink.h"
 #include "app/workspace/WindowWorker.h"
 
@@ -24,15 +25,17 @@ struct TableLoadSettings
     std::u16string password;
     Architecture architecture = Architecture::Bits64;
     DbmsKindFlags flags;
+    // The tables catalogue lists every database's tables (ListsEveryDatabase).
+    bool listsEveryDatabase = false;
     bool myTablesOnly = false;
     bool tablesOnly = false;
     bool synonyms = false;
     bool systemTables = false;
 };
 
-// The connection's escape character for "_" and "%" in catalogue search patterns; empty when
-// the driver names none.
-std::u16string ReadSearchPatternEscape(SQLHDBC dbc);
+// The connection's escape character for "_" and "%" in catalogue search patterns (empty when
+// the driver names none) and how its driver reads it.
+SearchPatternEscape ReadSearchPatternEscape(SQLHDBC dbc);
 
 // The connection's current database (SQL_DATABASE_NAME); empty when the driver names none
 // (the MariaDB driver answers "null" then).
@@ -80,7 +83,7 @@ private:
     ITableTreeSink& m_sink;
     std::function<bool()> m_stopped;
     std::shared_ptr<LoaderStatements> m_statements;
-    std::u16string m_escape;
+    SearchPatternEscape m_escape;
     std::u16string m_currentCatalog;
     bool m_columnInserted = false;
 };

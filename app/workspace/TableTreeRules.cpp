@@ -95,10 +95,17 @@ TablesArguments TablesCatalogueArguments(const DbmsKindFlags& flags, bool myTabl
     return {{std::nullopt, 0}, {std::nullopt, 0}};
 }
 
-bool OutsideCurrentCatalog(const std::u16string& catalog, const std::u16string& owner,
-                           const std::u16string& currentCatalog)
+bool ListsEveryDatabase(std::u16string_view dbmsName)
 {
-    return owner.empty() && !catalog.empty() && !currentCatalog.empty() && catalog != currentCatalog;
+    const std::u16string name = LowerAscii(std::u16string(dbmsName));
+    return name.find(u"mysql") != std::u16string::npos || name.find(u"mariadb") != std::u16string::npos;
+}
+
+bool OutsideCurrentCatalog(bool listsEveryDatabase, const std::u16string& catalog,
+                           const std::u16string& owner, const std::u16string& currentCatalog)
+{
+    return listsEveryDatabase && owner.empty() && !catalog.empty() && !currentCatalog.empty() &&
+           catalog != currentCatalog;
 }
 
 TableClass ClassifyTable(const std::u16string& tableType, bool hasOwnerItem, const DbmsKindFlags& flags)

@@ -49,12 +49,16 @@ struct TablesArguments
 TablesArguments TablesCatalogueArguments(const DbmsKindFlags& flags, bool myTables,
                                          const std::optional<std::u16string>& owner);
 
+// The product's tables catalogue lists every database's tables, each with its database as
+// catalog and no owner (MariaDB, MySQL), by the DBMS name.
+bool ListsEveryDatabase(std::u16string_view dbmsName);
+
 // A tables-catalogue row of another database than the connection's current one, which the
-// generated statements, naming tables without their catalog, would not reach: the row has a
-// catalog and no owner (MariaDB lists every database's tables so), and a current catalog is
+// generated statements, naming tables without their catalog, would not reach: the data source
+// lists every database's tables, the row has a catalog and no owner, and a current catalog is
 // known that differs from it.
-bool OutsideCurrentCatalog(const std::u16string& catalog, const std::u16string& owner,
-                           const std::u16string& currentCatalog);
+bool OutsideCurrentCatalog(bool listsEveryDatabase, const std::u16string& catalog,
+                           const std::u16string& owner, const std::u16string& currentCatalog);
 
 // Where a table row goes and its image.
 enum class TableParent

@@ -431,6 +431,36 @@ TEST_F(TableBrowser, MariaDbWithoutDatabaseListsTables)
     EXPECT_NE(Find(tree, "seen_without_db"), nullptr);
 }
 
+// My Tables where databases stand for owners (a MariaDB data source recognised as MySQL by its
+// database's name): the driver refuses an owner argument, so the tree lists the current
+// database's tables, as the full tree does.
+TEST_F(TableBrowser, MariaDbMyTablesListsTheCurrentDatabase)
+{
+    DORVEX_REQUIRE_MARIADB(server);
+    server->Execute("create database if not exists MySQLtree; "
+                    "create table if not exists MySQLtree.mine (a integer); "
+                    "create table if not exists other_db_tree (b integer);");
+    const std::string dsn = "MariaMySqlTree";
+    OdbcConfig::Instance().AddDsn(dsn, kMariaDbDriver,
+                                  {{"Socket", (server->Directory() / "mysqld.sock").string()},
+                                   {"User", "root"},
+                                   {"Database", "MySQLtree"}});
+    CSplitFrame& window = KivFixture::Open(dsn, {"-u", "root"});
+    AnswerDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+    ASSERT_TRUE(window.Connection().Recognition().flags.m_bMySql);
+    CTableView& tree = *window.TablePane().Tree();
+    for (int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        window.RefreshTables(kind);
+        ASSERT_TRUE(WaitUntil([&] { return !window.IsLoadingTables(); }));
+        QApplication::processEvents();
+        EXPECT_NE(Find(tree, "mine"), nullptr);
+        EXPECT_EQ(Find(tree, "other_db_tree"), nullptr);
+        EXPECT_TRUE(tree.findItems("Unable", Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
+    }
+}
+
 // MariaDB reads "\" as an escape in a literal: Row Count's label doubles it, so a table's name
 // can neither end the literal early nor leave it open.
 TEST_F(TableBrowser, MariaDbRowCountOfNamesWithBackslashes)

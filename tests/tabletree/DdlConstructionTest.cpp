@@ -69,6 +69,36 @@ TEST(DdlConstruction, PostgresTableConstructAndTreeColumns)
                                                       "  note  (varchar(30), null) [1]"}));
 }
 
+// psqlODBC reads "\\" in a search pattern as an escape only before "_" and "%": Display Table
+// Columns finds the columns of tables whose names hold a backslash, and of theirs alone.
+TEST(DdlConstruction, PostgresColumnsOfNamesWithBackslashes)
+{
+    DORVEX_REQUIRE_POSTGRES(server);
+    server->Execute("create table if not exists \"bs'a\\c\" (x integer, y integer); "
+                    "create table if not exists \"bs\\_d\" (x integer, y integer, z integer); "
+                    "create table if not exists bs_e (x integer); "
+                    "create table if not exists bsxe (x integer, y integer)");
+    TestConnection connection(Utf8ToWide(server->Dsn()), u"postgres");
+    ASSERT_TRUE(connection.Connected());
+    TestRunHost host;
+    OutputListModel list;
+    OutputDestination output;
+    DdlConstruction ddl(list, output, host);
+    DbmsKindFlags flags;
+    flags.m_bUnknownDbms = true;
+    ddl.SetConnection(connection.Dbc(), flags);
+    const std::pair<std::u16string, std::size_t> cases[] = {
+        {u"bs'a\\c", 2}, {u"bs\\_d", 3}, {u"bs_e", 1}, {u"bsxe", 2}};
+    for (const auto& [table, columns] : cases) {
+        SCOPED_TRACE(WideToUtf8(table));
+        RecordingTreeSink tree;
+        const TreeItemId item =
+            tree.Insert(kTreeRoot, TreeInsertAt::Last, {table, 14, u"public", table, u""});
+        ddl.ShowColumnsInTree(tree, item, u"public", table);
+        EXPECT_EQ(tree.Lines().size(), columns + 1);
+    }
+}
+
 // The dictionary queries' literals as MariaDB reads them, "\" doubled: a table whose name ends
 // in "\" finds its storage row (in a stand-in of the dictionary view, the Oracle texts forced).
 TEST(DdlConstruction, MariaDbDictionaryLiteralsKeepBackslashes)

@@ -91,6 +91,32 @@ TEST(TableTreeRules, MyTablesOwner)
     EXPECT_EQ(MyTablesOwner(Flags(&DbmsKindFlags::m_bOracle), u""), std::nullopt);
 }
 
+// Only a data source whose catalogue lists every database's tables leaves rows of another
+// catalog out: a file-based driver may spell its catalog otherwise than its current database.
+TEST(TableTreeRules, OtherDatabasesRowsLeftOutWhereTheCatalogueListsThem)
+{
+    EXPECT_TRUE(ListsEveryDatabase(u"MariaDB"));
+    EXPECT_TRUE(ListsEveryDatabase(u"MySQL"));
+    EXPECT_FALSE(ListsEveryDatabase(u"SQLite"));
+    EXPECT_FALSE(ListsEveryDatabase(u"PostgreSQL"));
+    struct Case
+    {
+        bool everyDatabase;
+        std::u16string catalog, owner, current;
+        bool outside;
+    };
+    const Case cases[] = {
+        {true, u"other", u"", u"shop", true},
+        {true, u"shop", u"", u"shop", false},
+        {true, u"other", u"dbo", u"shop", false},
+        {true, u"other", u"", u"", false},
+        {false, u"/data/Shop.db", u"", u"/data/shop.db", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutsideCurrentCatalog(c.everyDatabase, c.catalog, c.owner, c.current), c.outside)
+            << WideToUtf8(c.catalog);
+}
+
 TEST(TableTreeRules, ClassificationByType)
 {
     const auto unknown = Flags(&DbmsKindFlags::m_bUnknownDbms);
@@ -167,8 +193,12 @@ TEST(TableTreeRules, ColumnLinesOfTheLoaderAndTheConstruction)
 
 TEST(SqlNames, PatternsIdentifiersAndLiterals)
 {
-    EXPECT_EQ(EscapeSearchPattern(u"a_b%c\\d", u"\\"), u"a\\_b\\%c\\\\d");
-    EXPECT_EQ(EscapeSearchPattern(u"a_b", u""), u"a_b");
+    const SearchPatternEscape standard{u"\\"};
+    const SearchPatternEscape psql{u"\\", false};
+    EXPECT_EQ(EscapeSearchPattern(u"a_b%c\\d", standard), u"a\\_b\\%c\\\\d");
+    EXPECT_EQ(EscapeSearchPattern(u"a_b%c\\d", psql), u"a\\_b\\%c\\d");
+    EXPECT_EQ(EscapeSearchPattern(u"a\\_b", psql), u"a\\\\_b");
+    EXPECT_EQ(EscapeSearchPattern(u"a_b", SearchPatternEscape{}), u"a_b");
     EXPECT_EQ(QuoteIdentifier(u"orders", IdentifierQuoting::AsNeeded), u"orders");
     EXPECT_EQ(QuoteIdentifier(u"x; drop table victim", IdentifierQuoting::AsNeeded),
               u"\"x; drop table victim\"");
