@@ -1,7 +1,8 @@
 // A plain ODBC export, the yardstick of the batch export: SQLExecDirect on a thread, every
 // column bound as wide text, an SQLFetch loop writing each row as one comma-delimited UTF-8
 // line (trailing white space removed, NULL as nothing, "\n" written as "\r\n"), the bytes
-// dorvex -b writes with its defaults. Links the driver manager directly.
+// dorvex -b writes with its defaults. A value the fetch cut is read again whole with
+// SQLGetData, as dorvex reads it. Links the driver manager directly.
 // Usage: plain_export DSN SQL OUT
 #include <sql.h>
 #include <sqlext.h>
@@ -62,6 +63,41 @@ struct Column
     SQLLEN indicator = 0;
 };
 
+bool Cut(const Column& column)
+{
+    return column.indicator == SQL_NO_TOTAL ||
+           (column.indicator > 0 && static_cast<std::size_t>(column.indicator) / 2 >= column.text.size());
+}
+
+// The whole value of a column the fetch cut, read in parts with SQLGetData. The drivers
+// measured (psqlODBC, MariaDB's, SQLite's) give a bound column's value from its start again.
+bool ReadWhole(SQLHSTMT stmt, SQLUSMALLINT c, std::vector<SQLWCHAR>& whole)
+{
+    whole.clear();
+    std::vector<SQLWCHAR> part(1 << 16);
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(stmt, c, SQL_C_WCHAR, part.data(), static_cast<SQLLEN>(part.size() * 2), &indicator);
+        if (rc == SQL_NO_DATA)
+            return true;
+        if (!Succeeded(rc) || indicator == SQL_NULL_DATA)
+            return Succeeded(rc);
+        const std::size_t room = part.size() - 1;
+        const bool last =
+            indicator == SQL_NO_TOTAL ? rc == SQL_SUCCESS : static_cast<std::size_t>(indicator) / 2 <= room;
+        std::size_t got = room;
+        if (indicator != SQL_NO_TOTAL)
+            got = std::min(static_cast<std::size_t>(indicator) / 2, room);
+        else if (last)
+            got =
+                static_cast<std::size_t>(std::find(part.begin(), part.end() - 1, SQLWCHAR{0}) - part.begin());
+        whole.insert(whole.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(got));
+        if (last)
+            return true;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,20 +145,34 @@ int main(int argc, char** argv)
     for (const auto& column : columns)
         room += column.text.size() * 3 + 1;
     std::vector<char> line(room);
+    std::vector<SQLWCHAR> whole;
     bool ok = true;
     while (ok && Succeeded(SQLFetch(stmt))) {
         char* out = line.data();
-        for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size() && ok; ++i) {
             if (i > 0)
                 *out++ = ',';
             const auto& column = columns[i];
-            if (column.indicator <= 0)
+            if (column.indicator <= 0 && column.indicator != SQL_NO_TOTAL)
                 continue;
-            std::size_t length =
-                std::min(static_cast<std::size_t>(column.indicator) / 2, column.text.size() - 1);
-            while (length > 0 && IsWhiteSpace(column.text[length - 1]))
+            const SQLWCHAR* text = column.text.data();
+            std::size_t length = 0;
+            if (Cut(column)) {
+                ok = ReadWhole(stmt, static_cast<SQLUSMALLINT>(i + 1), whole);
+                text = whole.data();
+                length = whole.size();
+                // Room for this value encoded and the rest of the line's buffers.
+                const auto used = static_cast<std::size_t>(out - line.data());
+                if (line.size() < used + room + length * 3) {
+                    line.resize(used + room + length * 3);
+                    out = line.data() + used;
+                }
+            } else {
+                length = static_cast<std::size_t>(column.indicator) / 2;
+            }
+            while (length > 0 && IsWhiteSpace(text[length - 1]))
                 --length;
-            out = EncodeUtf8(column.text.data(), length, out);
+            out = EncodeUtf8(text, length, out);
         }
         *out++ = '\r';
         *out++ = '\n';
