@@ -100,23 +100,39 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 } // namespace
 
-std::string WideToUtf8(std::u16string_view text)
+namespace {
+
+// UTF-16 to UTF-8; a lone surrogate throws, or becomes U+FFFD when lenient.
+std::string EncodeUtf8(std::u16string_view text, bool lenient)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                BadConversion();
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             const char32_t low = text[++i];
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            BadConversion();
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            if (!lenient)
+                BadConversion();
+            unit = kReplacement;
         }
         AppendUtf8(out, unit);
     }
     return out;
+}
+
+} // namespace
+
+std::string WideToUtf8(std::u16string_view text)
+{
+    return EncodeUtf8(text, false);
+}
+
+std::string WideToUtf8Lenient(std::u16string_view text)
+{
+    return EncodeUtf8(text, true);
 }
 
 std::u16string Utf8ToWide(std::string_view text)

@@ -12,6 +12,9 @@ namespace Zentrova {
 // throws std::range_error("bad conversion").
 std::string WideToUtf8(std::u16string_view text);
 
+// The same for text handed on to others: a lone surrogate becomes U+FFFD.
+std::string WideToUtf8Lenient(std::u16string_view text);
+
 // UTF-8 to UTF-16. Characters above U+FFFF become surrogate pairs; malformed, overlong or
 // truncated sequences and encoded surrogates throw std::range_error("bad conversion").
 std::u16string Utf8ToWide(std::string_view text);

@@ -30,6 +30,7 @@ TEST(StringUtil, RoundTripsValidText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WideToUtf8(c.wide), c.utf8);
+        EXPECT_EQ(WideToUtf8Lenient(c.wide), c.utf8);
         EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
         EXPECT_EQ(Utf8ToWideLenient(c.utf8), c.wide);
     }
@@ -72,6 +73,13 @@ TEST(StringUtil, LenientDecodingReplacesEachBadSequence)
                                 "b\xc3"),
               u"a\uFFFDb\uFFFD");
     EXPECT_EQ(Utf8ToWideLenient("\xe9t\xe9"), u"\uFFFDt\uFFFD");
+}
+
+TEST(StringUtil, LenientEncodingReplacesEachLoneSurrogate)
+{
+    EXPECT_EQ(WideToUtf8Lenient(std::u16string{u'a', 0xD800, u'b', 0xDC00, 0xD83D}),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 TEST(StringUtil, ExceptionText)
