@@ -49,12 +49,16 @@ OdbcEntryPoints::OdbcEntryPoints(const OdbcLibraryNames& names)
     Resolve(SQLMoreResults, "SQLMoreResults");
     Resolve(SQLNumParams, "SQLNumParams");
     Resolve(SQLNumResultCols, "SQLNumResultCols");
+    Resolve(SQLPrepareA, "SQLPrepareA");
     Resolve(SQLPrepareW, "SQLPrepareW");
     Resolve(SQLRowCount, "SQLRowCount");
+    Resolve(SQLSetConnectAttrA, "SQLSetConnectAttrA");
     Resolve(SQLSetConnectAttrW, "SQLSetConnectAttrW");
     Resolve(SQLSetConnectOptionW, "SQLSetConnectOptionW");
     Resolve(SQLSetStmtAttrW, "SQLSetStmtAttrW");
+    Resolve(SQLTablesA, "SQLTablesA");
     Resolve(SQLTablesW, "SQLTablesW");
+    ResolveIfPresent(lt_dlsym, "lt_dlsym");
 }
 
 OdbcEntryPoints::~OdbcEntryPoints()
@@ -72,6 +76,11 @@ template <typename Entry> void OdbcEntryPoints::Resolve(Entry& entry, const char
     if (!address)
         throw std::runtime_error("Error loading " + m_driverManager.Name() + ": " + error);
     entry = reinterpret_cast<Entry>(address);
+}
+
+template <typename Entry> void OdbcEntryPoints::ResolveIfPresent(Entry& entry, const char* name)
+{
+    entry = reinterpret_cast<Entry>(m_driverManager.Symbol(name));
 }
 
 } // namespace Zentrova

@@ -71,15 +71,22 @@ public:
     decltype(&::SQLMoreResults) SQLMoreResults = nullptr;
     decltype(&::SQLNumParams) SQLNumParams = nullptr;
     decltype(&::SQLNumResultCols) SQLNumResultCols = nullptr;
+    decltype(&::SQLPrepareA) SQLPrepareA = nullptr;
     decltype(&::SQLPrepareW) SQLPrepareW = nullptr;
     decltype(&::SQLRowCount) SQLRowCount = nullptr;
+    decltype(&::SQLSetConnectAttrA) SQLSetConnectAttrA = nullptr;
     decltype(&::SQLSetConnectAttrW) SQLSetConnectAttrW = nullptr;
     decltype(&::SQLSetConnectOptionW) SQLSetConnectOptionW = nullptr;
     decltype(&::SQLSetStmtAttrW) SQLSetStmtAttrW = nullptr;
+    decltype(&::SQLTablesA) SQLTablesA = nullptr;
     decltype(&::SQLTablesW) SQLTablesW = nullptr;
+    // libltdl's lookup of a name in a library it opened, which unixODBC loads its drivers with:
+    // taken from the driver manager's own dependencies, null where it has none of that name.
+    void* (*lt_dlsym)(void* library, const char* name) = nullptr;
 
 private:
     template <typename Entry> void Resolve(Entry& entry, const char* name);
+    template <typename Entry> void ResolveIfPresent(Entry& entry, const char* name);
 
     DynamicLibrary m_driverManager;
     DynamicLibrary m_installer;

@@ -19,19 +19,15 @@ ZnOdbcHandle FromNative(SQLHANDLE handle) noexcept
     return ZnOdbcHandle{reinterpret_cast<std::uintptr_t>(handle)};
 }
 
-// The characters of a connect argument before its NUL; the driver manager given SQL_NTS
-// converts a fixed number of units and reads past a short string.
-SQLSMALLINT TextLength(const SQLWCHAR* text) noexcept
+std::u16string_view ConnectText(const SQLWCHAR* text) noexcept
 {
-    if (!text)
-        return 0;
-    return static_cast<SQLSMALLINT>(std::basic_string_view<SQLWCHAR>(text).size());
+    return text ? std::u16string_view(AsChar16(text)) : std::u16string_view();
 }
 
 } // namespace
 
 ZnOdbcDirectBackEnd::ZnOdbcDirectBackEnd(const OdbcLibraryNames& names)
-    : m_entryPoints(std::make_unique<OdbcEntryPoints>(names))
+    : m_entryPoints(std::make_unique<OdbcEntryPoints>(names)), m_text(*m_entryPoints)
 {}
 
 ZnOdbcDirectBackEnd::~ZnOdbcDirectBackEnd() = default;
@@ -53,6 +49,7 @@ SQLRETURN ZnOdbcDirectBackEnd::FreeEnv(ZnOdbcHandle env)
 
 SQLRETURN ZnOdbcDirectBackEnd::FreeConnect(ZnOdbcHandle dbc)
 {
+    m_textForms.Disconnected(Native(dbc));
     return m_entryPoints->SQLFreeConnect(Native(dbc));
 }
 
@@ -75,19 +72,27 @@ SQLRETURN ZnOdbcDirectBackEnd::AllocConnect(ZnOdbcHandle env, ZnOdbcHandle* dbc)
 SQLRETURN ZnOdbcDirectBackEnd::ConnectW(ZnOdbcHandle dbc, const SQLWCHAR* dsn, const SQLWCHAR* user,
                                         const SQLWCHAR* password)
 {
-    return m_entryPoints->SQLConnectW(Native(dbc), const_cast<SQLWCHAR*>(dsn), TextLength(dsn),
-                                      const_cast<SQLWCHAR*>(user), TextLength(user),
-                                      const_cast<SQLWCHAR*>(password), TextLength(password));
+    const SQLRETURN code =
+        m_text.Connect(Native(dbc), ConnectText(dsn), ConnectText(user), ConnectText(password));
+    if (SqlSucceeded(code))
+        m_textForms.Connected(Native(dbc), m_text.Examine(Native(dbc)));
+    return code;
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::Disconnect(ZnOdbcHandle dbc)
 {
-    return m_entryPoints->SQLDisconnect(Native(dbc));
+    const SQLRETURN code = m_entryPoints->SQLDisconnect(Native(dbc));
+    if (SqlSucceeded(code))
+        m_textForms.Disconnected(Native(dbc));
+    return code;
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
 {
-    return m_entryPoints->SQLFreeStmt(Native(stmt), option);
+    const SQLRETURN code = m_entryPoints->SQLFreeStmt(Native(stmt), option);
+    if (option == SQL_DROP && code != SQL_ERROR)
+        m_textForms.StatementFreed(Native(stmt));
+    return code;
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::DataSourcesW(ZnOdbcHandle env, SQLUSMALLINT direction, SQLWCHAR* name,
@@ -95,14 +100,16 @@ SQLRETURN ZnOdbcDirectBackEnd::DataSourcesW(ZnOdbcHandle env, SQLUSMALLINT direc
                                             SQLWCHAR* description, SQLSMALLINT descriptionCapacity,
                                             SQLSMALLINT* descriptionLength)
 {
-    return m_entryPoints->SQLDataSourcesW(Native(env), direction, name, nameCapacity, nameLength, description,
-                                          descriptionCapacity, descriptionLength);
+    return m_text.DataSources(Native(env), direction, name, nameCapacity, nameLength, description,
+                              descriptionCapacity, descriptionLength);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::AllocStmt(ZnOdbcHandle dbc, ZnOdbcHandle* stmt)
 {
     SQLHSTMT native = SQL_NULL_HSTMT;
     const SQLRETURN code = m_entryPoints->SQLAllocStmt(Native(dbc), &native);
+    if (SqlSucceeded(code))
+        m_textForms.StatementAllocated(Native(dbc), native);
     *stmt = FromNative(native);
     return code;
 }
@@ -160,7 +167,7 @@ SQLRETURN ZnOdbcDirectBackEnd::ExecDirectA(ZnOdbcHandle stmt, SQLCHAR* text, SQL
 
 SQLRETURN ZnOdbcDirectBackEnd::ExecDirectW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEGER length)
 {
-    return m_entryPoints->SQLExecDirectW(Native(stmt), text, length);
+    return m_text.ExecDirect(m_textForms.OfStatement(Native(stmt)), Native(stmt), text, length);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::BindCol(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLSMALLINT cType,
@@ -206,8 +213,8 @@ SQLRETURN ZnOdbcDirectBackEnd::ColumnsW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQ
                                         SQLWCHAR* schema, SQLSMALLINT schemaLength, SQLWCHAR* table,
                                         SQLSMALLINT tableLength, SQLWCHAR* column, SQLSMALLINT columnLength)
 {
-    return m_entryPoints->SQLColumnsW(Native(stmt), catalog, catalogLength, schema, schemaLength, table,
-                                      tableLength, column, columnLength);
+    return m_text.Columns(m_textForms.OfStatement(Native(stmt)), Native(stmt), catalog, catalogLength, schema,
+                          schemaLength, table, tableLength, column, columnLength);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::ColumnsA(ZnOdbcHandle stmt, SQLCHAR* catalog, SQLSMALLINT catalogLength,
@@ -226,7 +233,7 @@ SQLRETURN ZnOdbcDirectBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT par
 
 SQLRETURN ZnOdbcDirectBackEnd::PrepareW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEGER length)
 {
-    return m_entryPoints->SQLPrepareW(Native(stmt), text, length);
+    return m_text.Prepare(m_textForms.OfStatement(Native(stmt)), Native(stmt), text, length);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT column,
@@ -261,8 +268,8 @@ SQLRETURN ZnOdbcDirectBackEnd::TablesW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQL
                                        SQLSMALLINT tableLength, SQLWCHAR* tableType,
                                        SQLSMALLINT tableTypeLength)
 {
-    return m_entryPoints->SQLTablesW(Native(stmt), catalog, catalogLength, schema, schemaLength, table,
-                                     tableLength, tableType, tableTypeLength);
+    return m_text.Tables(m_textForms.OfStatement(Native(stmt)), Native(stmt), catalog, catalogLength, schema,
+                         schemaLength, table, tableLength, tableType, tableTypeLength);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::GetDiagRecW(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
@@ -338,7 +345,8 @@ SQLRETURN ZnOdbcDirectBackEnd::GetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attr
 SQLRETURN ZnOdbcDirectBackEnd::SetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER value,
                                                SQLINTEGER length)
 {
-    return m_entryPoints->SQLSetConnectAttrW(Native(dbc), attribute, value, length);
+    return m_text.SetConnectAttr(m_textForms.OfConnection(Native(dbc)), Native(dbc), attribute, value,
+                                 length);
 }
 
 SQLRETURN ZnOdbcDirectBackEnd::NumParams(ZnOdbcHandle stmt, SQLSMALLINT* count)

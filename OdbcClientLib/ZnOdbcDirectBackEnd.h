@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OdbcClientLib/DriverTextCalls.h"
 #include "OdbcClientLib/IZnOdbcBackEnd.h"
 #include "OdbcClientLib/OdbcEntryPoints.h"
 
@@ -9,7 +10,8 @@ namespace Zentrova {
 
 // The back end of the program's own bitness (64-bit): each operation calls the driver
 // manager's function of the same name, loaded into the process at run time. A handle is the
-// driver manager's handle value itself.
+// driver manager's handle value itself. Text goes to a driver in the form it takes
+// (DriverTextCalls): a connect always narrow, in UTF-8.
 class ZnOdbcDirectBackEnd final : public IZnOdbcBackEnd
 {
 public:
@@ -108,6 +110,8 @@ public:
 
 private:
     std::unique_ptr<OdbcEntryPoints> m_entryPoints;
+    DriverTextCalls m_text;
+    DriverTextTable m_textForms;
 };
 
 } // namespace Zentrova

@@ -196,6 +196,67 @@ TEST_F(BatchArchitectures, NonAsciiStatementTextSurvivesACLocale)
     EXPECT_EQ(bridged.output, expected);
 }
 
+// The upper-case hexadecimal digits of the bytes, as SQLite's hex() gives them.
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char byte : bytes)
+        hex += {digits[byte >> 4], digits[byte & 15]};
+    return hex;
+}
+
+// The SQLite driver has no wide entry points: a script's text outside the BMP reaches it as
+// written, on either road, and reads back byte for byte.
+TEST_F(BatchArchitectures, TextOutsideTheBmpIsStoredWholeOnEitherRoad)
+{
+    if (!std::filesystem::exists(OdbcDriverDirectory32() / "libsqlite3odbc.so"))
+        GTEST_SKIP() << "the i386 SQLite ODBC driver (libsqliteodbc:i386) is not installed";
+    const std::vector<std::string> values = {
+        "clef \xF0\x9D\x84\x9E end",
+        "smile \xF0\x9F\x98\x80",
+        "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9D\x84\x9E\xF0\x9F\x98\x80 end",
+    };
+    for (const std::string architecture : {"64", "32"}) {
+        SCOPED_TRACE(architecture);
+        const std::string table = "clef" + architecture;
+        std::string script =
+            "drop table if exists " + table + ";\ncreate table " + table + " (id integer, v text);\n";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            script += "insert into " + table + " values (" + std::to_string(i) + ", '" + values[i] + "');\n";
+        const auto file = m_dir / (table + ".sql");
+        const auto log = m_dir / (table + ".log");
+        WriteBytes(file, script);
+        const DorvexRun run = RunDorvex({"-o", kDsn, "-i", architecture, "-b", "-c", file.string(), "-f",
+                                         (m_dir / (table + ".lst")).string(), "-l", log.string()},
+                                        m_dir / "config");
+        EXPECT_EQ(run.exitCode, 0) << run.errors << ReadBytes(log);
+        RawOdbc odbc;
+        odbc.Connect(kDsn);
+        std::vector<std::vector<std::string>> expected;
+        for (const auto& value : values)
+            expected.push_back({Hex(value)});
+        EXPECT_EQ(odbc.Query("select hex(v) from " + table + " order by id"), expected);
+    }
+}
+
+// A data source whose name is not ASCII opens on either road, as isql opens it.
+TEST_F(BatchArchitectures, ADataSourceWithANonAsciiNameOpensOnEitherRoad)
+{
+    if (!std::filesystem::exists(OdbcDriverDirectory32() / "libsqlite3odbc.so"))
+        GTEST_SKIP() << "the i386 SQLite ODBC driver (libsqliteodbc:i386) is not installed";
+    const std::string dsn = "lit\xC3\xA9\xE2\x82\xAC";
+    OdbcConfig& config = OdbcConfig::Instance();
+    config.AddSqliteDsn(dsn, config.DataDirectory() / "lite-euro.db");
+    const Case c{"a query", "select 40 + 2;", {}, 0};
+    for (const std::string architecture : {"64", "32"}) {
+        SCOPED_TRACE(architecture);
+        const Outcome outcome = Run(dsn, architecture, c);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.log;
+        EXPECT_EQ(outcome.output, "42\r\n");
+    }
+}
+
 TEST_F(BatchArchitectures, PostgresRunsGiveTheSameBytesThroughTheBridge)
 {
     if (!std::filesystem::exists(OdbcDriverDirectory32() / "psqlodbcw.so"))

@@ -37,11 +37,21 @@ std::optional<std::int32_t> HandleTable::Add(SQLSMALLINT type, SQLHANDLE handle,
     std::lock_guard lock(m_mutex);
     if (m_last == std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    HandleEntry entry{type, handle, parent, nullptr};
-    if (type == SQL_HANDLE_STMT)
+    HandleEntry entry{type, handle, parent, nullptr, {}};
+    if (type == SQL_HANDLE_STMT) {
         entry.statement = std::make_shared<StatementState>();
+        if (const auto connection = m_entries.find(parent); connection != m_entries.end())
+            entry.text = connection->second.text;
+    }
     m_entries.emplace(++m_last, std::move(entry));
     return m_last;
+}
+
+void HandleTable::SetText(std::int32_t number, DriverTextForms text)
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto found = m_entries.find(number); found != m_entries.end())
+        found->second.text = text;
 }
 
 void HandleTable::RaiseFloor(std::int32_t lowest)

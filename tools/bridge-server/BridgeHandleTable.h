@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OdbcClientLib/DriverTextCalls.h"
 #include "OdbcClientLib/OdbcApi.h"
 
 #include <atomic>
@@ -106,6 +107,9 @@ struct HandleEntry
     // The number of the environment or connection it was allocated on; 0 for an environment.
     std::int32_t parent = 0;
     std::shared_ptr<StatementState> statement;
+    // For a connected connection, the forms its driver takes text in; a statement gets its
+    // connection's when it is allocated.
+    DriverTextForms text;
 };
 
 // The server's numbers for the driver manager's handles, shared by all server threads. Numbers
@@ -117,6 +121,8 @@ public:
     void RaiseFloor(std::int32_t lowest);
     // The new number, or nothing when the numbers are used up.
     std::optional<std::int32_t> Add(SQLSMALLINT type, SQLHANDLE handle, std::int32_t parent);
+    // Sets the text forms of a connection's driver (after a connect or a disconnect).
+    void SetText(std::int32_t number, DriverTextForms text);
     // The entry of the number when it is of the type (any type when 0).
     std::optional<HandleEntry> Find(std::int32_t number, SQLSMALLINT type = 0) const;
     void Remove(std::int32_t number);

@@ -70,8 +70,7 @@ SQLCHAR* NarrowIn(NarrowUnits& units)
     return units.empty() ? nullptr : units.data();
 }
 
-// The length of a text argument: its units before the NUL. The driver manager given SQL_NTS
-// for a connect argument converts a fixed number of units and reads past a short text.
+// The length of a text argument: its units before the NUL.
 template <typename Units> SQLSMALLINT ShortLength(const Units& units)
 {
     const auto end = std::find(units.begin(), units.end(), typename Units::value_type{0});
@@ -160,7 +159,6 @@ template <> struct TextForm<NarrowUnits>
     static constexpr auto DescribeCol = &OdbcEntryPoints::SQLDescribeColA;
     static constexpr auto GetDiagRec = &OdbcEntryPoints::SQLGetDiagRecA;
     static constexpr auto GetDiagField = &OdbcEntryPoints::SQLGetDiagFieldA;
-    static constexpr auto ExecDirect = &OdbcEntryPoints::SQLExecDirectA;
 
     static NarrowUnits Out(const std::vector<Unit>& buffer, std::int64_t capacity)
     {
@@ -186,7 +184,6 @@ template <> struct TextForm<WideUnits>
     static constexpr auto DescribeCol = &OdbcEntryPoints::SQLDescribeColW;
     static constexpr auto GetDiagRec = &OdbcEntryPoints::SQLGetDiagRecW;
     static constexpr auto GetDiagField = &OdbcEntryPoints::SQLGetDiagFieldW;
-    static constexpr auto ExecDirect = &OdbcEntryPoints::SQLExecDirectW;
 
     static WideUnits Out(const std::vector<Unit>& buffer, std::int64_t capacity)
     {
@@ -289,7 +286,7 @@ const std::array<RequestHandler::Handler, 41>& RequestHandler::Handlers()
         at(Kind::RowCount) = &R::Serve<&R::RowCount>;
         at(Kind::MoreResults) = &R::Serve<&R::MoreResults>;
         at(Kind::ColumnsA) = &R::Serve<&R::Catalog<NarrowUnits, &OdbcEntryPoints::SQLColumnsA>>;
-        at(Kind::ColumnsW) = &R::Serve<&R::Catalog<WideUnits, &OdbcEntryPoints::SQLColumnsW>>;
+        at(Kind::ColumnsW) = &R::Serve<&R::Catalog<WideUnits, &DriverTextCalls::Columns>>;
         at(Kind::Cancel) = &R::Serve<&R::Cancel>;
         at(Kind::NumResultCols) = &R::Serve<&R::NumResultCols>;
         at(Kind::DescribeParam) = &R::Serve<&R::DescribeParam>;
@@ -297,7 +294,7 @@ const std::array<RequestHandler::Handler, 41>& RequestHandler::Handlers()
         at(Kind::ColAttributesW) = &R::Serve<&R::ColAttributes>;
         at(Kind::DescribeColA) = &R::Serve<&R::DescribeCol<NarrowUnits>>;
         at(Kind::DescribeColW) = &R::Serve<&R::DescribeCol<WideUnits>>;
-        at(Kind::TablesW) = &R::Serve<&R::Catalog<WideUnits, &OdbcEntryPoints::SQLTablesW>>;
+        at(Kind::TablesW) = &R::Serve<&R::Catalog<WideUnits, &DriverTextCalls::Tables>>;
         at(Kind::GetDiagRecA) = &R::Serve<&R::GetDiagRec<NarrowUnits>>;
         at(Kind::GetDiagRecW) = &R::Serve<&R::GetDiagRec<WideUnits>>;
         at(Kind::GetDiagFieldA) = &R::Serve<&R::GetDiagField<NarrowUnits>>;
@@ -451,9 +448,13 @@ ReturnCodeResponse RequestHandler::Connect(ConnectRequest& r)
     const auto dbc = m_handles.Find(r.dbc, SQL_HANDLE_DBC);
     if (!dbc)
         return kInvalidHandle;
-    return Code(m_odbc.SQLConnectW(dbc->handle, WideIn(r.dsn), ShortLength(r.dsn), WideIn(r.user),
-                                   ShortLength(r.user), WideIn(r.authentication),
-                                   ShortLength(r.authentication)));
+    const auto text = [](const WideUnits& units) {
+        return std::u16string_view(units.data(), units.size());
+    };
+    const auto rc = m_text.Connect(dbc->handle, text(r.dsn), text(r.user), text(r.authentication));
+    if (SQL_SUCCEEDED(rc))
+        m_handles.SetText(r.dbc, m_text.Examine(dbc->handle));
+    return Code(rc);
 }
 
 ReturnCodeResponse RequestHandler::Disconnect(const HandleRequest& r)
@@ -473,6 +474,7 @@ ReturnCodeResponse RequestHandler::Disconnect(const HandleRequest& r)
         for (const auto& child : children)
             child->freed = true;
         m_handles.RemoveChildren(r.handle);
+        m_handles.SetText(r.handle, {});
     }
     return Code(rc);
 }
@@ -509,9 +511,8 @@ RequestHandler::OrInvalid<DataSourceResponse> RequestHandler::DataSources(const 
         return kInvalidHandle;
     std::vector<SQLWCHAR> name(Room(r.second)), description(Room(r.third));
     SQLSMALLINT nameLength = 0, descriptionLength = 0;
-    const auto rc =
-        m_odbc.SQLDataSourcesW(env->handle, r.first, name.data(), AtLeastOne(r.second), &nameLength,
-                               description.data(), AtLeastOne(r.third), &descriptionLength);
+    const auto rc = m_text.DataSources(env->handle, r.first, name.data(), AtLeastOne(r.second), &nameLength,
+                                       description.data(), AtLeastOne(r.third), &descriptionLength);
     return DataSourceResponse{static_cast<std::int16_t>(rc), WideOut(name, r.second), nameLength,
                               WideOut(description, r.third), descriptionLength};
 }
@@ -573,9 +574,15 @@ template <typename Units, auto Call> ReturnCodeResponse RequestHandler::Catalog(
     StatementLock lock(*stmt->statement);
     LeaveResult(*stmt->statement);
     auto& t = r.texts;
-    return Code((m_odbc.*Call)(stmt->handle, Form::In(t[0]), ShortLength(t[0]), Form::In(t[1]),
-                               ShortLength(t[1]), Form::In(t[2]), ShortLength(t[2]), Form::In(t[3]),
-                               ShortLength(t[3])));
+    // The wide calls go through the driver's text form, the narrow ones straight on.
+    if constexpr (std::is_member_function_pointer_v<decltype(Call)>)
+        return Code((m_text.*Call)(stmt->text, stmt->handle, Form::In(t[0]), ShortLength(t[0]),
+                                   Form::In(t[1]), ShortLength(t[1]), Form::In(t[2]), ShortLength(t[2]),
+                                   Form::In(t[3]), ShortLength(t[3])));
+    else
+        return Code((m_odbc.*Call)(stmt->handle, Form::In(t[0]), ShortLength(t[0]), Form::In(t[1]),
+                                   ShortLength(t[1]), Form::In(t[2]), ShortLength(t[2]), Form::In(t[3]),
+                                   ShortLength(t[3])));
 }
 
 ColumnCountResponse RequestHandler::NumResultCols(const HandleRequest& r)
@@ -608,7 +615,7 @@ ReturnCodeResponse RequestHandler::Prepare(PrepareRequest& r)
         return kInvalidHandle;
     StatementLock lock(*stmt->statement);
     LeaveResult(*stmt->statement);
-    return Code(m_odbc.SQLPrepareW(stmt->handle, WideIn(r.text), r.text.empty() ? 0 : SQL_NTS));
+    return Code(m_text.Prepare(stmt->text, stmt->handle, WideIn(r.text), r.text.empty() ? 0 : SQL_NTS));
 }
 
 ColAttributeResponse RequestHandler::ColAttributes(const HandleThreeFieldsRequest& r)
@@ -750,7 +757,12 @@ RequestHandler::ExecDirect(ExecDirectRequest<Units>& r)
     for (auto& [number, buffer] : state.parameters)
         buffer->indicator = NarrowCast<SQLLEN>(indicators[number]);
     auto& text = r.head.text;
-    const auto rc = (m_odbc.*Form::ExecDirect)(stmt->handle, Form::In(text), text.empty() ? 0 : SQL_NTS);
+    const SQLINTEGER textLength = text.empty() ? 0 : SQL_NTS;
+    SQLRETURN rc;
+    if constexpr (std::is_same_v<Units, WideUnits>)
+        rc = m_text.ExecDirect(stmt->text, stmt->handle, Form::In(text), textLength);
+    else
+        rc = m_odbc.SQLExecDirectA(stmt->handle, Form::In(text), textLength);
     OutputParametersResponse response;
     response.rc = static_cast<std::int16_t>(rc);
     for (auto& [number, buffer] : state.parameters) {

@@ -2,6 +2,7 @@
 
 #include "OdbcBridgeCommonLib/SharedMemoryBufferServer.h"
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
+#include "OdbcClientLib/DriverTextCalls.h"
 #include "OdbcClientLib/OdbcEntryPoints.h"
 #include "tools/bridge-server/BridgeHandleTable.h"
 
@@ -20,7 +21,9 @@ namespace Zentrova::BridgeServer {
 class RequestHandler
 {
 public:
-    RequestHandler(const OdbcEntryPoints& odbc, HandleTable& handles) : m_odbc(odbc), m_handles(handles) {}
+    RequestHandler(const OdbcEntryPoints& odbc, HandleTable& handles)
+        : m_odbc(odbc), m_text(odbc), m_handles(handles)
+    {}
 
     // Answers the request that is in the channel.
     void Answer(SharedMemoryBufferServer& channel);
@@ -90,6 +93,7 @@ private:
     static void LeaveResult(StatementState& state);
 
     const OdbcEntryPoints& m_odbc;
+    DriverTextCalls m_text;
     HandleTable& m_handles;
     // The size of the channel of the request being answered.
     std::uint32_t m_channelSize = 0;
