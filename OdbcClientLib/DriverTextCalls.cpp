@@ -20,11 +20,6 @@ std::u16string_view WideText(const SQLWCHAR* text, SQLINTEGER length)
                              : std::u16string_view(units, static_cast<std::size_t>(length));
 }
 
-std::string Utf8(std::u16string_view text)
-{
-    return WideToUtf8Lenient(text.substr(0, text.find(u'\0')));
-}
-
 SQLCHAR* Narrow(std::string& text)
 {
     return reinterpret_cast<SQLCHAR*>(text.data());
@@ -54,6 +49,32 @@ bool WidenInto(const std::vector<SQLCHAR>& narrow, SQLWCHAR* wide, SQLSMALLINT c
     std::copy_n(text.data(), kept, AsChar16(wide));
     wide[kept] = 0;
     return kept < text.size();
+}
+
+// A call with the text of a statement, wide or in UTF-8.
+template <auto Wide, auto Narrow>
+SQLRETURN StatementTextCall(const OdbcEntryPoints& odbc, bool narrow, SQLHSTMT stmt, SQLWCHAR* text,
+                            SQLINTEGER length)
+{
+    if (!narrow)
+        return (odbc.*Wide)(stmt, text, length);
+    Utf8Argument utf8(text, length);
+    return (odbc.*Narrow)(stmt, utf8.Data(), utf8.Length());
+}
+
+// A catalogue call with four text arguments, wide or in UTF-8.
+template <auto Wide, auto Narrow>
+SQLRETURN CatalogueCall(const OdbcEntryPoints& odbc, bool narrow, SQLHSTMT stmt, SQLWCHAR* first,
+                        SQLSMALLINT firstLength, SQLWCHAR* second, SQLSMALLINT secondLength, SQLWCHAR* third,
+                        SQLSMALLINT thirdLength, SQLWCHAR* fourth, SQLSMALLINT fourthLength)
+{
+    if (!narrow)
+        return (odbc.*Wide)(stmt, first, firstLength, second, secondLength, third, thirdLength, fourth,
+                            fourthLength);
+    Utf8Argument a(first, firstLength), b(second, secondLength), c(third, thirdLength),
+        d(fourth, fourthLength);
+    return (odbc.*Narrow)(stmt, a.Data(), a.ShortLength(), b.Data(), b.ShortLength(), c.Data(),
+                          c.ShortLength(), d.Data(), d.ShortLength());
 }
 
 // The calls whose form is looked up, with the names unixODBC looks up in the driver.
@@ -98,7 +119,26 @@ SQLSMALLINT Utf8Argument::ShortLength() const noexcept
 SQLRETURN DriverTextCalls::Connect(SQLHDBC dbc, std::u16string_view dsn, std::u16string_view user,
                                    std::u16string_view password) const
 {
-    std::string narrowDsn = Utf8(dsn), narrowUser = Utf8(user), narrowPassword = Utf8(password);
+    std::u16string_view texts[] = {dsn, user, password};
+    bool ascii = true;
+    for (auto& text : texts) {
+        text = text.substr(0, text.find(u'\0'));
+        ascii = ascii && std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
+    }
+    if (ascii) {
+        // With explicit lengths: given SQL_NTS, the driver manager converts a fixed number of units
+        // and reads past a short text.
+        const auto wide = [](std::u16string_view text) {
+            return const_cast<SQLWCHAR*>(AsSqlWChar(text.data()));
+        };
+        const auto length = [](std::u16string_view text) {
+            return static_cast<SQLSMALLINT>(std::min<std::size_t>(text.size(), kShortMax));
+        };
+        return m_odbc.SQLConnectW(dbc, wide(texts[0]), length(texts[0]), wide(texts[1]), length(texts[1]),
+                                  wide(texts[2]), length(texts[2]));
+    }
+    std::string narrowDsn = WideToUtf8Lenient(texts[0]), narrowUser = WideToUtf8Lenient(texts[1]),
+                narrowPassword = WideToUtf8Lenient(texts[2]);
     return m_odbc.SQLConnectA(dbc, Narrow(narrowDsn), SQL_NTS, Narrow(narrowUser), SQL_NTS,
                               Narrow(narrowPassword), SQL_NTS);
 }
@@ -151,19 +191,15 @@ DriverTextForms DriverTextCalls::Examine(SQLHDBC dbc) const
 SQLRETURN DriverTextCalls::ExecDirect(DriverTextForms forms, SQLHSTMT stmt, SQLWCHAR* text,
                                       SQLINTEGER length) const
 {
-    if (!forms.Narrow(TextCall::ExecDirect))
-        return m_odbc.SQLExecDirectW(stmt, text, length);
-    Utf8Argument narrow(text, length);
-    return m_odbc.SQLExecDirectA(stmt, narrow.Data(), narrow.Length());
+    return StatementTextCall<&OdbcEntryPoints::SQLExecDirectW, &OdbcEntryPoints::SQLExecDirectA>(
+        m_odbc, forms.Narrow(TextCall::ExecDirect), stmt, text, length);
 }
 
 SQLRETURN DriverTextCalls::Prepare(DriverTextForms forms, SQLHSTMT stmt, SQLWCHAR* text,
                                    SQLINTEGER length) const
 {
-    if (!forms.Narrow(TextCall::Prepare))
-        return m_odbc.SQLPrepareW(stmt, text, length);
-    Utf8Argument narrow(text, length);
-    return m_odbc.SQLPrepareA(stmt, narrow.Data(), narrow.Length());
+    return StatementTextCall<&OdbcEntryPoints::SQLPrepareW, &OdbcEntryPoints::SQLPrepareA>(
+        m_odbc, forms.Narrow(TextCall::Prepare), stmt, text, length);
 }
 
 SQLRETURN DriverTextCalls::Tables(DriverTextForms forms, SQLHSTMT stmt, SQLWCHAR* catalog,
@@ -171,13 +207,9 @@ SQLRETURN DriverTextCalls::Tables(DriverTextForms forms, SQLHSTMT stmt, SQLWCHAR
                                   SQLWCHAR* table, SQLSMALLINT tableLength, SQLWCHAR* tableType,
                                   SQLSMALLINT tableTypeLength) const
 {
-    if (!forms.Narrow(TextCall::Tables))
-        return m_odbc.SQLTablesW(stmt, catalog, catalogLength, schema, schemaLength, table, tableLength,
-                                 tableType, tableTypeLength);
-    Utf8Argument c(catalog, catalogLength), s(schema, schemaLength), t(table, tableLength),
-        k(tableType, tableTypeLength);
-    return m_odbc.SQLTablesA(stmt, c.Data(), c.ShortLength(), s.Data(), s.ShortLength(), t.Data(),
-                             t.ShortLength(), k.Data(), k.ShortLength());
+    return CatalogueCall<&OdbcEntryPoints::SQLTablesW, &OdbcEntryPoints::SQLTablesA>(
+        m_odbc, forms.Narrow(TextCall::Tables), stmt, catalog, catalogLength, schema, schemaLength, table,
+        tableLength, tableType, tableTypeLength);
 }
 
 SQLRETURN DriverTextCalls::Columns(DriverTextForms forms, SQLHSTMT stmt, SQLWCHAR* catalog,
@@ -185,13 +217,9 @@ SQLRETURN DriverTextCalls::Columns(DriverTextForms forms, SQLHSTMT stmt, SQLWCHA
                                    SQLWCHAR* table, SQLSMALLINT tableLength, SQLWCHAR* column,
                                    SQLSMALLINT columnLength) const
 {
-    if (!forms.Narrow(TextCall::Columns))
-        return m_odbc.SQLColumnsW(stmt, catalog, catalogLength, schema, schemaLength, table, tableLength,
-                                  column, columnLength);
-    Utf8Argument c(catalog, catalogLength), s(schema, schemaLength), t(table, tableLength),
-        k(column, columnLength);
-    return m_odbc.SQLColumnsA(stmt, c.Data(), c.ShortLength(), s.Data(), s.ShortLength(), t.Data(),
-                              t.ShortLength(), k.Data(), k.ShortLength());
+    return CatalogueCall<&OdbcEntryPoints::SQLColumnsW, &OdbcEntryPoints::SQLColumnsA>(
+        m_odbc, forms.Narrow(TextCall::Columns), stmt, catalog, catalogLength, schema, schemaLength, table,
+        tableLength, column, columnLength);
 }
 
 SQLRETURN DriverTextCalls::SetConnectAttr(DriverTextForms forms, SQLHDBC dbc, SQLINTEGER attribute,

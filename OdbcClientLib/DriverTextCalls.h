@@ -72,9 +72,12 @@ class DriverTextCalls
 public:
     explicit DriverTextCalls(const OdbcEntryPoints& odbc) : m_odbc(odbc) {}
 
-    // Connects through the narrow entry point with the texts in UTF-8, whatever the driver:
-    // unixODBC narrows the name of a wide call before it has set its conversion up for the
-    // connection, so a data source name with non-ASCII characters would not be found.
+    // Connects through the narrow entry point with the texts in UTF-8 where one of them holds a
+    // character beyond ASCII: unixODBC narrows the name of a wide call before it has set its
+    // conversion up for the connection, so such a data source name would not be found, and a
+    // driver without wide entry points would get the user and password as UCS-2 narrowed.
+    // ASCII texts go through the wide call, as a Unicode application's: PostgreSQL's Unicode
+    // driver reports the wide SQL types only to a connection made so. Each text is cut at its NUL.
     SQLRETURN Connect(SQLHDBC dbc, std::u16string_view dsn, std::u16string_view user,
                       std::u16string_view password) const;
 

@@ -196,16 +196,6 @@ TEST_F(BatchArchitectures, NonAsciiStatementTextSurvivesACLocale)
     EXPECT_EQ(bridged.output, expected);
 }
 
-// The upper-case hexadecimal digits of the bytes, as SQLite's hex() gives them.
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char byte : bytes)
-        hex += {digits[byte >> 4], digits[byte & 15]};
-    return hex;
-}
-
 // The SQLite driver has no wide entry points: a script's text outside the BMP reaches it as
 // written, on either road, and reads back byte for byte.
 TEST_F(BatchArchitectures, TextOutsideTheBmpIsStoredWholeOnEitherRoad)
@@ -235,7 +225,7 @@ TEST_F(BatchArchitectures, TextOutsideTheBmpIsStoredWholeOnEitherRoad)
         odbc.Connect(kDsn);
         std::vector<std::vector<std::string>> expected;
         for (const auto& value : values)
-            expected.push_back({Hex(value)});
+            expected.push_back({SqliteHex(value)});
         EXPECT_EQ(odbc.Query("select hex(v) from " + table + " order by id"), expected);
     }
 }

@@ -6,6 +6,7 @@
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge_parity/BuiltServer.h"
 #include "tests/support/OdbcConfig.h"
+#include "tests/support/RawOdbc.h"
 
 #include <gmock/gmock.h>
 
@@ -31,15 +32,6 @@ enum class RoadKind
 SQLWCHAR* Sql(std::u16string& text)
 {
     return reinterpret_cast<SQLWCHAR*>(text.data());
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char byte : bytes)
-        hex += {digits[byte >> 4], digits[byte & 15]};
-    return hex;
 }
 
 // One connection with one statement on a back end of the road.
@@ -137,7 +129,7 @@ TEST_P(DriverText, TextOutsideTheBmpIsStoredAndReadBackWhole)
         EXPECT_EQ(session.Exec(u"insert into " + table + u" values (" + Utf8ToWide(std::to_string(i)) +
                                u", '" + values[i] + u"')"),
                   SQL_SUCCESS);
-        hex.push_back(Hex(WideToUtf8(values[i])));
+        hex.push_back(SqliteHex(WideToUtf8(values[i])));
         text.push_back(WideToUtf8(values[i]));
     }
     ASSERT_EQ(session.Exec(u"select hex(v) from " + table + u" order by id"), SQL_SUCCESS);

@@ -143,4 +143,13 @@ int SettledClientBackendCount(RawOdbc& odbc)
     return before;
 }
 
+std::string SqliteHex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char byte : bytes)
+        hex += {digits[byte >> 4], digits[byte & 15]};
+    return hex;
+}
+
 } // namespace Dorvex::Test

@@ -54,4 +54,7 @@ int ClientBackendCount(RawOdbc& odbc);
 // seconds): backends of earlier tests may still be ending, so a leak shows as more, never fewer.
 int SettledClientBackendCount(RawOdbc& odbc);
 
+// The upper-case hexadecimal digits of the bytes, as SQLite's hex() gives them.
+std::string SqliteHex(const std::string& bytes);
+
 } // namespace Dorvex::Test
