@@ -102,7 +102,7 @@ CSplitFrame::~CSplitFrame()
         m_tableLoad->Stop();
     m_worker->Stop();
     m_run->Shutdown();
-    // The running dialog belongs to the main frame: it goes with the statement it showed.
+    // The running dialog belongs to the main frame: it goes with its window.
     delete m_runningDlg;
     if (m_bSaveLayout)
         SavePaneLayout();
@@ -736,13 +736,17 @@ void CSplitFrame::SetRunningDialogText(const std::u16string& text)
         m_runningDlg->SetText(Text(text));
 }
 
+CRunningDlg* CSplitFrame::RunningDialog() const
+{
+    return m_runningDlg && m_runningDlg->isVisible() ? m_runningDlg.data() : nullptr;
+}
+
 void CSplitFrame::CloseRunningDialog()
 {
-    if (m_runningDlg) {
+    // Hidden, not destroyed: every new top-level dialog paints its button under a palette of
+    // its own, and the style caches those pixmaps under a new key each time.
+    if (m_runningDlg)
         m_runningDlg->hide();
-        m_runningDlg->deleteLater();
-        m_runningDlg = nullptr;
-    }
 }
 
 int CSplitFrame::AskLargeResultChoice()

@@ -121,7 +121,8 @@ public:
     CTablePane& TablePane();
     QDockWidget* OutputDock();
     QDockWidget* TableDock();
-    CRunningDlg* RunningDialog() const noexcept { return m_runningDlg; }
+    // The running dialog while it is shown, else null.
+    CRunningDlg* RunningDialog() const;
     const std::u16string& Caption() const noexcept { return m_strCaption; }
     const std::vector<QIcon>& TreeImages() const noexcept { return m_treeImages; }
 
@@ -178,6 +179,7 @@ private:
     CTablePane* m_tablePane = nullptr;
     QDockWidget* m_outputDock = nullptr;
     QDockWidget* m_tableDock = nullptr;
+    // One for the window's life, shown while a statement executes.
     QPointer<CRunningDlg> m_runningDlg;
     std::vector<QIcon> m_treeImages;
 

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -275,6 +276,33 @@ TEST_F(ConnectionWindow, CommandLineSqlRunsInTheFirstWindowOnly)
     EXPECT_EQ(second->List().RowCount(), 0);
     EXPECT_EQ(Query("select count(*) from hits"), "1");
     EXPECT_EQ(m_app->MainFrame().ConnectionWindows().size(), 2u);
+}
+
+// Each statement shows the running dialog; runs leave no dialog behind but the window's one,
+// hidden: a new dialog a statement made the style cache its button's pixmaps anew each time.
+TEST_F(ConnectionWindow, RunsShowTheWindowsOneRunningDialog)
+{
+    CSplitFrame* window = Open();
+    ASSERT_NE(window, nullptr);
+    const auto dialogs = [] {
+        std::vector<CRunningDlg*> found;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* dialog = qobject_cast<CRunningDlg*>(widget))
+                found.push_back(dialog);
+        }
+        return found;
+    };
+    RunScript(*window, u"select 1;");
+    ASSERT_EQ(dialogs().size(), 1u);
+    const QPointer<CRunningDlg> first = dialogs().front();
+    for (int run = 0; run < 3; ++run)
+        RunScript(*window, u"select 1; select name from people where id = 2;");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Rows(*window).back(), u"Bob");
+    ASSERT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(dialogs().front(), first.data());
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(window->RunningDialog(), nullptr);
 }
 
 TEST_F(ConnectionWindow, AbortQueryEndsALongStatement)
