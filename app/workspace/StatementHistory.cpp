@@ -62,7 +62,8 @@ void StatementHistory::InsertAtTop(std::vector<std::u16string> texts)
 
 void StatementHistory::Clear()
 {
-    m_entries.clear();
+    // Gives the list's storage back too: a long day's history leaves no room held.
+    std::vector<std::u16string>().swap(m_entries);
     if (m_view)
         m_view->OnHistoryCleared();
 }

@@ -96,6 +96,7 @@ TEST(StatementHistory, InsertAppendAndClearReachTheView)
     EXPECT_EQ(view.insertions, 1);
     history.Clear();
     EXPECT_EQ(history.Count(), 0u);
+    EXPECT_EQ(history.Entries().capacity(), 0u) << "Clear History gives the list's storage back";
     EXPECT_TRUE(view.entries.empty());
     EXPECT_TRUE(history.Record(u"a;")) << "an empty list has no top entry to match";
 }
