@@ -743,8 +743,8 @@ CRunningDlg* CSplitFrame::RunningDialog() const
 
 void CSplitFrame::CloseRunningDialog()
 {
-    // Hidden, not destroyed: every new top-level dialog paints its button under a palette of
-    // its own, and the style caches those pixmaps under a new key each time.
+    // Hidden, not destroyed: the style caches the pixmaps of each new dialog's button under
+    // keys of their own (its palette's): a new dialog a statement grew the cache every run.
     if (m_runningDlg)
         m_runningDlg->hide();
 }
