@@ -176,6 +176,7 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
     if (!m_server) {
         try {
             m_server = m_factory->Create(m_architecture, m_managementName);
+            m_serverFloor = m_handleFloor.load();
         } catch (...) {
             // No server will open the channel: its names go now, not with the process.
             m_management.reset();
@@ -224,6 +225,7 @@ void ShmChannelManager::RestartServer()
     m_management->SetCancelHandles(m_server->GetWaitHandles());
     try {
         m_server = m_factory->Create(m_architecture, m_managementName);
+        m_serverFloor = m_handleFloor.load();
     } catch (...) {
         // The channel is made again, with its names, by the next exchange.
         m_management.reset();

@@ -80,6 +80,12 @@ public:
     // The lowest handle number a server started from now on may give out: above every number
     // given out before, so that a handle of an ended server never names one of its successor's.
     void RaiseHandleFloor(std::int32_t lowest);
+    // Whether the number is one an ended server gave out: below the lowest the running server
+    // may give out, once a server has been replaced.
+    bool IsEndedServersNumber(std::int32_t number) const
+    {
+        return number > 0 && number < m_serverFloor.load();
+    }
 
     // The calling thread's channel, made (and the server started) on first use.
     SharedMemoryBufferClient& GetThreadChannel();
@@ -124,6 +130,8 @@ private:
     // Raised by every restart; a thread's channel of an older generation is dropped at its next use.
     std::atomic<std::uint64_t> m_generation{1};
     std::atomic<std::int32_t> m_handleFloor{1};
+    // The handle floor when the running server was started.
+    std::atomic<std::int32_t> m_serverFloor{1};
     std::unique_ptr<SharedMemoryBufferClient> m_management;
     const std::uint32_t m_threadChannelSize;
     const std::chrono::milliseconds m_answerBound;

@@ -88,6 +88,19 @@ template <> struct TextForm<WideUnits>
     }
 };
 
+// Writes a response's value to the caller's buffer. A value that does not fit it refuses the
+// response: false.
+template <typename State, typename Write> bool WriteValue(State& state, ZnOdbcHandle owner, Write&& write)
+{
+    try {
+        write();
+        return true;
+    } catch (const std::exception& e) {
+        state.RefuseResponse(owner, e);
+        return false;
+    }
+}
+
 using Narrow = TextForm<NarrowUnits>;
 using Wide = TextForm<WideUnits>;
 
@@ -108,6 +121,17 @@ std::int32_t ServerNumber(ZnOdbcHandle handle)
 ZnOdbcHandle FromServerNumber(std::int32_t number)
 {
     return ZnOdbcHandle{static_cast<std::uint64_t>(static_cast<std::int64_t>(number))};
+}
+
+std::optional<SQLRETURN> BareFailureCode(const std::vector<std::uint8_t>& payload)
+{
+    std::int16_t code = 0;
+    if (payload.size() < sizeof code)
+        return std::nullopt;
+    std::memcpy(&code, payload.data(), sizeof code);
+    if (SqlSucceeded(code))
+        return std::nullopt;
+    return code;
 }
 
 ZnOdbcShmBackEnd::ShmState::ShmState(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
@@ -151,6 +175,28 @@ ShmDiagnostic ZnOdbcShmBackEnd::ShmState::LinkDiagnostic(const std::exception& e
     return {u"08S01", u"The bridge server for " +
                           Utf8ToWide(ArchitectureToString(channels.GetArchitecture())) +
                           u"-bit data sources cannot be reached: " + Utf8ToWideLenient(error.what())};
+}
+
+bool ZnOdbcShmBackEnd::ShmState::HoldsNoServerHandle(ZnOdbcHandle handle) const
+{
+    return IsLocalHandle(handle) || channels.IsEndedServersNumber(ServerNumber(handle));
+}
+
+ShmDiagnostic ZnOdbcShmBackEnd::ShmState::EndedServerDiagnostic() const
+{
+    return LinkDiagnostic(std::runtime_error("the server that gave out the handle has ended"));
+}
+
+ShmDiagnostic ZnOdbcShmBackEnd::ShmState::UnreadableResponse(const std::exception& error)
+{
+    return {u"HY000", u"The bridge server's response could not be read: " + Utf8ToWideLenient(error.what())};
+}
+
+SQLRETURN ZnOdbcShmBackEnd::ShmState::RefuseResponse(ZnOdbcHandle owner, const std::exception& error)
+{
+    if (owner.value != 0)
+        diagnostics.Set(owner.value, UnreadableResponse(error));
+    return SQL_ERROR;
 }
 
 void ZnOdbcShmBackEnd::ShmState::NoteServerNumber(const Bridge::NewHandleResponse& response)
@@ -235,7 +281,7 @@ SQLRETURN ZnOdbcShmBackEnd::FreeEnv(ZnOdbcHandle env)
     auto reply = m_state->Request(env, Kind::FreeEnv, HandleRequest{ServerNumber(env)});
     if (!reply.payload)
         return m_state->GoneWithTheServer(env, reply) ? SQL_SUCCESS : SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::FreeConnect(ZnOdbcHandle dbc)
@@ -248,7 +294,7 @@ SQLRETURN ZnOdbcShmBackEnd::FreeConnect(ZnOdbcHandle dbc)
     auto reply = m_state->Request(dbc, Kind::FreeConnect, HandleRequest{ServerNumber(dbc)});
     if (!reply.payload)
         return m_state->GoneWithTheServer(dbc, reply) ? SQL_SUCCESS : SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::AllocEnv(ZnOdbcHandle* env)
@@ -258,7 +304,7 @@ SQLRETURN ZnOdbcShmBackEnd::AllocEnv(ZnOdbcHandle* env)
         *env = m_state->IssueLocalHandle(*reply.failure);
         return SQL_SUCCESS_WITH_INFO;
     }
-    const auto response = Parse<NewHandleResponse>(*reply.payload);
+    const auto response = m_state->Parse<NewHandleResponse>(reply);
     *env = FromServerNumber(response.handle);
     m_state->NoteServerNumber(response);
     return response.rc;
@@ -273,7 +319,7 @@ SQLRETURN ZnOdbcShmBackEnd::AllocConnect(ZnOdbcHandle env, ZnOdbcHandle* dbc)
         *dbc = m_state->IssueLocalHandle(*reply.failure);
         return SQL_SUCCESS_WITH_INFO;
     }
-    const auto response = Parse<NewHandleResponse>(*reply.payload);
+    const auto response = m_state->Parse<NewHandleResponse>(reply);
     *dbc = FromServerNumber(response.handle);
     m_state->NoteServerNumber(response);
     return response.rc;
@@ -288,7 +334,7 @@ SQLRETURN ZnOdbcShmBackEnd::ConnectW(ZnOdbcHandle dbc, const SQLWCHAR* dsn, cons
     auto reply = m_state->Request(dbc, Kind::ConnectW, request);
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::Disconnect(ZnOdbcHandle dbc)
@@ -297,7 +343,7 @@ SQLRETURN ZnOdbcShmBackEnd::Disconnect(ZnOdbcHandle dbc)
     auto reply = m_state->Request(dbc, Kind::Disconnect, HandleRequest{number});
     SQLRETURN code = SQL_ERROR;
     if (reply.payload)
-        code = Parse<ReturnCodeResponse>(*reply.payload).rc;
+        code = m_state->Parse<ReturnCodeResponse>(reply).rc;
     else if (!IsLocalHandle(dbc) && m_state->GoneWithTheServer(dbc, reply))
         code = SQL_SUCCESS;
     if (SqlSucceeded(code)) {
@@ -317,10 +363,13 @@ SQLRETURN ZnOdbcShmBackEnd::DataSourcesW(ZnOdbcHandle env, SQLUSMALLINT directio
         HandleThreeFieldsRequest{ServerNumber(env), direction, nameCapacity, descriptionCapacity});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<DataSourceResponse>(*reply.payload);
+    const auto response = m_state->Parse<DataSourceResponse>(reply);
     if (SqlSucceeded(response.rc)) {
-        CopyWideOut(name, nameCapacity, response.name);
-        CopyWideOut(description, descriptionCapacity, response.description);
+        if (!WriteValue(*m_state, env, [&] {
+                CopyWideOut(name, nameCapacity, response.name);
+                CopyWideOut(description, descriptionCapacity, response.description);
+            }))
+            return SQL_ERROR;
         if (nameLength)
             *nameLength = response.nameLength;
         if (descriptionLength)
@@ -335,7 +384,7 @@ SQLRETURN ZnOdbcShmBackEnd::AllocStmt(ZnOdbcHandle dbc, ZnOdbcHandle* stmt)
     auto reply = m_state->Request(dbc, Kind::AllocStmt, HandleRequest{number});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<NewHandleResponse>(*reply.payload);
+    const auto response = m_state->Parse<NewHandleResponse>(reply);
     m_state->NoteServerNumber(response);
     if (SqlSucceeded(response.rc)) {
         std::lock_guard lock(m_state->statementsMutex);
@@ -350,7 +399,7 @@ SQLRETURN ZnOdbcShmBackEnd::RowCount(ZnOdbcHandle stmt, SQLLEN* rowCount)
     auto reply = m_state->Request(stmt, Kind::RowCount, HandleRequest{ServerNumber(stmt)});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<RowCountResponse>(*reply.payload);
+    const auto response = m_state->Parse<RowCountResponse>(reply);
     if (SqlSucceeded(response.rc) && rowCount)
         *rowCount = response.rowCount;
     return response.rc;
@@ -361,7 +410,7 @@ SQLRETURN ZnOdbcShmBackEnd::NumResultCols(ZnOdbcHandle stmt, SQLSMALLINT* count)
     auto reply = m_state->Request(stmt, Kind::NumResultCols, HandleRequest{ServerNumber(stmt)});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<ColumnCountResponse>(*reply.payload);
+    const auto response = m_state->Parse<ColumnCountResponse>(reply);
     if (SqlSucceeded(response.rc) && count)
         *count = response.count;
     return response.rc;
@@ -379,16 +428,17 @@ SQLRETURN ZnOdbcShmBackEnd::SetConnectOptionW(ZnOdbcHandle dbc, SQLUSMALLINT opt
                                   SetConnectOptionRequest{ServerNumber(dbc), option, variant});
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 namespace {
 
-template <typename Units, typename Char = typename TextForm<Units>::Char>
-SQLRETURN ApplyErrorResponse(std::vector<std::uint8_t>& payload, Char* sqlState, SQLINTEGER* nativeError,
-                             Char* message, SQLSMALLINT messageCapacity, SQLSMALLINT* messageLength)
+template <typename Units, typename State, typename Char = typename TextForm<Units>::Char>
+SQLRETURN ApplyErrorResponse(State& state, typename State::Reply& reply, Char* sqlState,
+                             SQLINTEGER* nativeError, Char* message, SQLSMALLINT messageCapacity,
+                             SQLSMALLINT* messageLength)
 {
-    const auto response = Parse<ErrorResponse<Units>>(payload);
+    const auto response = state.template Parse<ErrorResponse<Units>>(reply);
     // A failed call leaves the caller's buffers as they were, as the driver manager does; past
     // the last record it still gives the SQLSTATE ("00000").
     if (sqlState && (SqlSucceeded(response.rc) || response.rc == SQL_NO_DATA))
@@ -397,7 +447,9 @@ SQLRETURN ApplyErrorResponse(std::vector<std::uint8_t>& payload, Char* sqlState,
         return response.rc;
     if (nativeError)
         *nativeError = response.nativeError;
-    TextForm<Units>::Out(message, messageCapacity, response.message);
+    if (!WriteValue(state, reply.owner,
+                    [&] { TextForm<Units>::Out(message, messageCapacity, response.message); }))
+        return SQL_ERROR;
     if (messageLength)
         *messageLength = response.messageLength;
     return response.rc;
@@ -415,25 +467,27 @@ SQLRETURN ErrorCall(State& state, ZnOdbcHandle env, ZnOdbcHandle dbc, ZnOdbcHand
     if (const auto local = state.diagnostics.Take(owner.value))
         return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
                                                 messageLength);
-    if (IsLocalHandle(owner))
+    if (state.HoldsNoServerHandle(owner))
         return SQL_NO_DATA;
     auto reply = state.Request(owner, TextForm<Units>::kError,
                                ErrorRequest{Optional(env), Optional(dbc), Optional(stmt), messageCapacity});
     if (!reply.payload)
         return SQL_ERROR;
-    return ApplyErrorResponse<Units>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+    return ApplyErrorResponse<Units>(state, reply, sqlState, nativeError, message, messageCapacity,
                                      messageLength);
 }
 
 // A variant answer: when it succeeded, the value goes to the caller's buffer (an integer as
 // wide as the item's integerBytes) and its length to length.
-template <typename Length>
-SQLRETURN TakeVariantAnswer(std::vector<std::uint8_t>& payload, SQLPOINTER buffer, std::int32_t bufferLength,
-                            std::size_t integerBytes, Length* length)
+template <typename Length, typename State>
+SQLRETURN TakeVariantAnswer(State& state, typename State::Reply& reply, SQLPOINTER buffer,
+                            std::int32_t bufferLength, std::size_t integerBytes, Length* length)
 {
-    const auto response = Parse<VariantResponse<Length>>(payload);
+    const auto response = state.template Parse<VariantResponse<Length>>(reply);
     if (SqlSucceeded(response.rc)) {
-        SetVariantOutParam(buffer, bufferLength, response.value, integerBytes);
+        if (!WriteValue(state, reply.owner,
+                        [&] { SetVariantOutParam(buffer, bufferLength, response.value, integerBytes); }))
+            return SQL_ERROR;
         if (length)
             *length = response.length;
     }
@@ -448,7 +502,7 @@ SQLRETURN GetInfoCall(State& state, ZnOdbcHandle dbc, SQLUSMALLINT infoType, SQL
                                HandleItemLengthRequest{ServerNumber(dbc), infoType, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
-    return TakeVariantAnswer(*reply.payload, buffer, bufferLength, InfoIntegerBytes(infoType), length);
+    return TakeVariantAnswer(state, reply, buffer, bufferLength, InfoIntegerBytes(infoType), length);
 }
 
 template <typename Units, typename State, typename Char = typename TextForm<Units>::Char>
@@ -462,13 +516,13 @@ SQLRETURN GetDiagRecCall(State& state, SQLSMALLINT handleType, ZnOdbcHandle hand
         return ShmLocalDiagnostics::WriteRecord(*local, sqlState, nativeError, message, messageCapacity,
                                                 messageLength);
     }
-    if (IsLocalHandle(handle))
+    if (state.HoldsNoServerHandle(handle))
         return SQL_NO_DATA;
     auto reply = state.Request(handle, TextForm<Units>::kGetDiagRec,
                                DiagRecRequest{handleType, ServerNumber(handle), record, messageCapacity});
     if (!reply.payload)
         return SQL_ERROR;
-    return ApplyErrorResponse<Units>(*reply.payload, sqlState, nativeError, message, messageCapacity,
+    return ApplyErrorResponse<Units>(state, reply, sqlState, nativeError, message, messageCapacity,
                                      messageLength);
 }
 
@@ -480,19 +534,22 @@ SQLRETURN GetDiagFieldCall(State& state, SQLSMALLINT handleType, ZnOdbcHandle ha
     using Char = typename TextForm<Units>::Char;
     if (const auto local = state.diagnostics.Find(handle.value))
         return ShmLocalDiagnostics::WriteField<Char>(*local, record, field, buffer, bufferLength, length);
-    if (IsLocalHandle(handle))
+    if (state.HoldsNoServerHandle(handle))
         return NoDiagnosticField(field, buffer);
     auto reply =
         state.Request(handle, TextForm<Units>::kGetDiagField,
                       DiagFieldRequest{handleType, ServerNumber(handle), record, field, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<VariantResponse<std::int16_t>>(*reply.payload);
+    const auto response = state.template Parse<VariantResponse<std::int16_t>>(reply);
     // A failed call leaves the caller's buffers as they were, as the driver manager does, but
     // for the narrow form past the last record, which gets what the server's driver manager wrote.
     if (!SqlSucceeded(response.rc) && !(std::is_same_v<Char, SQLCHAR> && response.rc == SQL_NO_DATA))
         return response.rc;
-    SetVariantOutParam(buffer, bufferLength, response.value, DiagFieldIntegerBytes(field));
+    if (!WriteValue(state, handle, [&] {
+            SetVariantOutParam(buffer, bufferLength, response.value, DiagFieldIntegerBytes(field));
+        }))
+        return SQL_ERROR;
     if (length)
         *length = response.length;
     return response.rc;
@@ -510,7 +567,7 @@ SQLRETURN ColumnsCall(State& state, ZnOdbcHandle stmt, Char* catalog, SQLSMALLIN
     auto reply = state.Request(stmt, Form::kColumns, request);
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return state.template Parse<ReturnCodeResponse>(reply).rc;
 }
 
 template <typename Units, typename State, typename Char = typename TextForm<Units>::Char>
@@ -522,11 +579,12 @@ SQLRETURN DescribeColCall(State& state, ZnOdbcHandle stmt, SQLUSMALLINT column, 
                                HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<DescribeColResponse<Units>>(*reply.payload);
+    const auto response = state.template Parse<DescribeColResponse<Units>>(reply);
     // A failed call leaves the caller's buffers as they were, as the driver manager does.
     if (!SqlSucceeded(response.rc))
         return response.rc;
-    TextForm<Units>::Out(name, nameCapacity, response.name);
+    if (!WriteValue(state, stmt, [&] { TextForm<Units>::Out(name, nameCapacity, response.name); }))
+        return SQL_ERROR;
     if (nameLength)
         *nameLength = response.nameLength;
     if (sqlType)
@@ -572,7 +630,7 @@ SQLRETURN SetAttributeCall(State& state, const AttributeForm& form, ZnOdbcHandle
                                SetAttributeRequest{ServerNumber(handle), attribute, variant, length});
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return state.template Parse<ReturnCodeResponse>(reply).rc;
 }
 
 } // namespace
@@ -628,7 +686,7 @@ SQLRETURN ZnOdbcShmBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT parame
         m_state->Request(stmt, Kind::DescribeParam, HandleNumberRequest{ServerNumber(stmt), parameter});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<DescribeParamResponse>(*reply.payload);
+    const auto response = m_state->Parse<DescribeParamResponse>(reply);
     // A failed call leaves the caller's buffers as they were, as the driver manager does.
     if (!SqlSucceeded(response.rc))
         return response.rc;
@@ -657,11 +715,13 @@ SQLRETURN ZnOdbcShmBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT colum
                                                   static_cast<std::int16_t>(descriptorType), bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
-    const auto response = Parse<ColAttributeResponse>(*reply.payload);
+    const auto response = m_state->Parse<ColAttributeResponse>(reply);
     // A failed call leaves the caller's buffers as they were, as the driver manager does.
     if (!SqlSucceeded(response.rc))
         return response.rc;
-    CopyWideOut(static_cast<SQLWCHAR*>(buffer), capacity, response.text);
+    if (!WriteValue(*m_state, stmt,
+                    [&] { CopyWideOut(static_cast<SQLWCHAR*>(buffer), capacity, response.text); }))
+        return SQL_ERROR;
     if (length)
         *length = response.length;
     if (numericValue)
@@ -698,7 +758,7 @@ SQLRETURN ZnOdbcShmBackEnd::TablesW(ZnOdbcHandle stmt, SQLWCHAR* catalog, SQLSMA
     auto reply = m_state->Request(stmt, Kind::TablesW, request);
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetDiagRecW(SQLSMALLINT handleType, ZnOdbcHandle handle, SQLSMALLINT record,
@@ -761,7 +821,7 @@ SQLRETURN ZnOdbcShmBackEnd::EndTran(SQLSMALLINT handleType, ZnOdbcHandle handle,
                                   EndTranRequest{handleType, ServerNumber(handle), completionType});
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::GetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribute, SQLPOINTER buffer,
@@ -771,7 +831,7 @@ SQLRETURN ZnOdbcShmBackEnd::GetConnectAttrW(ZnOdbcHandle dbc, SQLINTEGER attribu
                                   GetConnectAttrRequest{ServerNumber(dbc), attribute, bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
-    return TakeVariantAnswer(*reply.payload, buffer, bufferLength, ConnectAttributeIntegerBytes(attribute),
+    return TakeVariantAnswer(*m_state, reply, buffer, bufferLength, ConnectAttributeIntegerBytes(attribute),
                              length);
 }
 

@@ -49,12 +49,9 @@ bool IsLocalHandle(ZnOdbcHandle handle);
 std::int32_t ServerNumber(ZnOdbcHandle handle);
 ZnOdbcHandle FromServerNumber(std::int32_t number);
 
-// A response record read from the start of a result payload.
-template <typename Response> Response Parse(std::vector<std::uint8_t>& payload)
-{
-    BufferView view(payload.data(), payload.size());
-    return Response::Read(view);
-}
+// The return code of a payload that carries no more than the code of a failure: the server's
+// answer to a request it refused before the call (a handle it does not know), whatever the kind.
+std::optional<SQLRETURN> BareFailureCode(const std::vector<std::uint8_t>& payload);
 
 struct ZnOdbcShmBackEnd::ShmState
 {
@@ -65,6 +62,8 @@ struct ZnOdbcShmBackEnd::ShmState
         std::optional<ShmDiagnostic> failure;
         // The server or its thread is gone (or never came): its handles are gone too.
         bool linkLost = false;
+        // Whose diagnostic a failure becomes.
+        ZnOdbcHandle owner;
     };
 
     ShmState(Architecture architecture, std::unique_ptr<IShmServerFactory> factory,
@@ -84,6 +83,13 @@ struct ZnOdbcShmBackEnd::ShmState
             owner, kind, [&](BufferView& view) { record.Write(view); }, std::move(storage));
     }
 
+    // The response record of a reply with a payload. A bare failure code gives that code with
+    // the other fields empty; any other payload that does not hold the record is refused: the
+    // owner gets the diagnostic and the code is SQL_ERROR.
+    template <typename Response> Response Parse(Reply& reply);
+    // Refuses a response that could not be read, as Parse does: SQL_ERROR.
+    SQLRETURN RefuseResponse(ZnOdbcHandle owner, const std::exception& error);
+
     // Sends the statement's input parameters with the text and stores the values returned.
     template <typename Units> SQLRETURN ExecDirect(ZnOdbcHandle stmt, Bridge::Kind kind, Units text);
 
@@ -92,6 +98,10 @@ struct ZnOdbcShmBackEnd::ShmState
     SQLRETURN Refuse(ZnOdbcHandle handle, std::u16string state, const std::string& message);
     ZnOdbcHandle IssueLocalHandle(ShmDiagnostic reason);
     ShmDiagnostic LinkDiagnostic(const std::exception& error) const;
+    static ShmDiagnostic UnreadableResponse(const std::exception& error);
+    ShmDiagnostic EndedServerDiagnostic() const;
+    // A handle of the back end's own, or one of a server that has ended.
+    bool HoldsNoServerHandle(ZnOdbcHandle handle) const;
     // Keeps the numbers of a server started later above the new handle's.
     void NoteServerNumber(const Bridge::NewHandleResponse& response);
 
@@ -116,8 +126,16 @@ ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle 
                                                                    std::vector<std::uint8_t> storage)
 {
     Reply reply;
+    reply.owner = owner;
     if (IsLocalHandle(owner)) {
         reply.failure = localHandles.Find(owner.value);
+        reply.linkLost = true;
+    } else if (HoldsNoServerHandle(owner)) {
+        // Never asked of the running server, which does not know it: the failure that told of
+        // the end stays the handle's diagnostic.
+        reply.failure = diagnostics.Find(owner.value);
+        if (!reply.failure)
+            reply.failure = EndedServerDiagnostic();
         reply.linkLost = true;
     } else {
         if (owner.value != 0)
@@ -135,6 +153,9 @@ ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle 
             // The server is missing, could not start, or its thread or the server has ended.
             reply.failure = LinkDiagnostic(e);
             reply.linkLost = true;
+        } catch (const std::logic_error& e) {
+            // A response frame that cannot be read.
+            reply.failure = UnreadableResponse(e);
         }
     }
     if (!reply.failure)
@@ -142,6 +163,21 @@ ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle 
     if (owner.value != 0)
         diagnostics.Set(owner.value, *reply.failure);
     return reply;
+}
+
+template <typename Response> Response ZnOdbcShmBackEnd::ShmState::Parse(Reply& reply)
+{
+    try {
+        BufferView view(reply.payload->data(), reply.payload->size());
+        return Response::Read(view);
+    } catch (const std::exception& e) {
+        Response response;
+        if (const auto code = BareFailureCode(*reply.payload))
+            response.rc = static_cast<std::int16_t>(*code);
+        else
+            response.rc = static_cast<std::int16_t>(RefuseResponse(reply.owner, e));
+        return response;
+    }
 }
 
 } // namespace Zentrova

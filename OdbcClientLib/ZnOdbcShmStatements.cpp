@@ -171,6 +171,25 @@ std::variant<BoundBufferEntry, Refusal> InputEntry(std::uint16_t number, const B
     return entry;
 }
 
+// The next row of the statement's block, or a part of one, into its bound columns. A row that
+// ends the block must be its last; a failure's code may come bare at its end.
+SQLRETURN ReadRow(ShmStatementState& state, bool indicatorOnly)
+{
+    BufferView& view = state.readView;
+    const SQLRETURN code = view.Read<std::int16_t>();
+    const bool endsBlock = !SqlSucceeded(code);
+    if (endsBlock && code != kRowGoesOn && view.Remaining() == 0)
+        return code;
+    std::uint8_t noBytes = 0;
+    if (indicatorOnly)
+        ReadBoundBuffers(view, Readable(state.columns, &noBytes));
+    else
+        ReadBoundBuffers(view, state.columns);
+    if (endsBlock)
+        Precondition(view.Remaining() == 0, kBlockEndsAfterLastRow);
+    return code;
+}
+
 } // namespace
 
 SQLRETURN ZnOdbcShmBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
@@ -188,7 +207,7 @@ SQLRETURN ZnOdbcShmBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
         m_state->GoneWithTheServer(stmt, reply);
         return SQL_SUCCESS;
     }
-    const SQLRETURN code = Parse<ReturnCodeResponse>(*reply.payload).rc;
+    const SQLRETURN code = m_state->Parse<ReturnCodeResponse>(reply).rc;
     auto* state = m_state->FindStatement(number);
     if (code == SQL_INVALID_HANDLE) {
         if (state)
@@ -230,7 +249,6 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
     const bool indicatorOnly =
         std::any_of(state->columns.begin(), state->columns.end(),
                     [](const auto& binding) { return !binding.buffer && binding.indicator; });
-    std::uint8_t noBytes = 0;
     SQLRETURN code = kRowGoesOn;
     // A row with more data than one response carries comes in parts, each ending its block.
     while (code == kRowGoesOn) {
@@ -244,18 +262,15 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
             state->block = std::move(*reply.payload);
             state->readView = BufferView(state->block.data(), state->block.size());
         }
-        code = state->readView.Read<std::int16_t>();
-        if (indicatorOnly)
-            ReadBoundBuffers(state->readView, Readable(state->columns, &noBytes));
-        else
-            ReadBoundBuffers(state->readView, state->columns);
-        if (code == kRowGoesOn)
-            Precondition(state->readView.Remaining() == 0, kBlockEndsAfterLastRow);
+        try {
+            code = ReadRow(*state, indicatorOnly);
+        } catch (const std::exception& e) {
+            // The rest of a block that cannot be read goes with it.
+            state->EmptyBlock();
+            return m_state->RefuseResponse(stmt, e);
+        }
     }
-    BufferView& view = state->readView;
-    if (!SqlSucceeded(code))
-        Precondition(view.Remaining() == 0, kBlockEndsAfterLastRow);
-    state->atServerRow = SqlSucceeded(code) && view.Remaining() == 0;
+    state->atServerRow = SqlSucceeded(code) && state->readView.Remaining() == 0;
     return code;
 }
 
@@ -289,10 +304,11 @@ SQLRETURN ZnOdbcShmBackEnd::GetData(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLS
                              GetDataRequest{number, column, cType, static_cast<std::int32_t>(partLength)});
         if (!reply.payload)
             return SQL_ERROR;
-        const auto response = Parse<GetDataResponse>(*reply.payload);
+        const auto response = m_state->Parse<GetDataResponse>(reply);
         if (response.data.size() > partLength)
-            throw std::runtime_error("The bridge server sent " + std::to_string(response.data.size()) +
-                                     " bytes of a value for a buffer of " + std::to_string(partLength));
+            return m_state->RefuseResponse(
+                stmt, std::runtime_error("The bridge server sent " + std::to_string(response.data.size()) +
+                                         " bytes of a value for a buffer of " + std::to_string(partLength)));
         if (SqlSucceeded(response.rc)) {
             if (buffer && !response.data.empty())
                 std::memcpy(static_cast<std::uint8_t*>(buffer) + offset, response.data.data(),
@@ -362,7 +378,7 @@ SQLRETURN ZnOdbcShmBackEnd::MoreResults(ZnOdbcHandle stmt)
     auto reply = m_state->Request(stmt, Kind::MoreResults, HandleRequest{number});
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::Cancel(ZnOdbcHandle stmt)
@@ -377,7 +393,7 @@ SQLRETURN ZnOdbcShmBackEnd::Cancel(ZnOdbcHandle stmt)
     }
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::PrepareW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEGER length)
@@ -392,7 +408,7 @@ SQLRETURN ZnOdbcShmBackEnd::PrepareW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEG
                                   PrepareRequest{number, WideTextArgument(AsChar16(text), length)});
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 template <typename Units>
@@ -422,17 +438,23 @@ SQLRETURN ZnOdbcShmBackEnd::ShmState::ExecDirect(ZnOdbcHandle stmt, Bridge::Kind
     });
     if (!reply.payload)
         return SQL_ERROR;
-    BufferView view(reply.payload->data(), reply.payload->size());
-    const SQLRETURN code = view.Read<std::int16_t>();
-    std::lock_guard lock(statementsMutex);
-    if (auto* state = FindStatement(number)) {
-        std::vector<BoundBufferBinding> bindings;
-        for (const auto& parameter : state->parameters)
-            bindings.push_back(parameter.binding);
-        std::uint8_t noBytes = 0;
-        ReadBoundBuffers(view, Readable(std::move(bindings), &noBytes));
+    try {
+        BufferView view(reply.payload->data(), reply.payload->size());
+        const SQLRETURN code = view.Read<std::int16_t>();
+        std::lock_guard lock(statementsMutex);
+        if (auto* state = FindStatement(number)) {
+            std::vector<BoundBufferBinding> bindings;
+            for (const auto& parameter : state->parameters)
+                bindings.push_back(parameter.binding);
+            std::uint8_t noBytes = 0;
+            ReadBoundBuffers(view, Readable(std::move(bindings), &noBytes));
+        }
+        return code;
+    } catch (const std::exception& e) {
+        if (const auto code = BareFailureCode(*reply.payload))
+            return *code;
+        return RefuseResponse(stmt, e);
     }
-    return code;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::ExecDirectA(ZnOdbcHandle stmt, SQLCHAR* text, SQLINTEGER length)
@@ -477,7 +499,7 @@ SQLRETURN ZnOdbcShmBackEnd::BindCol(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLS
     auto reply = m_state->Request(stmt, Kind::BindCol, BindColRequest{number, column, cType, info});
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 SQLRETURN ZnOdbcShmBackEnd::BindParameter(ZnOdbcHandle stmt, SQLUSMALLINT parameter, SQLSMALLINT ioType,
@@ -506,7 +528,7 @@ SQLRETURN ZnOdbcShmBackEnd::BindParameter(ZnOdbcHandle stmt, SQLUSMALLINT parame
     auto reply = m_state->Request(stmt, Kind::BindParameter, request);
     if (!reply.payload)
         return SQL_ERROR;
-    return Parse<ReturnCodeResponse>(*reply.payload).rc;
+    return m_state->Parse<ReturnCodeResponse>(reply).rc;
 }
 
 } // namespace Zentrova

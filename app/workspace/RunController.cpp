@@ -14,6 +14,12 @@ namespace {
 
 const std::u16string kNotExecuted = u"Statement Not Executed";
 
+// Whether a diagnostic record (message, separator, SQLSTATE) is a connection exception: class 08.
+bool IsConnectionLost(std::u16string_view record)
+{
+    return record.size() >= 5 && record.substr(record.size() - 5, 2) == u"08";
+}
+
 } // namespace
 
 RunController::RunController(IRunHost& host, WindowWorker& worker, OutputListModel& list)
@@ -162,7 +168,13 @@ void RunController::ExecuteStatement()
         if (m_settings.batch) {
             m_host.SetBusy(false);
             RunEnded();
-            EndBatch(kExitNoStatementHandle);
+            // A connection lost under the run (SQLSTATE class 08, as when its bridge server has
+            // ended) fails the statement with the reason; any other refusal has its own code.
+            const auto records = ReadDiagnostics(SQL_HANDLE_DBC, m_hDbc, u". SQL State ", false);
+            if (!records.empty() && IsConnectionLost(records.front()))
+                RefuseStatementInBatch(records.front());
+            else
+                EndBatch(kExitNoStatementHandle);
             return;
         }
         ShowNotExecuted(u"FAILED to allocate connection. Session may have been logged out.");

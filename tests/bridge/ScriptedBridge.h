@@ -38,6 +38,11 @@ struct Script
         std::lock_guard lock(mutex);
         return requests.size();
     }
+    std::size_t AnswersLeft()
+    {
+        std::lock_guard lock(mutex);
+        return answers.size();
+    }
     Bytes LastRequest()
     {
         std::lock_guard lock(mutex);

@@ -78,6 +78,18 @@ std::pair<std::u16string, std::u16string> Diagnostic(ZnOdbcShmBackEnd& backEnd, 
     return {AsChar16(state), AsChar16(message)};
 }
 
+// Why the back end refused a response it could not take (SQL_ERROR, HY000): the text after
+// its opening.
+std::string Unreadable(ZnOdbcShmBackEnd& backEnd, SQLSMALLINT kind, ZnOdbcHandle handle)
+{
+    const auto [state, message] = Diagnostic(backEnd, kind, handle);
+    const std::string opening = "The bridge server's response could not be read: ";
+    const auto text = WideToUtf8(message);
+    if (state != u"HY000" || !text.starts_with(opening))
+        return "no refusal: " + WideToUtf8(state) + " " + text;
+    return text.substr(opening.size());
+}
+
 // The processes this one has started and not yet reaped.
 std::size_t ChildCount()
 {
@@ -226,20 +238,18 @@ TEST(ShmBackEnd, TextsAreCopiedAsTheyCameOrRefused)
     EXPECT_EQ(digits, 0);
     EXPECT_EQ(nullable, SQL_NULLABLE);
 
-    // One unit more than the buffer is a broken contract, after the server acted.
+    // One unit more than the buffer breaks the contract, after the server acted: an ODBC error.
     auto eleven = ten;
     eleven.insert(eleven.begin(), u'x');
     script.Answer(Wire(DescribeColResponse<WideUnits>{0, eleven, 10, 0, 0, 0, 0}));
-    EXPECT_EQ(ThrownText<std::logic_error>([&] {
-                  bridge->DescribeColW(stmt, 1, name, 10, nullptr, nullptr, nullptr, nullptr, nullptr);
-              }),
-              kLine75);
+    EXPECT_EQ(bridge->DescribeColW(stmt, 1, name, 10, nullptr, nullptr, nullptr, nullptr, nullptr),
+              SQL_ERROR);
+    EXPECT_EQ(Unreadable(*bridge, SQL_HANDLE_STMT, stmt), kLine75);
     script.Answer(Wire(DescribeColResponse<NarrowUnits>{0, {'a', 'b', 0}, 2, 0, 0, 0, 0}));
     SQLCHAR narrow[2];
-    EXPECT_EQ(ThrownText<std::logic_error>([&] {
-                  bridge->DescribeColA(stmt, 1, narrow, 2, nullptr, nullptr, nullptr, nullptr, nullptr);
-              }),
-              kLine88);
+    EXPECT_EQ(bridge->DescribeColA(stmt, 1, narrow, 2, nullptr, nullptr, nullptr, nullptr, nullptr),
+              SQL_ERROR);
+    EXPECT_EQ(Unreadable(*bridge, SQL_HANDLE_STMT, stmt), kLine88);
 
     // A list answered with SQL_NO_DATA writes nothing.
     script.Answer(Wire(DataSourceResponse{SQL_NO_DATA, {u'x', 0}, 1, {u'y', 0}, 1}));
@@ -378,15 +388,8 @@ TEST(ShmBackEnd, ValuesByType)
         SCOPED_TRACE(f.name);
         script.Answer(Wire(VariantResponse<std::int16_t>{0, f.value, 0}));
         Bytes buffer(16);
-        const auto text = [&] {
-            try {
-                bridge->GetInfoA({1}, f.item, buffer.data(), f.bufferLength, nullptr);
-            } catch (const std::exception& e) {
-                return std::string(e.what());
-            }
-            return std::string("nothing thrown");
-        }();
-        EXPECT_EQ(text, f.text);
+        EXPECT_EQ(bridge->GetInfoA({1}, f.item, buffer.data(), f.bufferLength, nullptr), SQL_ERROR);
+        EXPECT_EQ(Unreadable(*bridge, SQL_HANDLE_DBC, {1}), f.text);
         EXPECT_EQ(buffer, Bytes(16)) << "nothing written";
     }
 
@@ -596,14 +599,18 @@ TEST(ShmBackEnd, ABlockOfRowsIsFetchedWithOneRequestAndReadRowByRow)
     EXPECT_STREQ(name, "xy");
     EXPECT_EQ(nameIndicator, 2);
 
-    // A failed row followed by more bytes breaks the contract, after its values were stored.
+    // A failed row followed by more bytes breaks the contract, after its values were stored: an
+    // ODBC error, and the rest of the block goes.
     script.Answer(Cat({Row(SQL_ERROR, {{1, 4, Le<std::int32_t>(30)}}), Row(0, {})}));
-    EXPECT_EQ(ThrownText<std::logic_error>([&] { bridge->Fetch(stmt); }), kLine667);
+    EXPECT_EQ(bridge->Fetch(stmt), SQL_ERROR);
+    EXPECT_EQ(Unreadable(*bridge, SQL_HANDLE_STMT, stmt), kLine667);
     EXPECT_EQ(id, 30);
-    EXPECT_EQ(bridge->Fetch(stmt), SQL_SUCCESS);
+    script.Answer(Row(SQL_NO_DATA, {}));
+    EXPECT_EQ(bridge->Fetch(stmt), SQL_NO_DATA);
     // A part that does not end its block breaks the contract too.
     script.Answer(Cat({Row(kRowGoesOn, {}), Row(0, {})}));
-    EXPECT_EQ(ThrownText<std::logic_error>([&] { bridge->Fetch(stmt); }), kLine667);
+    EXPECT_EQ(bridge->Fetch(stmt), SQL_ERROR);
+    EXPECT_EQ(Unreadable(*bridge, SQL_HANDLE_STMT, stmt), kLine667);
 }
 
 TEST(ShmBackEnd, TheBlockIsEmptiedByEveryCallThatEndsItsResult)
@@ -757,30 +764,157 @@ TEST(ShmBackEnd, ADeadServerIsAnOdbcErrorAndARestartClearsTheStatementTable)
     bridge.servers->Latest()->Kill();
     EXPECT_EQ(bridge->RowCount(stmt, nullptr), SQL_ERROR);
     EXPECT_EQ(bridge.servers->Count(), 2u);
-    // The new server's handles are not the old one's: the statement's state is gone.
+    // The new server's handles are not the old one's: the statement's state is gone, and the
+    // statement is never asked of the new server. Its requests fail with the end's reason, which
+    // stays its diagnostic; once that is taken, its diagnostic calls find nothing.
     EXPECT_EQ(bridge->Fetch(stmt), SQL_INVALID_HANDLE);
-    script.Answer(Wire(RowCountResponse{0, 0}));
-    EXPECT_EQ(bridge->RowCount(stmt, nullptr), SQL_SUCCESS);
+    const auto sent = script.RequestCount();
+    EXPECT_EQ(bridge->RowCount(stmt, nullptr), SQL_ERROR);
+    EXPECT_EQ(Diagnostic(*bridge, SQL_HANDLE_STMT, stmt).first, u"08S01");
+    SQLWCHAR taken[200] = {};
+    EXPECT_EQ(bridge->ErrorW({}, {}, stmt, nullptr, nullptr, taken, 200, nullptr), SQL_SUCCESS);
+    EXPECT_THAT(WideToUtf8(AsChar16(taken)), HasSubstr("cannot be reached"));
+    EXPECT_EQ(bridge->ErrorW({}, {}, stmt, nullptr, nullptr, taken, 200, nullptr), SQL_NO_DATA);
+    EXPECT_EQ(bridge->FreeStmt(stmt, SQL_DROP), SQL_SUCCESS);
+    EXPECT_EQ(script.RequestCount(), sent);
+    // The new server's numbers are above every number the old one gave out.
+    const auto fresh = bridge.Statement(5, 4);
 
     // A server answering with its error text.
     script.serverError = "driver crashed";
-    EXPECT_EQ(bridge->NumResultCols(stmt, nullptr), SQL_ERROR);
-    EXPECT_EQ(Diagnostic(*bridge, SQL_HANDLE_STMT, stmt),
+    EXPECT_EQ(bridge->NumResultCols(fresh, nullptr), SQL_ERROR);
+    EXPECT_EQ(Diagnostic(*bridge, SQL_HANDLE_STMT, fresh),
               std::make_pair(std::u16string(u"HY000"),
                              std::u16string(u"The bridge server failed: driver crashed")));
 
-    // A malformed response stays an internal error.
+    // A malformed response is an ODBC error too.
     script.Answer({0, 0});
-    ZnOdbcHandle other{};
-    EXPECT_EQ(ThrownText<std::logic_error>([&] { bridge->AllocStmt({1}, &other); }), kRead149);
+    EXPECT_EQ(bridge->RowCount(fresh, nullptr), SQL_ERROR);
+    EXPECT_EQ(Unreadable(*bridge, SQL_HANDLE_STMT, fresh), kRead149);
 
     // Dropping a statement whose server thread has gone succeeds: it went with the thread.
     script.Die();
-    EXPECT_EQ(bridge->FreeStmt(stmt, SQL_DROP), SQL_SUCCESS);
+    EXPECT_EQ(bridge->FreeStmt(fresh, SQL_DROP), SQL_SUCCESS);
     SQLWCHAR after[8] = {};
     script.Answer(Wire(ErrorResponse<WideUnits>{SQL_NO_DATA, {}, 0, {}, 0}));
-    EXPECT_EQ(bridge->GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, nullptr, nullptr, after, 8, nullptr),
+    EXPECT_EQ(bridge->GetDiagRecW(SQL_HANDLE_STMT, fresh, 1, nullptr, nullptr, after, 8, nullptr),
               SQL_NO_DATA);
+}
+
+// Whatever a server answers, the call gives an ODBC result: a bare failure code (what a server
+// answers for a handle it does not know) is that code; a record cut short, or one of another
+// kind, is read as far as it goes or refused with an ODBC error.
+TEST(ShmBackEnd, EveryAnswerIsAnOdbcResult)
+{
+    ScriptedBridge bridge;
+    auto& script = *bridge.script;
+    const auto stmt = bridge.Statement(3);
+    const ZnOdbcHandle dbc{1};
+    SQLWCHAR text[64] = {};
+    SQLSMALLINT length = 0, small = 0;
+    SQLINTEGER native = 0;
+    SQLLEN count = 0;
+    SQLULEN size = 0;
+    ZnOdbcHandle handle{};
+    SQLWCHAR sql[] = {'s', 0};
+    struct Call
+    {
+        const char* name;
+        SQLSMALLINT ownerKind;
+        ZnOdbcHandle owner;
+        std::function<SQLRETURN()> call;
+    };
+    const Call calls[] = {
+        {"ErrorW", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->ErrorW({}, {}, stmt, text, &native, text + 8, 50, &length);
+         }},
+        {"GetDiagRecW", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->GetDiagRecW(SQL_HANDLE_STMT, stmt, 1, text, &native, text + 8, 50, &length);
+         }},
+        {"GetDiagFieldW", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->GetDiagFieldW(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_MESSAGE_TEXT, text, 100,
+                                          &length);
+         }},
+        {"AllocStmt", SQL_HANDLE_DBC, dbc,
+         [&] {
+             return bridge->AllocStmt(dbc, &handle);
+         }},
+        {"DescribeColW", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->DescribeColW(stmt, 1, text, 64, &length, &small, &size, &small, &small);
+         }},
+        {"DescribeParam", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->DescribeParam(stmt, 1, &small, &size, &small, &small);
+         }},
+        {"ColAttributesW", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->ColAttributesW(stmt, 1, SQL_DESC_LABEL, text, 128, &length, &count);
+         }},
+        {"GetInfoW", SQL_HANDLE_DBC, dbc,
+         [&] {
+             return bridge->GetInfoW(dbc, SQL_DBMS_NAME, text, 128, &length);
+         }},
+        {"RowCount", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->RowCount(stmt, &count);
+         }},
+        {"NumResultCols", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->NumResultCols(stmt, &small);
+         }},
+        {"ExecDirectW", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->ExecDirectW(stmt, sql, SQL_NTS);
+         }},
+        {"GetData", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->GetData(stmt, 1, SQL_C_WCHAR, text, 128, &count);
+         }},
+        {"Fetch", SQL_HANDLE_STMT, stmt,
+         [&] {
+             return bridge->Fetch(stmt);
+         }},
+    };
+    const Bytes others[] = {
+        Wire(NewHandleResponse{0, 7}),
+        Wire(ErrorResponse<WideUnits>{0, {u'4', u'2', u'0', u'0', u'0', 0}, 1, {u'x', 0}, 1}),
+        Wire(DescribeColResponse<NarrowUnits>{0, {'n', 0}, 1, SQL_INTEGER, 4, 0, 0}),
+        Wire(VariantResponse<std::int16_t>{0, Variant(VariantValue::Bytes, 0, {}, Bytes(300, 'b')), 300}),
+        Wire(DataSourceResponse{0, WideUnits(100, u'd'), 99, {0}, 0}),
+        Wire(RowCountResponse{1, -1}),
+        Row(0, {{1, 4, Le<std::int32_t>(5)}}),
+        Bytes{0xFF},
+    };
+    // A request that answers with its code alone and leaves the statement's block: the
+    // diagnostic of the call before goes with it.
+    const auto clear = [&] {
+        return bridge->SetStmtAttrW(stmt, SQL_ATTR_METADATA_ID, nullptr, 0);
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        // Reading a value needs the last row of a block.
+        script.Answer(Row(0, {}));
+        ASSERT_EQ(bridge->Fetch(stmt), SQL_SUCCESS);
+
+        script.Answer(Wire(ReturnCodeResponse{SQL_INVALID_HANDLE}));
+        EXPECT_EQ(c.call(), SQL_INVALID_HANDLE);
+        script.Answer(Wire(ReturnCodeResponse{SQL_NO_DATA}));
+        EXPECT_EQ(c.call(), SQL_NO_DATA);
+        // A success with nothing after its code.
+        script.Answer(Wire(ReturnCodeResponse{SQL_SUCCESS}));
+        EXPECT_EQ(c.call(), SQL_ERROR);
+        EXPECT_EQ(Unreadable(*bridge, c.ownerKind, c.owner), kRead149);
+        for (const auto& other : others) {
+            ASSERT_EQ(clear(), SQL_SUCCESS);
+            script.Answer(other);
+            EXPECT_NO_THROW(c.call());
+        }
+        EXPECT_EQ(script.AnswersLeft(), 0u) << "every answer was asked for";
+    }
 }
 
 TEST(ShmBackEnd, AServerThatCannotStartLeavesHandlesThatFailReadably)

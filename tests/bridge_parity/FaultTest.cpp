@@ -233,12 +233,14 @@ TEST_F(BridgeFaults, HandlesOfAnEndedServerAreNeverTakenForTheNewServers)
     }
     ASSERT_EQ(started->Pids().size(), 2u);
 
-    // The new server's numbers lie above the old one's: the old handles name nothing there.
+    // The new server's numbers lie above the old one's, and the old handles are never asked of
+    // it: they went with their server, and say so.
     Session fresh(bridge, u"FaultLite", u"");
     EXPECT_GT(fresh.env.value, old->stmt.value);
     EXPECT_EQ(old->Exec(u"select 1"), SQL_INVALID_HANDLE);
-    EXPECT_EQ(bridge.Disconnect(old->dbc), SQL_INVALID_HANDLE);
-    EXPECT_EQ(bridge.AllocStmt(old->dbc, &old->stmt), SQL_INVALID_HANDLE);
+    EXPECT_EQ(bridge.AllocStmt(old->dbc, &old->stmt), SQL_ERROR);
+    EXPECT_THAT(FirstDiagnostic(bridge, old->dbc, SQL_HANDLE_DBC), HasSubstr("cannot be reached"));
+    EXPECT_EQ(bridge.Disconnect(old->dbc), SQL_SUCCESS);
     old.reset();
     EXPECT_EQ(fresh.Query(u"select 'still connected'"), 1);
 }
