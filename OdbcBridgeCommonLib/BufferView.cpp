@@ -33,7 +33,8 @@ BufferViewOverflowException::BufferViewOverflowException(std::uint64_t needed, s
 {}
 
 BufferView::BufferView(BufferView&& other) noexcept
-    : m_base(other.m_base), m_cursor(other.m_cursor), m_remaining(std::exchange(other.m_remaining, 0))
+    : m_base(other.m_base), m_cursor(other.m_cursor), m_remaining(std::exchange(other.m_remaining, 0)),
+      m_writable(other.m_writable), m_extender(other.m_extender)
 {}
 
 BufferView& BufferView::operator=(BufferView&& other) noexcept
@@ -41,7 +42,18 @@ BufferView& BufferView::operator=(BufferView&& other) noexcept
     m_base = other.m_base;
     m_cursor = other.m_cursor;
     m_remaining = std::exchange(other.m_remaining, 0);
+    m_writable = other.m_writable;
+    m_extender = other.m_extender;
     return *this;
+}
+
+void BufferView::Extend(std::uint64_t count)
+{
+    const auto end = static_cast<std::uint64_t>(m_cursor - m_base) + count;
+    if (m_extender)
+        m_writable = m_base + m_extender->Extend(end);
+    else
+        m_writable = m_cursor + m_remaining;
 }
 
 void BufferView::ThrowOverflow(std::uint64_t count) const

@@ -24,6 +24,18 @@ public:
     BufferViewOverflowException(std::uint64_t needed, std::uint64_t remaining);
 };
 
+// Makes more of a view's range fit to be written, as writes reach it.
+class BufferViewExtender
+{
+public:
+    // Makes the range's first end bytes (at most its size) fit to be written, and returns how
+    // many are now; throws when it cannot.
+    virtual std::uint64_t Extend(std::uint64_t end) = 0;
+
+protected:
+    ~BufferViewExtender() = default;
+};
+
 // A cursor over a byte range that it does not own. Writes that do not fit throw
 // BufferViewOverflowException and write nothing; reads past the end throw the precondition
 // failure of line 149 and consume nothing.
@@ -31,7 +43,14 @@ class BufferView
 {
 public:
     BufferView() = default;
-    BufferView(std::uint8_t* data, std::uint64_t size) : m_base(data), m_cursor(data), m_remaining(size) {}
+    BufferView(std::uint8_t* data, std::uint64_t size)
+        : m_base(data), m_cursor(data), m_remaining(size), m_writable(data + size)
+    {}
+    // A range of which only the first writable bytes may be written before the extender has
+    // made more fit.
+    BufferView(std::uint8_t* data, std::uint64_t size, std::uint64_t writable, BufferViewExtender& extender)
+        : m_base(data), m_cursor(data), m_remaining(size), m_writable(data + writable), m_extender(&extender)
+    {}
     BufferView(const BufferView&) = default;
     BufferView& operator=(const BufferView&) = default;
     BufferView(BufferView&& other) noexcept;
@@ -47,6 +66,8 @@ public:
             ThrowOverflow(count);
         if (count == 0)
             return;
+        if (m_cursor + count > m_writable) [[unlikely]]
+            Extend(count);
         std::memcpy(m_cursor, source, count);
         m_cursor += count;
         m_remaining -= count;
@@ -87,11 +108,15 @@ public:
 
 private:
     [[noreturn]] void ThrowOverflow(std::uint64_t count) const;
+    void Extend(std::uint64_t count);
     [[noreturn]] static void ThrowShortRead();
 
     std::uint8_t* m_base = nullptr;
     std::uint8_t* m_cursor = nullptr;
     std::uint64_t m_remaining = 0;
+    // Where the bytes fit to be written end.
+    std::uint8_t* m_writable = nullptr;
+    BufferViewExtender* m_extender = nullptr;
 };
 
 // Counted values: a uint32 count of elements, then the elements.

@@ -2,6 +2,8 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -13,9 +15,13 @@ namespace {
 using Platform::NamedFifo;
 using Platform::SharedMemory;
 
+constexpr char kShmFull[] = "/dev/shm is full";
+
 [[noreturn]] void Fail(const char* text, const std::system_error& error)
 {
-    throw std::runtime_error(text + std::to_string(error.code().value()));
+    const int code = error.code().value();
+    throw std::runtime_error(text + std::to_string(code) +
+                             (code == ENOSPC ? std::string(" (") + kShmFull + ")" : ""));
 }
 
 NamedFifo MakeEvent(const std::string& name, bool open, NamedFifo::End peerEnd, const char* text)
@@ -44,12 +50,20 @@ EventWords& WordsOf(const SharedMemory& mapping, std::uint32_t size)
     return *reinterpret_cast<EventWords*>(mapping.Data() + WordsOffset(size));
 }
 
+std::uint64_t ReservedAtStart(std::uint32_t size)
+{
+    return std::min<std::uint64_t>(size, kChannelReservedAtStart);
+}
+
 SharedMemory MakeMapping(const std::string& name, std::uint32_t size, bool open)
 {
     const auto whole = WordsOffset(size) + sizeof(EventWords);
     std::optional<SharedMemory> mapping;
     try {
         mapping.emplace(open ? SharedMemory::Open(name, whole) : SharedMemory::Create(name, whole));
+        // The events' words and the start of the frames are touched at once.
+        mapping->Reserve(0, ReservedAtStart(size));
+        mapping->Reserve(WordsOffset(size), sizeof(EventWords));
     } catch (const std::system_error& e) {
         Fail("Unable to create/open file mapping object for thread: ", e);
     }
@@ -69,7 +83,7 @@ std::string KernelObjectName(const std::u16string& baseName, const char* suffix)
 }
 
 SharedMemoryBuffer::SharedMemoryBuffer(const std::u16string& baseName, std::uint32_t size, bool open)
-    : m_size(size),
+    : m_size(size), m_reserved(ReservedAtStart(size)),
       m_requestEvent(MakeEvent(KernelObjectName(baseName, kRequestEventSuffix), open, NamedFifo::End::Read,
                                "Unable to create/open thread management request event: ")),
       m_responseEvent(MakeEvent(KernelObjectName(baseName, kResponseEventSuffix), open, NamedFifo::End::Both,
@@ -78,6 +92,26 @@ SharedMemoryBuffer::SharedMemoryBuffer(const std::u16string& baseName, std::uint
       m_request(WordsOf(m_mapping, size).request, m_requestEvent),
       m_response(WordsOf(m_mapping, size).response, m_responseEvent)
 {}
+
+std::uint64_t SharedMemoryBuffer::Extend(std::uint64_t end)
+{
+    if (end <= m_reserved)
+        return m_reserved;
+    // Doubling, so that a long frame takes few steps; no more than the frame where that fails.
+    for (const auto target : {std::min<std::uint64_t>(m_size, std::max(end, 2 * m_reserved)), end}) {
+        try {
+            m_mapping.Reserve(m_reserved, target - m_reserved);
+            m_reserved = target;
+            return m_reserved;
+        } catch (const std::system_error& e) {
+            if (e.code().value() != ENOSPC)
+                throw std::runtime_error("Unable to reserve the bridge channel's room: " +
+                                         std::to_string(e.code().value()));
+        }
+    }
+    throw SharedMemoryFullException(std::string(kShmFull) + ": the bridge channel has no room for " +
+                                    std::to_string(end - m_reserved) + " bytes more");
+}
 
 void SharedMemoryBuffer::UnlinkNames()
 {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "OdbcBridgeCommonLib/BufferView.h"
 #include "OdbcBridgeCommonLib/ChannelEvent.h"
 #include "platform/NamedFifo.h"
 #include "platform/SharedMemory.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace Zentrova {
@@ -16,13 +18,26 @@ inline constexpr char kMappingSuffix[] = "_Mapping";
 // A per-thread channel's lifeline: the serving thread holds its write end while it lives.
 inline constexpr char kServerThreadSuffix[] = "_ServerThread";
 
+// The room a channel's frame needs could not be reserved: /dev/shm is full.
+class SharedMemoryFullException : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The part of a channel's frames that each end reserves as it maps the section; a longer frame
+// reserves more as it is written.
+inline constexpr std::uint32_t kChannelReservedAtStart = 64 * 1024;
+
 // One channel's kernel objects: two auto-reset events and a shared section mapped whole. The
 // section holds the frames and, behind them, the events' words.
 // Create mode makes them (a name that exists already is an error, never adopted) and
 // removes the names when destroyed; open mode opens the creator's objects after checking
 // that they are private to this user. The client holds both events open for writing, so the
 // server sees a hang-up on the request event once the client's channel is gone.
-class SharedMemoryBuffer
+// The section's pages are reserved before they are written, so that a full /dev/shm fails a
+// channel's making or a frame's writing (SharedMemoryFullException) rather than faulting.
+class SharedMemoryBuffer : private BufferViewExtender
 {
 public:
     // Failures throw std::runtime_error: the step's text followed by errno.
@@ -33,6 +48,8 @@ public:
     // The frames' part of the section.
     std::uint32_t Size() const { return m_size; }
     std::uint8_t* View() const { return m_mapping.Data(); }
+    // The frames' part, to write a frame into; its pages are reserved as the frame grows.
+    BufferView FrameView() { return BufferView(View(), m_size, m_reserved, *this); }
     ChannelEvent& RequestEvent() { return m_request; }
     ChannelEvent& ResponseEvent() { return m_response; }
     // Removes the creator's names once the peer holds the objects.
@@ -44,7 +61,11 @@ public:
     static void RemoveNamesStartingWith(const std::u16string& prefix);
 
 private:
+    std::uint64_t Extend(std::uint64_t end) override;
+
     std::uint32_t m_size;
+    // The frames' bytes reserved from the start.
+    std::uint64_t m_reserved;
     Platform::NamedFifo m_requestEvent;
     Platform::NamedFifo m_responseEvent;
     Platform::SharedMemory m_mapping;

@@ -69,7 +69,7 @@ private:
     class RequestArea
     {
     public:
-        explicit RequestArea(SharedMemoryBuffer& buffer) : m_view(buffer.View(), buffer.Size()) {}
+        explicit RequestArea(SharedMemoryBuffer& buffer) : m_view(buffer.FrameView()) {}
         RequestArea(const RequestArea&) = delete;
         RequestArea& operator=(const RequestArea&) = delete;
         ~RequestArea();

@@ -52,7 +52,7 @@ public:
     // signals the response event.
     template <typename WritePayload> void Respond(std::int32_t type, WritePayload&& writePayload)
     {
-        BufferView view(m_buffer.View(), m_buffer.Size());
+        BufferView view = m_buffer.FrameView();
         view.Write(std::uint32_t{0});
         view.Write(type);
         writePayload(view);

@@ -146,6 +146,9 @@ ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle 
         } catch (const SharedMemoryBufferClient::ServerException& e) {
             reply.failure =
                 ShmDiagnostic{u"HY000", u"The bridge server failed: " + Utf8ToWideLenient(e.what())};
+        } catch (const SharedMemoryFullException& e) {
+            reply.failure = ShmDiagnostic{u"HY001", u"The request does not fit the bridge channel: " +
+                                                        Utf8ToWideLenient(e.what())};
         } catch (const BufferViewOverflowException& e) {
             reply.failure = ShmDiagnostic{u"HY000", u"The request does not fit the bridge channel: " +
                                                         Utf8ToWideLenient(e.what())};

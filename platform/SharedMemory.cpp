@@ -62,7 +62,18 @@ void SharedMemory::Map()
     if (data == MAP_FAILED)
         ThrowErrno("mmap");
     m_data = static_cast<std::uint8_t*>(data);
-    m_fd.Reset();
+}
+
+void SharedMemory::Reserve(std::uint64_t offset, std::uint64_t length)
+{
+    if (length == 0)
+        return;
+    int error = 0;
+    do
+        error = ::posix_fallocate(m_fd.Get(), static_cast<off_t>(offset), static_cast<off_t>(length));
+    while (error == EINTR);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "posix_fallocate");
 }
 
 SharedMemory::SharedMemory(SharedMemory&& other) noexcept

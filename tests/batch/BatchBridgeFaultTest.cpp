@@ -13,6 +13,7 @@
 #include <fstream>
 
 using namespace Dorvex::Test;
+using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
 namespace {
@@ -62,6 +63,50 @@ TEST_F(BridgeFaults, AServerKilledBetweenStatementsFailsTheRunWithTheBridgesMess
     EXPECT_THAT(ReadBytes(log),
                 MatchesRegex("Statement Failed: The bridge server for 32-bit data sources cannot be reached: "
                              "[^\r\n]*\\. SQL State 08S01\r\nSQL: select [0-9]+ as v\r\n"));
+}
+
+// Runs the program in a mount namespace of its own whose /dev/shm is a tmpfs of 2 MB; false
+// when this process may not make one.
+bool CanMountPrivateDevShm()
+{
+    return ::geteuid() == 0 && RunCommand({"unshare", "-m", "--propagation", "private", "sh", "-c",
+                                           "mount -t tmpfs -o size=2m tmpfs /dev/shm"},
+                                          "/dev/null") == 0;
+}
+
+TEST_F(BridgeFaults, ADevShmTooSmallForAStatementOrAValueFailsItAndSaysSo)
+{
+    if (!CanMountPrivateDevShm())
+        GTEST_SKIP() << "a private mount namespace needs root and mount rights";
+    struct Case
+    {
+        const char* name;
+        std::string statement;
+        // Where the room runs out: the request's writer, or the server's.
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"a statement longer than the room", "select '" + std::string(1500000, 'x') + "' as v",
+         "The request does not fit the bridge channel: /dev/shm is full: "},
+        {"a value longer than the room", "select hex(randomblob(600000)) as v",
+         "The bridge server failed: /dev/shm is full: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto log = m_dir / "run.log";
+        std::filesystem::remove(log);
+        DorvexChild run({"-m", "--propagation", "private", "sh", "-c",
+                         "mount -t tmpfs -o size=2m tmpfs /dev/shm && exec \"$0\" \"$@\"",
+                         DORVEX_BRIDGED_EXECUTABLE, "-o", kDsn, "-i", "32", "-b", "-c",
+                         WriteScript("long.sql", c.statement + ";\n").string(), "-f",
+                         (m_dir / "out.lst").string(), "-l", log.string()},
+                        m_dir / "config", {}, -1, "/usr/bin/unshare");
+        const auto result = run.Wait(60);
+        EXPECT_EQ(result.exitCode, 9) << result.errors;
+        const auto text = ReadBytes(log);
+        EXPECT_THAT(text, HasSubstr("Statement Failed: " + c.failure));
+        EXPECT_THAT(text, HasSubstr("\r\nSQL: " + c.statement.substr(0, 20)));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Zentrova;
@@ -119,6 +120,37 @@ TEST(BufferView, OverflowNamesTheOneValueAndWritesNothingOfIt)
     EXPECT_EQ(ThrownText<BufferViewOverflowException>([&] { WriteOptionalInt32(empty, std::nullopt); }),
               "attempted to write 1 bytes to a buffer with room for only 0");
     EXPECT_NO_THROW(empty.WriteBytes(nullptr, 0));
+}
+
+// A view whose range is made fit to be written as writes reach it: each write past the fit part
+// asks the extender first, and a write it cannot make fit writes nothing.
+TEST(BufferView, WritesPastTheFitPartAskTheExtender)
+{
+    struct Extender : BufferViewExtender
+    {
+        std::uint64_t Extend(std::uint64_t end) override
+        {
+            asked.push_back(end);
+            if (end > limit)
+                throw std::runtime_error("no room");
+            return std::max<std::uint64_t>(end, 6);
+        }
+        std::vector<std::uint64_t> asked;
+        std::uint64_t limit = 8;
+    } extender;
+    Bytes buffer(12, 0xCC);
+    BufferView view(buffer.data(), buffer.size(), 2, extender);
+    view.Write<std::uint16_t>(1);
+    EXPECT_TRUE(extender.asked.empty());
+    view.Write<std::uint16_t>(2);
+    view.Write<std::uint16_t>(3);
+    EXPECT_EQ(extender.asked, (std::vector<std::uint64_t>{4}));
+    EXPECT_EQ(ThrownText<std::runtime_error>([&] { view.Write<std::uint32_t>(4); }), "no room");
+    EXPECT_EQ(Bytes(buffer.begin() + 6, buffer.end()), Bytes(6, 0xCC));
+    EXPECT_EQ(view.Remaining(), 6u);
+    // Its room is the range's, whatever is fit: an overflow names it.
+    EXPECT_EQ(ThrownText<BufferViewOverflowException>([&] { view.Write<std::uint64_t>(5); }),
+              "attempted to write 8 bytes to a buffer with room for only 6");
 }
 
 TEST(BufferView, ShortReadsFailWithLine149AndConsumeNothing)

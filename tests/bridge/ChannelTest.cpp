@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +145,35 @@ TEST(Channel, OverflowSendsNothingAndKeepsTheChannel)
     EXPECT_EQ(bridge.Echo(2), (Bytes{2, 0, 0, 0}));
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(bridge.Server().ManagementRequests(), 1);
+}
+
+// The bytes a file system holds for a file.
+std::uint64_t HeldBytes(const std::string& path)
+{
+    struct stat status = {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return static_cast<std::uint64_t>(status.st_blocks) * 512;
+}
+
+// A channel's pages are reserved before they are written, the start with the channel and the
+// rest as a frame grows, so that a full /dev/shm fails a write instead of faulting on it.
+TEST(Channel, FramesReserveTheirPagesAsTheyGrow)
+{
+    constexpr std::uint32_t kSize = 4 * 1024 * 1024;
+    const std::u16string name = u"DorvexBridgeTest_reserve_" + Utf8ToWide(Decimal(::getpid()));
+    SharedMemoryBuffer channel(name, kSize, false);
+    const auto path = "/dev/shm/" + KernelObjectName(name, kMappingSuffix);
+    const auto start = HeldBytes(path);
+    EXPECT_GE(start, kChannelReservedAtStart);
+    EXPECT_LT(start, 2u * kChannelReservedAtStart);
+    auto view = channel.FrameView();
+    const Bytes part(1024 * 1024, 0x5A);
+    view.WriteBytes(part.data(), part.size());
+    EXPECT_GE(HeldBytes(path), part.size());
+    EXPECT_LT(HeldBytes(path), std::uint64_t{kSize});
+    while (view.Remaining() >= part.size())
+        view.WriteBytes(part.data(), part.size());
+    EXPECT_GE(HeldBytes(path), std::uint64_t{kSize} - part.size());
 }
 
 TEST(Channel, RequestBytesAreClearedFromTheViewAfterTheExchange)
