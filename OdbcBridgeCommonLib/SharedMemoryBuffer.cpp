@@ -2,12 +2,19 @@
 
 #include "CommonNonMfcLib/StringUtil.h"
 
+#include "platform/ProcessStart.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace Zentrova {
 namespace {
@@ -75,6 +82,24 @@ SharedMemory MakeMapping(const std::string& name, std::uint32_t size, bool open)
     return std::move(*mapping);
 }
 
+// The id of the process that made a name of one of the forms prefix + process id + "_" + more.
+std::optional<pid_t> CreatorOf(std::string_view name, const std::vector<std::string>& prefixes)
+{
+    for (const auto& prefix : prefixes) {
+        if (prefix.empty() || !name.starts_with(prefix))
+            continue;
+        const auto digits = name.substr(prefix.size());
+        std::uint32_t pid = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (error != std::errc() || end == digits.data() || end == digits.data() + digits.size() ||
+            *end != '_' || digits.front() == '0' ||
+            pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max()))
+            return std::nullopt;
+        return static_cast<pid_t>(pid);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string KernelObjectName(const std::u16string& baseName, const char* suffix)
@@ -140,6 +165,31 @@ void SharedMemoryBuffer::RemoveNamesStartingWith(const std::u16string& prefix)
             std::error_code ignored;
             std::filesystem::remove(it->path(), ignored);
         }
+    }
+}
+
+void SharedMemoryBuffer::RemoveNamesOfEndedProcesses(std::initializer_list<std::u16string_view> prefixes)
+{
+    std::vector<std::string> narrowPrefixes;
+    for (const auto prefix : prefixes)
+        narrowPrefixes.push_back(WideToUtf8(std::u16string(prefix)));
+    const auto user = ::geteuid();
+    std::error_code error;
+    const auto directory = NamedFifo::PathOf("").parent_path();
+    for (auto it = std::filesystem::directory_iterator(directory, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const auto name = it->path().filename().string();
+        const auto pid = CreatorOf(name, narrowPrefixes);
+        struct stat status = {};
+        if (!pid || ::lstat(it->path().c_str(), &status) != 0 || status.st_uid != user ||
+            !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)))
+            continue;
+        const auto changed = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(status.st_mtim.tv_sec) +
+                std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+        if (!Platform::MayBeProcessOf(*pid, changed))
+            ::unlink(it->path().c_str());
     }
 }
 

@@ -6,8 +6,10 @@
 #include "platform/SharedMemory.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace Zentrova {
 
@@ -59,6 +61,9 @@ public:
     static void RemoveNames(const std::u16string& baseName);
     // Removes every channel name that begins with the prefix.
     static void RemoveNamesStartingWith(const std::u16string& prefix);
+    // Removes the names of this user that begin with one of the prefixes followed by the id of
+    // the process that made them and "_", where that process has ended.
+    static void RemoveNamesOfEndedProcesses(std::initializer_list<std::u16string_view> prefixes);
 
 private:
     std::uint64_t Extend(std::uint64_t end) override;

@@ -95,6 +95,16 @@ void RemoveChannelNamesOfProcess() noexcept
     }
 }
 
+void RemoveChannelNamesOfEndedProcesses() noexcept
+{
+    try {
+        SharedMemoryBuffer::RemoveNamesOfEndedProcesses(
+            {u"ThreadManagementChannel_", u"ZnOdbcShmThreadEvent_"});
+    } catch (const std::exception&) {
+        // Out of memory: the names stay for a later run.
+    }
+}
+
 ShmThreadChannel::ShmThreadChannel(std::u16string baseName, std::uint32_t size)
     : m_name(std::move(baseName)), m_client(m_name, size), m_serverThread(CreateServerThreadLifeline(m_name))
 {}
@@ -174,6 +184,7 @@ ShmChannelManager::ServerThreadReply ShmChannelManager::RequestServerThread(std:
             m_management->SetCancelHandles(m_server->GetWaitHandles());
     }
     if (!m_server) {
+        RemoveChannelNamesOfEndedProcesses();
         try {
             m_server = m_factory->Create(m_architecture, m_managementName);
             m_serverFloor = m_handleFloor.load();

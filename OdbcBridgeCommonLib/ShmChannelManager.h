@@ -34,6 +34,9 @@ std::u16string ThreadChannelPrefix(const std::u16string& managementName);
 
 // Removes the names of every channel of this process's managers, whatever state they are in.
 void RemoveChannelNamesOfProcess() noexcept;
+// Removes this user's channel names whose processes have ended without removing them (killed
+// with their servers while they connected).
+void RemoveChannelNamesOfEndedProcesses() noexcept;
 
 // One client thread's channel: the channel itself and the lifeline whose write end the serving
 // server thread holds. It owns everything it needs, so it may outlive its manager.

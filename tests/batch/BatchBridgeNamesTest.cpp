@@ -9,8 +9,13 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Dorvex::Test;
 using ::testing::IsEmpty;
@@ -102,6 +107,72 @@ TEST_F(BridgeNames, NoneOutlivesAWindowInterruptedWithItsServer)
     // may stay.
     ASSERT_EQ(::kill(-run->Pid(), SIGINT), 0);
     EXPECT_THAT(NamesLeft(run->Pid(), server), IsEmpty());
+}
+
+// The id of a process that has ended and been reaped.
+pid_t EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Makes a channel name in /dev/shm as a process of that id makes it: a mapping or a FIFO.
+std::filesystem::path MakeName(const std::string& name)
+{
+    const auto path = std::filesystem::path("/dev/shm") / name;
+    if (name.ends_with("_Mapping")) {
+        std::ofstream(path) << "x";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_write);
+    } else {
+        ::mkfifo(path.c_str(), 0600);
+    }
+    return path;
+}
+
+TEST_F(BridgeNames, ARunRemovesTheNamesOfEndedProcessesOnly)
+{
+    const auto dead = std::to_string(EndedProcessId());
+    const auto live = std::to_string(::getpid());
+    const auto id = std::to_string(std::random_device()() % 1000000 + 1);
+    struct Name
+    {
+        std::filesystem::path path;
+        bool stays;
+    };
+    std::vector<Name> names = {
+        {MakeName("ThreadManagementChannel_" + dead + "_" + id + "_Mapping"), false},
+        {MakeName("ThreadManagementChannel_" + dead + "_" + id + "_RequestEvent"), false},
+        {MakeName("ZnOdbcShmThreadEvent_" + dead + "_" + id + "_5_Mapping"), false},
+        {MakeName("ZnOdbcShmThreadEvent_" + dead + "_" + id + "_5_ServerThread"), false},
+        {MakeName("ThreadManagementChannel_" + live + "_" + id + "_Mapping"), true},
+        {MakeName("ZnOdbcShmThreadEvent_" + live + "_" + id + "_6_ResponseEvent"), true},
+    };
+    // Made before the live process of its id started: by an ended one whose id came again.
+    const auto reused = MakeName("ZnOdbcShmThreadEvent_" + live + "_" + id + "_7_Mapping");
+    const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, reused.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+    names.push_back({reused, false});
+    if (::geteuid() == 0) {
+        // Another user's names are theirs to remove.
+        const auto other = MakeName("ThreadManagementChannel_" + dead + "_" + id + "_ResponseEvent");
+        ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+        names.push_back({other, true});
+    }
+
+    const auto result =
+        RunDorvex({"-o", kDsn, "-i", "32", "-b", "-s", "select 1;", "-f", (m_dir / "out.lst").string()},
+                  m_dir / "config", {}, 60, DORVEX_BRIDGED_EXECUTABLE);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    for (const auto& name : names) {
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(name.path, error)), name.stays)
+            << name.path;
+        std::filesystem::remove(name.path, error);
+    }
 }
 
 } // namespace
