@@ -1,10 +1,11 @@
 // Feeds arbitrary response frames to the shared-memory back end's operations through an
 // in-process bridge server, with every caller buffer allocated to its exact length, so that
 // AddressSanitizer sees any write past a channel or a caller's buffer. The input's first byte
-// picks the operation, the second sizes the caller's buffers, the rest is the response frame.
-// A malformed response may make an operation throw; it must do nothing worse. Callers keep ODBC's
-// rules: an integer's buffer holds the integer whatever the length says, and a call that asks
-// for a text's length alone passes no buffer.
+// picks the operation, the second sizes the caller's buffers, the rest is the response frame; a
+// rest of one byte picks instead a well-formed response of some kind, mostly not the one the
+// operation asks for. Whatever the response, the operation gives an ODBC result: nothing may
+// throw. Callers keep ODBC's rules: an integer's buffer holds the integer whatever the length
+// says, and a call that asks for a text's length alone passes no buffer.
 #include "OdbcBridgeCommonLib/ZnOdbcBridgeRecords.h"
 #include "OdbcClientLib/ZnOdbcShmBackEnd.h"
 #include "tests/bridge/FakeShmServer.h"
@@ -111,6 +112,52 @@ struct Fixture
 };
 
 const Frame kSuccess = Result({0, 0});
+
+Bridge::VariantValue Variant(std::uint32_t type, std::int64_t integer, std::u16string text = {},
+                             std::vector<std::uint8_t> bytes = {})
+{
+    Bridge::VariantValue value;
+    value.type = type;
+    value.integer = integer;
+    value.text = std::move(text);
+    value.bytes = std::move(bytes);
+    return value;
+}
+
+// A well-formed response of each kind (and bare return codes), for any request.
+const std::vector<Frame>& ResponsesOfEveryKind()
+{
+    using namespace Bridge;
+    static const std::vector<Frame> responses = {
+        ResultOf(ReturnCodeResponse{SQL_INVALID_HANDLE}),
+        ResultOf(ReturnCodeResponse{SQL_ERROR}),
+        ResultOf(ReturnCodeResponse{SQL_NO_DATA}),
+        ResultOf(ReturnCodeResponse{SQL_SUCCESS}),
+        ResultOf(NewHandleResponse{0, 7}),
+        ResultOf(ErrorResponse<WideUnits>{0, {u'4', u'2', u'0', u'0', u'0', 0}, 5, WideUnits(40, u'w'), 39}),
+        ResultOf(ErrorResponse<NarrowUnits>{1, {'0', '1', '0', '0', '4', 0}, 0, NarrowUnits(40, 'n'), 80}),
+        ResultOf(
+            VariantResponse<std::int16_t>{0, Variant(VariantValue::Text, 0, std::u16string(30, u't')), 60}),
+        ResultOf(VariantResponse<std::int16_t>{
+            0, Variant(VariantValue::Bytes, 0, {}, std::vector<std::uint8_t>(30, 'b')), 30}),
+        ResultOf(VariantResponse<std::int16_t>{0, Variant(VariantValue::Int16, 70000), 2}),
+        ResultOf(VariantResponse<std::int32_t>{0, Variant(VariantValue::UInt32, -1), 4}),
+        ResultOf(DataSourceResponse{0, WideUnits(20, u'd'), 19, WideUnits(3, u'e'), 2}),
+        ResultOf(RowCountResponse{0, -1}),
+        ResultOf(ColumnCountResponse{0, 999}),
+        ResultOf(DescribeParamResponse{0, SQL_INTEGER, 4, 0, 1}),
+        ResultOf(ColAttributeResponse{0, WideUnits(50, u'c'), 100, 9}),
+        ResultOf(DescribeColResponse<NarrowUnits>{0, NarrowUnits(60, 'c'), 59, SQL_VARCHAR, 10, 0, 1}),
+        ResultOf(DescribeColResponse<WideUnits>{0, WideUnits(60, u'c'), 59, SQL_WVARCHAR, 10, 0, 1}),
+        ResultOf(GetDataResponse{0, 3, std::vector<std::uint8_t>(100, 'g')}),
+        // A row block: a row of values for columns 1 and 5, then the end.
+        Result({0, 0, 2, 0, 0, 0, 1, 0, 4, 0, 0, 0, 4, 0, 0,   0, 1, 0, 0, 0,
+                5, 0, 4, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 100, 0, 0, 0, 0, 0}),
+        // A parameter list after its code.
+        Result({0, 0, 1, 0, 0, 0, 2, 0, 8, 0, 0, 0, 8, 0, 0, 0, 'p', 0, 'a', 0, 'r', 0, 'm', 0}),
+    };
+    return responses;
+}
 
 void Run(Fixture& f, std::uint8_t operation, std::uint8_t size, const Frame& response)
 {
@@ -325,12 +372,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     if (size < 2)
         return 0;
-    const Frame response(data + 2, data + std::min<std::size_t>(size, kChannelSize + 2));
-    try {
-        Run(fixture, data[0], data[1], response);
-    } catch (const std::exception&) {
-        // A malformed response is refused with an exception; the next input starts afresh.
+    Frame response(data + 2, data + std::min<std::size_t>(size, kChannelSize + 2));
+    if (response.size() == 1) {
+        const auto& responses = ResponsesOfEveryKind();
+        response = responses[response[0] % responses.size()];
     }
+    // An exception that leaves an operation is a finding: it would end the program.
+    Run(fixture, data[0], data[1], response);
     fixture.frames->Clear();
     return 0;
 }
