@@ -50,7 +50,7 @@ TEST_F(BridgeFaults, AServerKilledBetweenStatementsFailsTheRunWithTheBridgesMess
                      output.string(), "-l", log.string()},
                     m_dir / "config", {}, -1, DORVEX_BRIDGED_EXECUTABLE);
     ASSERT_GT(run.Pid(), 0);
-    // Killed once statements have run, between two of them or in one.
+    // Killed once statements have run: between two of them, in one, or in its fetch.
     ASSERT_TRUE(Eventually([&] {
         std::error_code error;
         return std::filesystem::file_size(output, error) > 0 && !error;
@@ -62,7 +62,7 @@ TEST_F(BridgeFaults, AServerKilledBetweenStatementsFailsTheRunWithTheBridgesMess
     EXPECT_EQ(result.exitCode, 9) << result.errors;
     EXPECT_THAT(ReadBytes(log),
                 MatchesRegex("Statement Failed: The bridge server for 32-bit data sources cannot be reached: "
-                             "[^\r\n]*\\. SQL State 08S01\r\nSQL: select [0-9]+ as v\r\n"));
+                             "[^\r\n]*\\. (SQL|Fetch) State 08S01\r\nSQL: select [0-9]+ as v\r\n"));
 }
 
 // Runs the program in a mount namespace of its own whose /dev/shm is a tmpfs of 2 MB; false
