@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <random>
 #include <set>
 #include <thread>
@@ -513,6 +515,54 @@ TEST_P(RunRoadDrivers, MixedCharacterValuesReachTheListAndTheFile)
     }
     EXPECT_EQ(road->Rows(), Selected(5, cells));
     EXPECT_EQ(ReadBytes(dir.Path() / "out.lst"), file);
+}
+
+// The bridge server this process started; -1 when there is none.
+pid_t BridgeServer()
+{
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::ifstream children(it->path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            std::error_code ignored;
+            const auto exe =
+                std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", ignored);
+            if (exe.filename().string().starts_with("ZnOdbcShmServer"))
+                return child;
+        }
+    }
+    return -1;
+}
+
+// A window whose bridge server dies stays usable: the Run it dies in fails with the bridge's
+// message, and each later Run with it too or, where no statement can be allocated on the lost
+// connection, as for a session that was logged out.
+TEST_P(RunRoadDrivers, AWindowOutlivesItsBridgeServer)
+{
+    if (GetParam().architecture != Architecture::Bits32)
+        GTEST_SKIP() << "through the bridge only";
+    ASSERT_NO_FATAL_FAILURE(StartLongQuery());
+    const pid_t server = BridgeServer();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    ASSERT_TRUE(road->WaitForEnd());
+    EXPECT_EQ(road->Headings(), Rows{u"Statement Failed!"});
+    const auto failure = road->Rows();
+    ASSERT_FALSE(failure.empty());
+    EXPECT_NE(failure[0].find(u"cannot be reached"), std::u16string::npos) << WideToUtf8(failure[0]);
+    ASSERT_TRUE(Eventually([&] { return ProcessEnded(server); }));
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        road->RunScript(u"select 'after';");
+        EXPECT_FALSE(road->run->IsRunning());
+        EXPECT_FALSE(road->host.busy);
+        const auto rows = road->Rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(rows[0] == u"FAILED to allocate connection. Session may have been logged out." ||
+                    rows[0].find(u"cannot be reached") != std::u16string::npos)
+            << WideToUtf8(rows[0]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunRoadDrivers, testing::ValuesIn(kDrivers),
