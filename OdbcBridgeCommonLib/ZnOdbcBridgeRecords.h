@@ -306,7 +306,10 @@ constexpr std::uint32_t GetDataRoom(std::uint32_t channelSize)
 // carries: the row's other values follow in the next block, under the row's own code.
 constexpr std::int16_t kRowGoesOn = 0x7F00;
 
-// Responses. Each begins with the return code as its 16-bit pattern, except the row block.
+// Responses. Each begins with the return code as its 16-bit pattern, except the row block. A
+// request the server refuses before the call (a handle it does not know) may be answered with
+// the return code alone, whatever its kind; the client takes such a code, and any answer it
+// cannot read is an ODBC error of the call, never the program's end.
 
 // Kinds 4, 5, 8, 9, 10, 14, 16 to 19, 22, 26, 31, 32, 35, 36 and 38.
 struct ReturnCodeResponse
