@@ -2,7 +2,9 @@
 
 #include "platform/Futex.h"
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace Zentrova {
 namespace {
@@ -27,6 +29,20 @@ public:
 private:
     std::uint32_t& m_word;
 };
+
+void Pause()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spinning only helps where the peer runs on another processor meanwhile.
+bool SpinHelps()
+{
+    static const bool helps = std::thread::hardware_concurrency() > 1;
+    return helps;
+}
 
 } // namespace
 
@@ -53,12 +69,46 @@ bool ChannelEvent::TryTake()
 
 ChannelEvent::Wake ChannelEvent::Wait(std::span<const Platform::WaitHandle> waitList)
 {
-    if (TryTake())
+    if (TryTake() || Spin())
         return {true, 0};
-    // A handle that is ready already (a peer that has gone) is told at once.
-    if (!Platform::AnyReady(waitList) && WaitOnWord(waitList))
+    // A peer that has gone is seen on the FIFO: at once when it goes during the wait there, and
+    // after the word's wait when it had gone before.
+    if (WaitOnWord(waitList))
         return {true, 0};
     return WaitOnFifo(waitList);
+}
+
+bool ChannelEvent::Spin()
+{
+    if (!SpinHelps())
+        return false;
+    if (m_spinsSkipped > 0) {
+        --m_spinsSkipped;
+        return false;
+    }
+    const auto start = Ref(m_words.state).load();
+    const auto deadline = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        // The clock is read every few looks: a look costs far less.
+        for (int i = 0; i < 8; ++i) {
+            const auto state = Ref(m_words.state).load(std::memory_order_relaxed);
+            if ((state & kSet) != 0 && TryTake()) {
+                m_spinBackOff = 0;
+                return true;
+            }
+            // A nudge: the wait's handles say why.
+            if (state != start)
+                return false;
+            Pause();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    // The peer did not answer in time (a busy machine, a long call): the next waits sleep at
+    // once, the more of them the longer spins go unanswered.
+    m_spinBackOff = std::clamp<std::uint32_t>(m_spinBackOff * 2, 1, kMostSpinsSkipped);
+    m_spinsSkipped = m_spinBackOff;
+    return false;
 }
 
 bool ChannelEvent::WaitOnWord(std::span<const Platform::WaitHandle> waitList)

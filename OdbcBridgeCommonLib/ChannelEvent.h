@@ -23,13 +23,20 @@ struct ChannelEventWords
 };
 
 // An auto-reset event with one waiter: a word of the channel's shared section and the channel's
-// event FIFO. The waiter first waits on the word (a futex, whose wake-up leaves the wakee on a
-// processor of its own, where a FIFO's draws it onto the waker's), then after a short while on
-// the FIFO together with its other handles, so that a peer's end or a cancel is seen at once.
-// The signaller writes the FIFO only when the waiter sleeps there.
+// event FIFO. The waiter first watches the word without a system call for a few microseconds (a
+// peer that answers at once then neither puts it to sleep nor wakes it; spins that go unanswered
+// make the next waits skip it), then waits on the word (a futex, whose wake-up leaves the wakee
+// on a processor of its own, where a FIFO's draws it onto the waker's), then after a short while
+// on the FIFO together with its other handles, so that a peer's end or a cancel is seen at once.
+// The signaller wakes the word's waiter only when it sleeps there, and writes the FIFO only when
+// the waiter sleeps there.
 class ChannelEvent
 {
 public:
+    // How long the waiter watches the word before it sleeps on it (none on a single processor).
+    static constexpr std::chrono::microseconds kSpin{10};
+    // The most waits that sleep at once after spins that went unanswered.
+    static constexpr std::uint32_t kMostSpinsSkipped = 1024;
     // How long the waiter waits on the word before it sleeps on the FIFO.
     static constexpr std::chrono::milliseconds kWordWait{50};
 
@@ -60,11 +67,17 @@ public:
 
 private:
     bool TryTake();
+    // Watches the word until the event is set, and takes it; false after the spin time, when a
+    // nudge came, or when spins are being skipped.
+    bool Spin();
     bool WaitOnWord(std::span<const Platform::WaitHandle> waitList);
     Wake WaitOnFifo(std::span<const Platform::WaitHandle> waitList);
 
     ChannelEventWords& m_words;
     Platform::NamedFifo& m_fifo;
+    // The waits left to sleep at once, and how many the next unanswered spin leaves.
+    std::uint32_t m_spinsSkipped = 0;
+    std::uint32_t m_spinBackOff = 0;
 };
 
 } // namespace Zentrova

@@ -140,6 +140,24 @@ void WriteUnits(BufferView& view, const WideUnits& units)
     WriteCodeUnits(view, {units.data(), units.size()});
 }
 
+std::vector<std::uint8_t> WrittenBytes(const std::function<void(BufferView&)>& write)
+{
+    for (std::size_t size = 256;; size *= 2) {
+        std::vector<std::uint8_t> bytes(size);
+        BufferView view(bytes.data(), bytes.size());
+        try {
+            write(view);
+        } catch (const BufferViewOverflowException&) {
+            // No record is larger than a channel.
+            if (size > std::size_t{1} << 25)
+                throw;
+            continue;
+        }
+        bytes.resize(static_cast<std::size_t>(view.Cursor() - view.Base()));
+        return bytes;
+    }
+}
+
 BindingInfo BindingInfo::Make(std::uint16_t number, std::int64_t bufferLength, std::int16_t cType)
 {
     const auto saturated = std::clamp<std::int64_t>(bufferLength, std::numeric_limits<std::int32_t>::min(),
@@ -221,6 +239,7 @@ BRIDGE_RECORD(BindParameterRequest, r.stmt, r.parameter, r.ioType, r.cType, r.sq
 BRIDGE_RECORD(EndTranRequest, r.handleType, r.handle, r.completionType)
 BRIDGE_RECORD(GetConnectAttrRequest, r.dbc, r.attribute, r.bufferLength)
 BRIDGE_RECORD(GetDataRequest, r.stmt, r.column, r.cType, r.bufferLength)
+BRIDGE_RECORD(DescribedExecutionRequest, r.columns, r.what, r.nameLength, r.attribute, r.attributeLength)
 
 BRIDGE_RECORD(ReturnCodeResponse, r.rc)
 BRIDGE_RECORD(NewHandleResponse, r.rc, r.handle)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ enum class Kind : std::uint32_t
     FetchBlock = 39,
     // Reads (a part of) one column of the server's current row.
     GetData = 40,
+    // An execution (kind 33 or 34) that carries with its response the answers to the calls that
+    // read its result's description (DescribedExecutionRequest).
+    DescribedExecution = 41,
 };
 
 using NarrowUnits = std::vector<std::uint8_t>;
@@ -293,6 +297,54 @@ struct GetDataRequest
     void Write(BufferView& view) const;
     static GetDataRequest Read(BufferView& view);
 };
+
+// Kind 41: what to describe of the result, then the execution's own request (its kind, 33 or
+// 34, and that kind's record) up to the end. When the execution returns SQL_SUCCESS the server
+// then answers, in this order, kind 15 and kind 20 for the statement, and for each column up to
+// the given number kind 25 with the given name length and kind 23 with the given descriptor
+// type and buffer length, each where its bit is set; it stops before the first call that does
+// not return SQL_SUCCESS, so the statement's diagnostics stay those of a successful call. The
+// response is the execution's own; only when there are answers they follow it: a uint32 count,
+// then for each the request it answers (kind and record, as a byte vector) and its response
+// record (a byte vector).
+struct DescribedExecutionRequest
+{
+    static constexpr std::uint8_t kNames = 1;
+    static constexpr std::uint8_t kAttributes = 2;
+
+    std::uint16_t columns = 0;
+    std::uint8_t what = 0;
+    std::int16_t nameLength = 0;
+    std::uint16_t attribute = 0;
+    std::int16_t attributeLength = 0;
+    void Write(BufferView& view) const;
+    static DescribedExecutionRequest Read(BufferView& view);
+    bool operator==(const DescribedExecutionRequest&) const = default;
+};
+
+// A request payload as it travels (the kind, then the record) and a record alone, as bytes.
+template <typename Record> std::vector<std::uint8_t> RecordBytes(const Record& record);
+template <typename Record> std::vector<std::uint8_t> RequestBytes(Kind kind, const Record& record)
+{
+    struct KindAndRecord
+    {
+        Kind kind;
+        const Record& record;
+        void Write(BufferView& view) const
+        {
+            view.Write(static_cast<std::uint32_t>(kind));
+            record.Write(view);
+        }
+    };
+    return RecordBytes(KindAndRecord{kind, record});
+}
+
+// The bytes a record writer puts into a buffer as large as they need.
+std::vector<std::uint8_t> WrittenBytes(const std::function<void(BufferView&)>& write);
+template <typename Record> std::vector<std::uint8_t> RecordBytes(const Record& record)
+{
+    return WrittenBytes([&](BufferView& view) { record.Write(view); });
+}
 
 // The most bytes of a value one kind 40 response carries on a channel of the size: what the
 // frame, the return code, the indicator and the byte count leave.

@@ -225,6 +225,74 @@ void ZnOdbcShmBackEnd::ShmState::AddStatement(std::int32_t stmt, std::int32_t db
     statements.insert_or_assign(stmt, std::move(state));
 }
 
+void ZnOdbcShmBackEnd::ShmState::KeepAnswersAfter(ZnOdbcHandle stmt, const Reply& reply)
+{
+    const auto& payload = reply.payload;
+    if (payload && payload->size() >= 2 && (*payload)[0] == 0 && (*payload)[1] == 0)
+        return;
+    std::lock_guard lock(statementsMutex);
+    if (auto* state = FindStatement(ServerNumber(stmt)))
+        state->answers.clear();
+}
+
+void ZnOdbcShmBackEnd::ShmState::ForgetAnswersBefore(ZnOdbcHandle owner, Kind kind)
+{
+    switch (kind) {
+    // Calls that leave a result as it is; when one fails, its caller drops the answers after it.
+    case Kind::RowCount:
+    case Kind::NumResultCols:
+    case Kind::DescribeColA:
+    case Kind::DescribeColW:
+    case Kind::ColAttributesW:
+    case Kind::DescribeParam:
+    case Kind::BindCol:
+    case Kind::BindParameter:
+    case Kind::FreeStmt:
+    case Kind::ErrorA:
+    case Kind::ErrorW:
+    case Kind::GetDiagRecA:
+    case Kind::GetDiagRecW:
+    case Kind::GetDiagFieldA:
+    case Kind::GetDiagFieldW:
+    case Kind::GetInfoA:
+    case Kind::GetInfoW:
+    case Kind::GetConnectAttrW:
+    // The block fetch is sent with the statements mutex held, and drops the answers itself; a
+    // cancel must not wait for the mutex, and drops them after it.
+    case Kind::FetchBlock:
+    case Kind::Cancel:
+        return;
+    // A transaction's end may close every cursor of the connection, or of the environment.
+    case Kind::EndTran:
+    case Kind::SetConnectAttrW: {
+        std::lock_guard lock(statementsMutex);
+        FindStatement(0);
+        for (auto& [number, state] : statements)
+            state.answers.clear();
+        return;
+    }
+    default: {
+        std::lock_guard lock(statementsMutex);
+        if (auto* state = FindStatement(ServerNumber(owner)))
+            state->answers.clear();
+        return;
+    }
+    }
+}
+
+void ZnOdbcShmBackEnd::ShmState::NoteDescribed(std::uint8_t what, std::int16_t length,
+                                               std::uint16_t attribute)
+{
+    std::lock_guard lock(statementsMutex);
+    described.what |= what;
+    if (what == DescribedExecutionRequest::kNames) {
+        described.nameLength = length;
+    } else {
+        described.attribute = attribute;
+        described.attributeLength = length;
+    }
+}
+
 void ZnOdbcShmBackEnd::ShmState::PurgeConnection(std::int32_t dbc)
 {
     FindStatement(0);
@@ -396,7 +464,7 @@ SQLRETURN ZnOdbcShmBackEnd::AllocStmt(ZnOdbcHandle dbc, ZnOdbcHandle* stmt)
 
 SQLRETURN ZnOdbcShmBackEnd::RowCount(ZnOdbcHandle stmt, SQLLEN* rowCount)
 {
-    auto reply = m_state->Request(stmt, Kind::RowCount, HandleRequest{ServerNumber(stmt)});
+    auto reply = m_state->Ask(stmt, Kind::RowCount, HandleRequest{ServerNumber(stmt)});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = m_state->Parse<RowCountResponse>(reply);
@@ -407,7 +475,7 @@ SQLRETURN ZnOdbcShmBackEnd::RowCount(ZnOdbcHandle stmt, SQLLEN* rowCount)
 
 SQLRETURN ZnOdbcShmBackEnd::NumResultCols(ZnOdbcHandle stmt, SQLSMALLINT* count)
 {
-    auto reply = m_state->Request(stmt, Kind::NumResultCols, HandleRequest{ServerNumber(stmt)});
+    auto reply = m_state->Ask(stmt, Kind::NumResultCols, HandleRequest{ServerNumber(stmt)});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = m_state->Parse<ColumnCountResponse>(reply);
@@ -575,8 +643,10 @@ SQLRETURN DescribeColCall(State& state, ZnOdbcHandle stmt, SQLUSMALLINT column, 
                           SQLSMALLINT nameCapacity, SQLSMALLINT* nameLength, SQLSMALLINT* sqlType,
                           SQLULEN* columnSize, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    auto reply = state.Request(stmt, TextForm<Units>::kDescribeCol,
-                               HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
+    if constexpr (std::is_same_v<Units, WideUnits>)
+        state.NoteDescribed(DescribedExecutionRequest::kNames, nameCapacity);
+    auto reply = state.Ask(stmt, TextForm<Units>::kDescribeCol,
+                           HandleItemLengthRequest{ServerNumber(stmt), column, nameCapacity});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = state.template Parse<DescribeColResponse<Units>>(reply);
@@ -682,8 +752,7 @@ SQLRETURN ZnOdbcShmBackEnd::ColumnsA(ZnOdbcHandle stmt, SQLCHAR* catalog, SQLSMA
 SQLRETURN ZnOdbcShmBackEnd::DescribeParam(ZnOdbcHandle stmt, SQLUSMALLINT parameter, SQLSMALLINT* sqlType,
                                           SQLULEN* size, SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    auto reply =
-        m_state->Request(stmt, Kind::DescribeParam, HandleNumberRequest{ServerNumber(stmt), parameter});
+    auto reply = m_state->Ask(stmt, Kind::DescribeParam, HandleNumberRequest{ServerNumber(stmt), parameter});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = m_state->Parse<DescribeParamResponse>(reply);
@@ -709,10 +778,11 @@ SQLRETURN ZnOdbcShmBackEnd::ColAttributesW(ZnOdbcHandle stmt, SQLUSMALLINT colum
     // The buffer length is in bytes; the text goes in code units.
     const auto capacity =
         NarrowCast<std::int16_t>(static_cast<std::uint64_t>(std::int64_t{bufferLength}) / 2);
+    m_state->NoteDescribed(DescribedExecutionRequest::kAttributes, bufferLength, descriptorType);
     auto reply =
-        m_state->Request(stmt, Kind::ColAttributesW,
-                         HandleThreeFieldsRequest{ServerNumber(stmt), column,
-                                                  static_cast<std::int16_t>(descriptorType), bufferLength});
+        m_state->Ask(stmt, Kind::ColAttributesW,
+                     HandleThreeFieldsRequest{ServerNumber(stmt), column,
+                                              static_cast<std::int16_t>(descriptorType), bufferLength});
     if (!reply.payload)
         return SQL_ERROR;
     const auto response = m_state->Parse<ColAttributeResponse>(reply);

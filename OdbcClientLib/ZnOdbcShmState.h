@@ -8,6 +8,7 @@
 #include "OdbcClientLib/ZnOdbcShmDiagnostics.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -21,8 +22,14 @@ struct ShmParameterBinding
     BoundBufferBinding binding;
 };
 
-// What the client keeps of one statement: its bindings and the block of rows of the last
-// block fetch, read row by row.
+// Answers the server gave with an execution, each under the request it answers (kind and
+// record as they travel), for calls that read the result's description.
+using ShmAnswers = std::map<std::vector<std::uint8_t>, std::vector<std::uint8_t>>;
+
+// What the client keeps of one statement: its bindings, the block of rows of the last block
+// fetch, read row by row, and the answers that came with its execution. The answers are kept
+// only while each call on the statement since the execution returned SQL_SUCCESS, so the
+// server's diagnostics for it are empty, as they would be after the answered call.
 struct ShmStatementState
 {
     std::int32_t connection = 0;
@@ -32,12 +39,15 @@ struct ShmStatementState
     BufferView readView;
     // The row read last is the one the server's cursor is on: the last row of its block.
     bool atServerRow = false;
+    ShmAnswers answers;
 
-    void EmptyBlock()
+    // The statement leaves its result: its rows and the answers about it go.
+    void LeaveResult()
     {
         block.clear();
         readView = {};
         atServerRow = false;
+        answers.clear();
     }
 };
 
@@ -89,6 +99,15 @@ struct ZnOdbcShmBackEnd::ShmState
     template <typename Response> Response Parse(Reply& reply);
     // Refuses a response that could not be read, as Parse does: SQL_ERROR.
     SQLRETURN RefuseResponse(ZnOdbcHandle owner, const std::exception& error);
+    // A call that reads a statement's result: answered from what came with the execution when
+    // it is there, else sent.
+    template <typename Record> Reply Ask(ZnOdbcHandle stmt, Bridge::Kind kind, const Record& record);
+    // The answers of a statement stay after a call only when it returned SQL_SUCCESS.
+    void KeepAnswersAfter(ZnOdbcHandle stmt, const Reply& reply);
+    // Drops the answers a request of the kind may change, before it goes.
+    void ForgetAnswersBefore(ZnOdbcHandle owner, Bridge::Kind kind);
+    // Notes what the program asks of a result's columns, to be asked with the next execution.
+    void NoteDescribed(std::uint8_t what, std::int16_t length, std::uint16_t attribute = 0);
 
     // Sends the statement's input parameters with the text and stores the values returned.
     template <typename Units> SQLRETURN ExecDirect(ZnOdbcHandle stmt, Bridge::Kind kind, Units text);
@@ -114,6 +133,12 @@ struct ZnOdbcShmBackEnd::ShmState
     std::mutex statementsMutex;
     std::unordered_map<std::int32_t, ShmStatementState> statements;
     std::uint64_t statementsGeneration;
+    // What each execution asks the server to describe of its result: what the program asked of
+    // the columns of a result before. Guarded by the statements mutex.
+    static constexpr std::uint16_t kDescribedColumns = 1024;
+    Bridge::DescribedExecutionRequest described{kDescribedColumns};
+    // Raised before every cancel is sent: an execution's answers that come back meanwhile go.
+    std::atomic<std::uint64_t> cancels{0};
     ShmLocalDiagnostics diagnostics;
     // Why each handle of the back end's own could not be a server's.
     ShmLocalDiagnostics localHandles;
@@ -140,6 +165,7 @@ ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Send(ZnOdbcHandle 
     } else {
         if (owner.value != 0)
             diagnostics.Clear(owner.value);
+        ForgetAnswersBefore(owner, kind);
         try {
             reply.payload = channels.Send(static_cast<std::uint32_t>(kind), writer, std::move(storage));
             return reply;
@@ -181,6 +207,28 @@ template <typename Response> Response ZnOdbcShmBackEnd::ShmState::Parse(Reply& r
             response.rc = static_cast<std::int16_t>(RefuseResponse(reply.owner, e));
         return response;
     }
+}
+
+template <typename Record>
+ZnOdbcShmBackEnd::ShmState::Reply ZnOdbcShmBackEnd::ShmState::Ask(ZnOdbcHandle stmt, Bridge::Kind kind,
+                                                                  const Record& record)
+{
+    if (!IsLocalHandle(stmt) && !HoldsNoServerHandle(stmt)) {
+        std::lock_guard lock(statementsMutex);
+        if (auto* state = FindStatement(ServerNumber(stmt)); state && !state->answers.empty()) {
+            const auto found = state->answers.find(Bridge::RequestBytes(kind, record));
+            if (found != state->answers.end()) {
+                diagnostics.Clear(stmt.value);
+                Reply reply;
+                reply.payload = found->second;
+                reply.owner = stmt;
+                return reply;
+            }
+        }
+    }
+    auto reply = Request(stmt, kind, record);
+    KeepAnswersAfter(stmt, reply);
+    return reply;
 }
 
 } // namespace Zentrova

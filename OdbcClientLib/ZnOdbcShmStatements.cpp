@@ -190,6 +190,26 @@ SQLRETURN ReadRow(ShmStatementState& state, bool indicatorOnly)
     return code;
 }
 
+// The answers that follow an execution's own response record: those that are whole and say
+// SQL_SUCCESS; none when they are cut short.
+ShmAnswers ReadAnswers(BufferView& view)
+{
+    ShmAnswers answers;
+    if (view.Remaining() == 0)
+        return answers;
+    try {
+        for (auto count = view.Read<std::uint32_t>(); count > 0; --count) {
+            auto asked = ReadByteVector(view);
+            auto answer = ReadByteVector(view);
+            if (answer.size() >= 2 && answer[0] == 0 && answer[1] == 0)
+                answers.insert_or_assign(std::move(asked), std::move(answer));
+        }
+    } catch (const std::logic_error&) {
+        return {};
+    }
+    return answers;
+}
+
 } // namespace
 
 SQLRETURN ZnOdbcShmBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
@@ -214,8 +234,11 @@ SQLRETURN ZnOdbcShmBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
             m_state->statements.erase(number);
         return code;
     }
-    if (!SqlSucceeded(code))
+    if (!SqlSucceeded(code)) {
+        if (state)
+            state->answers.clear();
         return code;
+    }
     if (option == SQL_DROP) {
         if (state)
             m_state->statements.erase(number);
@@ -223,9 +246,11 @@ SQLRETURN ZnOdbcShmBackEnd::FreeStmt(ZnOdbcHandle stmt, SQLUSMALLINT option)
     }
     if (!state)
         return option <= SQL_RESET_PARAMS ? SQL_INVALID_HANDLE : code;
+    if (code != SQL_SUCCESS || (option != SQL_UNBIND && option != SQL_RESET_PARAMS))
+        state->answers.clear();
     switch (option) {
     case SQL_CLOSE:
-        state->EmptyBlock();
+        state->LeaveResult();
         break;
     case SQL_UNBIND:
         state->columns.clear();
@@ -253,8 +278,10 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
     // A row with more data than one response carries comes in parts, each ending its block.
     while (code == kRowGoesOn) {
         if (state->readView.Remaining() == 0) {
-            // The last block's memory takes the next one.
+            // The last block's memory takes the next one. Fetching may change what the
+            // answers about the result say (a count of the rows fetched so far).
             state->readView = {};
+            state->answers.clear();
             auto reply =
                 m_state->Request(stmt, Kind::FetchBlock, HandleRequest{number}, std::move(state->block));
             if (!reply.payload)
@@ -266,7 +293,7 @@ SQLRETURN ZnOdbcShmBackEnd::Fetch(ZnOdbcHandle stmt)
             code = ReadRow(*state, indicatorOnly);
         } catch (const std::exception& e) {
             // The rest of a block that cannot be read goes with it.
-            state->EmptyBlock();
+            state->LeaveResult();
             return m_state->RefuseResponse(stmt, e);
         }
     }
@@ -373,7 +400,7 @@ SQLRETURN ZnOdbcShmBackEnd::MoreResults(ZnOdbcHandle stmt)
     {
         std::lock_guard lock(m_state->statementsMutex);
         if (auto* state = m_state->FindStatement(number))
-            state->EmptyBlock();
+            state->LeaveResult();
     }
     auto reply = m_state->Request(stmt, Kind::MoreResults, HandleRequest{number});
     if (!reply.payload)
@@ -385,11 +412,12 @@ SQLRETURN ZnOdbcShmBackEnd::Cancel(ZnOdbcHandle stmt)
 {
     // Sent first: a fetch of another thread may hold the statements mutex while it waits.
     const auto number = ServerNumber(stmt);
+    ++m_state->cancels;
     auto reply = m_state->Request(stmt, Kind::Cancel, HandleRequest{number});
     {
         std::lock_guard lock(m_state->statementsMutex);
         if (auto* state = m_state->FindStatement(number))
-            state->EmptyBlock();
+            state->LeaveResult();
     }
     if (!reply.payload)
         return SQL_ERROR;
@@ -402,7 +430,7 @@ SQLRETURN ZnOdbcShmBackEnd::PrepareW(ZnOdbcHandle stmt, SQLWCHAR* text, SQLINTEG
     {
         std::lock_guard lock(m_state->statementsMutex);
         if (auto* state = m_state->FindStatement(number))
-            state->EmptyBlock();
+            state->LeaveResult();
     }
     auto reply = m_state->Request(stmt, Kind::PrepareW,
                                   PrepareRequest{number, WideTextArgument(AsChar16(text), length)});
@@ -416,12 +444,15 @@ SQLRETURN ZnOdbcShmBackEnd::ShmState::ExecDirect(ZnOdbcHandle stmt, Bridge::Kind
 {
     const auto number = ServerNumber(stmt);
     std::vector<BoundBufferEntry> entries;
+    DescribedExecutionRequest what;
+    const auto cancelsBefore = cancels.load();
     {
         std::lock_guard lock(statementsMutex);
         auto* state = FindStatement(number);
         if (!state)
             return SQL_INVALID_HANDLE;
-        state->EmptyBlock();
+        state->LeaveResult();
+        what = described;
         for (std::size_t i = 0; i < state->parameters.size(); ++i) {
             const auto& parameter = state->parameters[i];
             if (parameter.ioType != SQL_PARAM_INPUT)
@@ -432,7 +463,9 @@ SQLRETURN ZnOdbcShmBackEnd::ShmState::ExecDirect(ZnOdbcHandle stmt, Bridge::Kind
             entries.push_back(std::get<BoundBufferEntry>(entry));
         }
     }
-    auto reply = Send(stmt, kind, [&](BufferView& view) {
+    auto reply = Send(stmt, Kind::DescribedExecution, [&](BufferView& view) {
+        what.Write(view);
+        view.Write(static_cast<std::uint32_t>(kind));
         ExecDirectRequestHead<Units>{number, std::move(text)}.Write(view);
         WriteBoundBuffers(view, entries);
     });
@@ -448,6 +481,9 @@ SQLRETURN ZnOdbcShmBackEnd::ShmState::ExecDirect(ZnOdbcHandle stmt, Bridge::Kind
                 bindings.push_back(parameter.binding);
             std::uint8_t noBytes = 0;
             ReadBoundBuffers(view, Readable(std::move(bindings), &noBytes));
+            // Answers that a cancel may have overtaken are not kept.
+            if (code == SQL_SUCCESS && cancels.load() == cancelsBefore)
+                state->answers = ReadAnswers(view);
         }
         return code;
     } catch (const std::exception& e) {
@@ -497,6 +533,7 @@ SQLRETURN ZnOdbcShmBackEnd::BindCol(ZnOdbcHandle stmt, SQLUSMALLINT column, SQLS
         info = BindingInfo::Make(column, binding.bufferLength, cType);
     }
     auto reply = m_state->Request(stmt, Kind::BindCol, BindColRequest{number, column, cType, info});
+    m_state->KeepAnswersAfter(stmt, reply);
     if (!reply.payload)
         return SQL_ERROR;
     return m_state->Parse<ReturnCodeResponse>(reply).rc;
@@ -526,6 +563,7 @@ SQLRETURN ZnOdbcShmBackEnd::BindParameter(ZnOdbcHandle stmt, SQLUSMALLINT parame
     const BindParameterRequest request{number,  parameter,  ioType,        cType,
                                        sqlType, columnSize, decimalDigits, info};
     auto reply = m_state->Request(stmt, Kind::BindParameter, request);
+    m_state->KeepAnswersAfter(stmt, reply);
     if (!reply.payload)
         return SQL_ERROR;
     return m_state->Parse<ReturnCodeResponse>(reply).rc;

@@ -490,12 +490,15 @@ TEST(ShmBackEnd, ParameterListOfAnExecution)
               SQL_SUCCESS);
     EXPECT_EQ(out, 77);
     EXPECT_EQ(outIndicator, 4);
+    // The execution's own request follows what to describe of its result.
     const auto request = script.LastRequest();
     const auto text = WideTextArgument(u"call p(?,?,?,?,?)", SQL_NTS);
-    const Bytes head = Wire(ExecDirectRequestHead<WideUnits>{3, text});
-    ASSERT_GT(request.size(), head.size() + 4);
-    EXPECT_EQ(Bytes(request.begin() + 4, request.begin() + 4 + head.size()), head);
-    const Bytes list(request.begin() + 4 + head.size(), request.end());
+    const Bytes head = Cat(
+        {Le(static_cast<std::uint32_t>(Kind::DescribedExecution)), Wire(DescribedExecutionRequest{1024}),
+         Le(static_cast<std::uint32_t>(Kind::ExecDirectW)), Wire(ExecDirectRequestHead<WideUnits>{3, text})});
+    ASSERT_GT(request.size(), head.size());
+    EXPECT_EQ(Bytes(request.begin(), request.begin() + head.size()), head);
+    const Bytes list(request.begin() + head.size(), request.end());
     EXPECT_EQ(list, Cat({Le<std::uint32_t>(4),
                          Le<std::uint16_t>(1),
                          Le<std::int32_t>(6),
@@ -659,6 +662,236 @@ TEST(ShmBackEnd, TheBlockIsEmptiedByEveryCallThatEndsItsResult)
         EXPECT_EQ(bridge->Fetch(stmt), SQL_SUCCESS);
         EXPECT_EQ(script.RequestCount(), before + 1);
         EXPECT_EQ(id, 7);
+    }
+}
+
+// The answers that follow an execution's response: each request (kind and record) and its
+// response record.
+Bytes Answers(std::initializer_list<std::pair<Bytes, Bytes>> answers)
+{
+    Bytes all = Le(static_cast<std::uint32_t>(answers.size()));
+    for (const auto& [asked, answer] : answers)
+        all = Cat({all, Le(static_cast<std::uint32_t>(asked.size())), asked,
+                   Le(static_cast<std::uint32_t>(answer.size())), answer});
+    return all;
+}
+
+// A statement executed with the answers of a one-column result: its row count, its column
+// count, the column's name for a 64-character buffer and its display size.
+struct DescribedStatement
+{
+    explicit DescribedStatement(ScriptedBridge& b, std::int16_t rc = SQL_SUCCESS, Bytes answers = {})
+        : bridge(b), stmt(b.Statement(3))
+    {
+        if (answers.empty())
+            answers = Answers(
+                {{Asked(Kind::RowCount, HandleRequest{3}), Wire(RowCountResponse{0, -1})},
+                 {Asked(Kind::NumResultCols, HandleRequest{3}), Wire(ColumnCountResponse{0, 1})},
+                 {Asked(Kind::DescribeColW, HandleItemLengthRequest{3, 1, 64}),
+                  Wire(DescribeColResponse<WideUnits>{0, {u'v', 0}, 1, SQL_INTEGER, 10, 0, 1})},
+                 {Asked(Kind::ColAttributesW, HandleThreeFieldsRequest{3, 1, SQL_COLUMN_DISPLAY_SIZE, 0}),
+                  Wire(ColAttributeResponse{0, {}, 0, 11})}});
+        b.script->Answer(Cat({Row(rc, {}), answers}));
+        EXPECT_EQ(b->ExecDirectW(stmt, const_cast<SQLWCHAR*>(AsSqlWChar(u"select 1 as v")), SQL_NTS), rc);
+    }
+    template <typename Record> static Bytes Asked(Kind kind, const Record& record)
+    {
+        return RequestBytes(kind, record);
+    }
+    // The calls a result's reader makes before its rows; true when they went out as requests.
+    bool Describe()
+    {
+        const auto before = bridge.script->RequestCount();
+        SQLLEN count = 0, display = 0;
+        SQLSMALLINT columns = 0, nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLWCHAR name[64] = {};
+        // Whatever is not answered by the execution is answered by the server alike.
+        bridge.script->Answer(Wire(RowCountResponse{0, -1}));
+        bridge.script->Answer(Wire(ColumnCountResponse{0, 1}));
+        bridge.script->Answer(Wire(ColumnCountResponse{0, 1}));
+        bridge.script->Answer(Wire(DescribeColResponse<WideUnits>{0, {u'v', 0}, 1, SQL_INTEGER, 10, 0, 1}));
+        bridge.script->Answer(Wire(ColAttributeResponse{0, {}, 0, 11}));
+        EXPECT_EQ(bridge->RowCount(stmt, &count), SQL_SUCCESS);
+        EXPECT_EQ(bridge->NumResultCols(stmt, &columns), SQL_SUCCESS);
+        EXPECT_EQ(bridge->NumResultCols(stmt, &columns), SQL_SUCCESS);
+        EXPECT_EQ(bridge->DescribeColW(stmt, 1, name, 64, &nameLength, &type, &size, &digits, &nullable),
+                  SQL_SUCCESS);
+        EXPECT_EQ(bridge->ColAttributesW(stmt, 1, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display),
+                  SQL_SUCCESS);
+        EXPECT_EQ(count, -1);
+        EXPECT_EQ(columns, 1);
+        EXPECT_EQ(std::u16string(AsChar16(name)), u"v");
+        EXPECT_EQ(nameLength, 1);
+        EXPECT_EQ(type, SQL_INTEGER);
+        EXPECT_EQ(size, 10u);
+        EXPECT_EQ(display, 11);
+        const bool sent = bridge.script->RequestCount() != before;
+        std::lock_guard lock(bridge.script->mutex);
+        bridge.script->answers.clear();
+        return sent;
+    }
+
+    ScriptedBridge& bridge;
+    ZnOdbcHandle stmt;
+};
+
+TEST(ShmBackEnd, AnExecutionAsksForWhatTheProgramAskedOfTheLastResultsColumns)
+{
+    ScriptedBridge bridge;
+    {
+        DescribedStatement first(bridge);
+        const auto request = bridge.script->LastRequest();
+        EXPECT_EQ(Bytes(request.begin() + 4, request.begin() + 13), Wire(DescribedExecutionRequest{1024}));
+        first.Describe();
+    }
+    DescribedStatement second(bridge);
+    const auto request = bridge.script->LastRequest();
+    EXPECT_EQ(Bytes(request.begin() + 4, request.begin() + 13),
+              Wire(DescribedExecutionRequest{1024, 3, 64, SQL_COLUMN_DISPLAY_SIZE, 0}));
+}
+
+TEST(ShmBackEnd, TheAnswersOfAnExecutionServeTheCallsThatReadItsResult)
+{
+    {
+        // A result's reader: executing, describing, binding, fetching, unbinding and asking for
+        // more results are five requests, not ten.
+        ScriptedBridge bridge;
+        DescribedStatement statement(bridge);
+        const auto stmt = statement.stmt;
+        const auto before = bridge.script->RequestCount();
+        EXPECT_FALSE(statement.Describe());
+        SQLINTEGER value = 0;
+        ASSERT_EQ(bridge->BindCol(stmt, 1, SQL_C_LONG, &value, 4, nullptr), SQL_SUCCESS);
+        bridge.script->Answer(Cat({Row(0, {{1, 4, Le<std::int32_t>(1)}}), Row(SQL_NO_DATA, {})}));
+        EXPECT_EQ(bridge->Fetch(stmt), SQL_SUCCESS);
+        EXPECT_EQ(bridge->Fetch(stmt), SQL_NO_DATA);
+        EXPECT_EQ(bridge->FreeStmt(stmt, SQL_UNBIND), SQL_SUCCESS);
+        bridge.script->Answer(Wire(ReturnCodeResponse{SQL_NO_DATA}));
+        EXPECT_EQ(bridge->MoreResults(stmt), SQL_NO_DATA);
+        EXPECT_EQ(bridge.script->RequestCount(), before + 4);
+    }
+    // Calls that may change what the answers say, or that fail, leave the next reading to the
+    // server; binding and unbinding leave them.
+    struct Case
+    {
+        const char* name;
+        std::function<void(ScriptedBridge&, ZnOdbcHandle)> call;
+        bool kept;
+    };
+    const auto answer = [](ScriptedBridge& b, std::int16_t rc) {
+        b.script->Answer(Wire(ReturnCodeResponse{rc}));
+    };
+    const Case cases[] = {
+        {"a bound column",
+         [&](auto& b, auto s) {
+             static SQLINTEGER v;
+             answer(b, 0);
+             b->BindCol(s, 1, SQL_C_LONG, &v, 4, nullptr);
+         },
+         true},
+        {"SQL_UNBIND",
+         [&](auto& b, auto s) {
+             answer(b, 0);
+             b->FreeStmt(s, SQL_UNBIND);
+         },
+         true},
+        {"a diagnostic",
+         [&](auto& b, auto s) {
+             b.script->Answer(Wire(ErrorResponse<WideUnits>{SQL_NO_DATA, {}, 0, {}, 0}));
+             SQLWCHAR st[6];
+             b->GetDiagRecW(SQL_HANDLE_STMT, s, 1, st, nullptr, nullptr, 0, nullptr);
+         },
+         true},
+        {"a column bound with information",
+         [&](auto& b, auto s) {
+             static SQLINTEGER v;
+             answer(b, 1);
+             b->BindCol(s, 1, SQL_C_LONG, &v, 4, nullptr);
+         },
+         false},
+        {"a failed name",
+         [&](auto& b, auto s) {
+             b.script->Answer(Wire(DescribeColResponse<WideUnits>{SQL_ERROR, {}, 0, 0, 0, 0, 0}));
+             SQLWCHAR n[8];
+             b->DescribeColW(s, 1, n, 8, nullptr, nullptr, nullptr, nullptr, nullptr);
+         },
+         false},
+        {"SQL_CLOSE",
+         [&](auto& b, auto s) {
+             answer(b, 0);
+             b->FreeStmt(s, SQL_CLOSE);
+         },
+         false},
+        {"MoreResults",
+         [&](auto& b, auto s) {
+             answer(b, SQL_NO_DATA);
+             b->MoreResults(s);
+         },
+         false},
+        {"Cancel",
+         [&](auto& b, auto s) {
+             answer(b, 0);
+             b->Cancel(s);
+         },
+         false},
+        {"a fetch",
+         [&](auto& b, auto s) {
+             b.script->Answer(Row(SQL_NO_DATA, {}));
+             b->Fetch(s);
+         },
+         false},
+        {"Prepare",
+         [&](auto& b, auto s) {
+             answer(b, 0);
+             b->PrepareW(s, const_cast<SQLWCHAR*>(AsSqlWChar(u"x")), SQL_NTS);
+         },
+         false},
+        {"a catalogue",
+         [&](auto& b, auto s) {
+             answer(b, 0);
+             b->TablesW(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+         },
+         false},
+        {"the transaction's end",
+         [&](auto& b, auto) {
+             answer(b, 0);
+             b->EndTran(SQL_HANDLE_DBC, {1}, SQL_COMMIT);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBridge bridge;
+        DescribedStatement statement(bridge);
+        c.call(bridge, statement.stmt);
+        EXPECT_EQ(statement.Describe(), !c.kept);
+    }
+    // Answers that came with anything but SQL_SUCCESS, or that are cut short, are not kept; the
+    // execution's own response stands.
+    const auto rowCount = DescribedStatement::Asked(Kind::RowCount, HandleRequest{3});
+    const std::pair<const char*, std::function<void(ScriptedBridge&)>> executions[] = {
+        {"with information",
+         [](ScriptedBridge& b) {
+             DescribedStatement s(b, SQL_SUCCESS_WITH_INFO);
+             EXPECT_TRUE(s.Describe());
+         }},
+        {"an answer with information",
+         [&](ScriptedBridge& b) {
+             DescribedStatement s(b, SQL_SUCCESS, Answers({{rowCount, Wire(RowCountResponse{1, -1})}}));
+             EXPECT_TRUE(s.Describe());
+         }},
+        {"cut short",
+         [&](ScriptedBridge& b) {
+             DescribedStatement s(b, SQL_SUCCESS,
+                                  Cat({Le<std::uint32_t>(2), Le<std::uint32_t>(4), rowCount}));
+             EXPECT_TRUE(s.Describe());
+         }},
+    };
+    for (const auto& [name, run] : executions) {
+        SCOPED_TRACE(name);
+        ScriptedBridge bridge;
+        run(bridge);
     }
 }
 

@@ -144,7 +144,11 @@ TEST_F(ServerRequests, MalformedRequestsAreAnsweredWithServerErrorsAndTheThreadG
     };
     const Case cases[] = {
         {11, {}, "Unknown request kind: 11"},
-        {41, {}, "Unknown request kind: 41"},
+        {42, {}, "Unknown request kind: 42"},
+        {static_cast<std::uint32_t>(Kind::DescribedExecution), {}, "Precondition failed"},
+        {static_cast<std::uint32_t>(Kind::DescribedExecution),
+         {0, 4, 3, 0, 1, 0, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0},
+         "Not an execution's request kind: 9"},
         {static_cast<std::uint32_t>(Kind::GetData), {7, 0, 0, 0, 1, 0}, "Precondition failed"},
         {0xFFFFFFFF, {}, "Unknown request kind: 4294967295"},
         {static_cast<std::uint32_t>(Kind::AllocConnect), {}, "Precondition failed"},
@@ -183,6 +187,68 @@ TEST_F(ServerRequests, MalformedRequestsAreAnsweredWithServerErrorsAndTheThreadG
                      Kind::GetInfoW, HandleItemLengthRequest{connection.handle, SQL_DBMS_NAME, -1})),
                  ServerException);
     EXPECT_EQ(AllocEnv().rc, SQL_SUCCESS);
+}
+
+TEST_F(ServerRequests, ADescribedExecutionCarriesTheAnswersTheCallsGiveOneByOne)
+{
+    const auto [dbc, stmt] = ConnectedStatement("DescribedLite");
+    // The execution's response, and the answers that follow it.
+    const auto execute = [&, stmt = stmt](const std::u16string& sql, const DescribedExecutionRequest& what) {
+        auto payload =
+            channels.Send(static_cast<std::uint32_t>(Kind::DescribedExecution), [&](BufferView& view) {
+                what.Write(view);
+                view.Write(static_cast<std::uint32_t>(Kind::ExecDirectW));
+                ExecDirectRequestHead<WideUnits>{stmt, WideTextArgument(sql.c_str(), -3)}.Write(view);
+                WriteBoundBuffers(view, {});
+            });
+        BufferView view(payload.data(), payload.size());
+        const auto rc = view.Read<std::int16_t>();
+        EXPECT_EQ(view.Read<std::uint32_t>(), 0u);
+        std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> answers;
+        if (view.Remaining() > 0) {
+            for (auto count = view.Read<std::uint32_t>(); count > 0; --count) {
+                auto asked = ReadByteVector(view);
+                answers.emplace_back(std::move(asked), ReadByteVector(view));
+            }
+        }
+        EXPECT_EQ(view.Remaining(), 0u);
+        return std::make_pair(rc, answers);
+    };
+    const std::u16string sql = u"select 1 as a, 'two' as second_column";
+    const DescribedExecutionRequest what{8, 3, 64, SQL_COLUMN_DISPLAY_SIZE, 0};
+    const auto [rc, answers] = execute(sql, what);
+    ASSERT_EQ(rc, SQL_SUCCESS);
+    // The row count, the column count, then each column's name and display size.
+    ASSERT_EQ(answers.size(), 6u);
+    const std::vector<std::vector<std::uint8_t>> asked = {
+        RequestBytes(Kind::RowCount, HandleRequest{stmt}),
+        RequestBytes(Kind::NumResultCols, HandleRequest{stmt}),
+        RequestBytes(Kind::DescribeColW, HandleItemLengthRequest{stmt, 1, 64}),
+        RequestBytes(Kind::ColAttributesW, HandleThreeFieldsRequest{stmt, 1, SQL_COLUMN_DISPLAY_SIZE, 0}),
+        RequestBytes(Kind::DescribeColW, HandleItemLengthRequest{stmt, 2, 64}),
+        RequestBytes(Kind::ColAttributesW, HandleThreeFieldsRequest{stmt, 2, SQL_COLUMN_DISPLAY_SIZE, 0}),
+    };
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i].first, asked[i]);
+        // Sent alone, the same request gets the same response.
+        const auto& request = asked[i];
+        const auto alone = channels.Send(static_cast<std::uint32_t>(request[0]), [&](BufferView& view) {
+            view.WriteBytes(request.data() + 4, request.size() - 4);
+        });
+        EXPECT_EQ(answers[i].second, alone);
+    }
+    // The answers stop before the first that is not SQL_SUCCESS: a descriptor the driver does
+    // not know.
+    const auto [cutRc, cut] = execute(sql, {8, 3, 64, 9999, 0});
+    EXPECT_EQ(cutRc, SQL_SUCCESS);
+    EXPECT_EQ(cut.size(), 3u);
+    // As many columns as asked for; none for a failed execution.
+    EXPECT_EQ(execute(sql, {1, 3, 64, SQL_COLUMN_DISPLAY_SIZE, 0}).second.size(), 4u);
+    EXPECT_EQ(execute(sql, {8, 0, 0, 0, 0}).second.size(), 2u);
+    const auto [failedRc, none] = execute(u"select from nowhere", what);
+    EXPECT_EQ(failedRc, SQL_ERROR);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST_F(ServerRequests, ABlockEndsAfterARowWithACutValueWhileTheClientReadsSuchValues)

@@ -261,11 +261,11 @@ struct RequestHandler::OutputParametersResponse
     }
 };
 
-const std::array<RequestHandler::Handler, 41>& RequestHandler::Handlers()
+const std::array<RequestHandler::Handler, 42>& RequestHandler::Handlers()
 {
     static constexpr auto table = [] {
         using R = RequestHandler;
-        std::array<Handler, 41> t{};
+        std::array<Handler, 42> t{};
         const auto at = [&](Kind kind) -> Handler& {
             return t[static_cast<std::size_t>(kind)];
         };
@@ -309,6 +309,7 @@ const std::array<RequestHandler::Handler, 41>& RequestHandler::Handlers()
         at(Kind::SetConnectAttrW) = &R::Serve<&R::SetAttribute<false>>;
         at(Kind::FetchBlock) = &R::FetchBlock;
         at(Kind::GetData) = &R::Serve<&R::GetData>;
+        at(Kind::DescribedExecution) = &R::DescribedExecution;
         return t;
     }();
     return table;
@@ -846,6 +847,108 @@ GetDataResponse RequestHandler::GetData(const GetDataRequest& r)
 void RequestHandler::FetchBlock(BufferView& request, SharedMemoryBufferServer& channel)
 {
     AnswerFetchBlock(HandleRequest::Read(request).handle, channel);
+}
+
+void RequestHandler::DescribedExecution(BufferView& request, SharedMemoryBufferServer& channel)
+{
+    const auto what = DescribedExecutionRequest::Read(request);
+    const auto kind = request.Read<std::uint32_t>();
+    std::int32_t stmt = 0;
+    OrInvalid<OutputParametersResponse> executed;
+    if (kind == static_cast<std::uint32_t>(Kind::ExecDirectA)) {
+        auto r = ExecDirectRequest<NarrowUnits>::Read(request);
+        stmt = r.head.stmt;
+        executed = ExecDirect(r);
+    } else if (kind == static_cast<std::uint32_t>(Kind::ExecDirectW)) {
+        auto r = ExecDirectRequest<WideUnits>::Read(request);
+        stmt = r.head.stmt;
+        executed = ExecDirect(r);
+    } else {
+        throw std::runtime_error("Not an execution's request kind: " + std::to_string(kind));
+    }
+    const auto* result = std::get_if<OutputParametersResponse>(&executed);
+    const auto answers =
+        result && result->rc == SQL_SUCCESS ? Describe(stmt, what) : decltype(Describe(stmt, what)){};
+    channel.Respond(0, [&](BufferView& view) {
+        std::visit([&](const auto& response) { response.Write(view); }, executed);
+        // The answers that fit behind the execution's own record go.
+        std::uint64_t room = view.Remaining() < 4 ? 0 : view.Remaining() - 4;
+        std::uint32_t fitting = 0;
+        for (const auto& [asked, answer] : answers) {
+            const std::uint64_t size = 8 + asked.size() + answer.size();
+            if (size > room)
+                break;
+            room -= size;
+            ++fitting;
+        }
+        if (fitting == 0)
+            return;
+        view.Write(fitting);
+        for (std::uint32_t i = 0; i < fitting; ++i) {
+            WriteByteVector(view, answers[i].first);
+            WriteByteVector(view, answers[i].second);
+        }
+    });
+}
+
+std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>>
+RequestHandler::Describe(std::int32_t stmt, const DescribedExecutionRequest& what)
+{
+    std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> answers;
+    const auto entry = m_handles.Find(stmt, SQL_HANDLE_STMT);
+    if (!entry)
+        return answers;
+    // A cancel that comes meanwhile ends the answers, and so do answers that would not fit one
+    // response.
+    const auto epoch = entry->statement->epoch.load();
+    std::uint64_t room = m_channelSize;
+    // Whether the call answered with SQL_SUCCESS; only then its answer is kept.
+    const auto answer = [&](Kind kind, const auto& record, auto call, auto& response) {
+        if (entry->statement->epoch.load() != epoch)
+            return false;
+        response = call(record);
+        if (response.rc != SQL_SUCCESS)
+            return false;
+        auto asked = RequestBytes(kind, record);
+        auto answered = RecordBytes(response);
+        const auto size = 8 + asked.size() + answered.size();
+        if (size > room)
+            return false;
+        room -= size;
+        answers.emplace_back(std::move(asked), std::move(answered));
+        return true;
+    };
+    try {
+        RowCountResponse count;
+        ColumnCountResponse columns;
+        if (!answer(
+                Kind::RowCount, HandleRequest{stmt}, [&](const auto& r) { return RowCount(r); }, count) ||
+            !answer(
+                Kind::NumResultCols, HandleRequest{stmt}, [&](const auto& r) { return NumResultCols(r); },
+                columns))
+            return answers;
+        const auto last = std::min<int>(columns.count, what.columns);
+        for (int column = 1; column <= last; ++column) {
+            const auto number = static_cast<std::uint16_t>(column);
+            DescribeColResponse<WideUnits> name;
+            ColAttributeResponse attribute;
+            if ((what.what & DescribedExecutionRequest::kNames) != 0 &&
+                !answer(
+                    Kind::DescribeColW, HandleItemLengthRequest{stmt, number, what.nameLength},
+                    [&](const auto& r) { return DescribeCol<WideUnits>(r); }, name))
+                break;
+            if ((what.what & DescribedExecutionRequest::kAttributes) != 0 &&
+                !answer(
+                    Kind::ColAttributesW,
+                    HandleThreeFieldsRequest{stmt, number, static_cast<std::int16_t>(what.attribute),
+                                             what.attributeLength},
+                    [&](const auto& r) { return ColAttributes(r); }, attribute))
+                break;
+        }
+    } catch (const std::exception&) {
+        // A length the server refuses ends the answers; the execution's response stands.
+    }
+    return answers;
 }
 
 } // namespace Zentrova::BridgeServer

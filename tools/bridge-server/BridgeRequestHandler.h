@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace Zentrova::BridgeServer {
 
@@ -46,7 +48,7 @@ private:
     };
 
     // The handler of each request kind, indexed by kind; empty for unknown kinds.
-    static const std::array<Handler, 41>& Handlers();
+    static const std::array<Handler, 42>& Handlers();
     // Reads the request Call takes, calls it and writes what it returns.
     template <auto Call> void Serve(BufferView& request, SharedMemoryBufferServer& channel);
 
@@ -83,6 +85,11 @@ private:
     Bridge::GetDataResponse GetData(const Bridge::GetDataRequest& r);
     // A row block is written straight into the channel.
     void FetchBlock(BufferView& request, SharedMemoryBufferServer& channel);
+    // An execution and the answers that describe its result.
+    void DescribedExecution(BufferView& request, SharedMemoryBufferServer& channel);
+    // The answers of a successful execution's description, each a request and its response.
+    std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>>
+    Describe(std::int32_t stmt, const Bridge::DescribedExecutionRequest& what);
 
     void AnswerFetchBlock(std::int32_t number, SharedMemoryBufferServer& channel);
     // Fetches the statement's next rows into its read-ahead rows until they would not fit one
