@@ -2,7 +2,9 @@
 # Times scripts of many small statements through `dorvex -b` and `iusql -b` on SQLite:
 # single-row inserts and `select 1;`, at 1,000 and 10,000 statements, in seconds, with
 # dorvex's time as a multiple of iusql's and, for each program, how its time grew from the
-# first count to the last (10.00 is linear from 1,000 to 10,000).
+# first count to the last (10.00 is linear from 1,000 to 10,000). Where the 32-bit bridge
+# server is built, it also times `select n;` (n counting up) through `dorvex -b -i 32` against
+# `-i 64`, and prints the bridge's time as a multiple of the direct road's.
 # Usage: tools/bench/run-many-statements-bench.sh [build-dir] [counts...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,6 +33,17 @@ for n in "${counts[@]}"; do
     printf '%6d %-8s dorvex %7.2f s   iusql %7.2f s   ratio %5.2f\n' "$n" "$kind" "$d" "$i" "$(echo "$d / $i" | bc -l)"
   done
 done
+
+if [ -x "$build/app/ZnOdbcShmServer32.exe" ]; then
+  for n in "${counts[@]}"; do
+    seq 1 "$n" | sed 's/.*/select &;/' >"$work/numbered.sql"
+    b=$(seconds "$dorvex" -o BenchLite -i 32 -b -c "$work/numbered.sql" -f "$work/bridge.lst")
+    d=$(seconds "$dorvex" -o BenchLite -i 64 -b -c "$work/numbered.sql" -f "$work/direct.lst")
+    cmp -s "$work/bridge.lst" "$work/direct.lst" || echo "  (the outputs of -i 32 and -i 64 differ)" >&2
+    printf '%6d %-8s -i 32 %7.2f s   -i 64 %7.2f s   ratio %5.2f\n' "$n" "select n" "$b" "$d" \
+      "$(echo "$b / $d" | bc -l)"
+  done
+fi
 
 first=${counts[0]}
 last=${counts[${#counts[@]} - 1]}
