@@ -782,14 +782,16 @@ TEST(ShmBackEnd, TheAnswersOfAnExecutionServeTheCallsThatReadItsResult)
     const auto answer = [](ScriptedBridge& b, std::int16_t rc) {
         b.script->Answer(Wire(ReturnCodeResponse{rc}));
     };
+    // A column bound, the server answering with the return code.
+    const auto bindAnswered = [&](std::int16_t rc) {
+        return [&, rc](ScriptedBridge& b, ZnOdbcHandle s) {
+            static SQLINTEGER v;
+            answer(b, rc);
+            b->BindCol(s, 1, SQL_C_LONG, &v, 4, nullptr);
+        };
+    };
     const Case cases[] = {
-        {"a bound column",
-         [&](auto& b, auto s) {
-             static SQLINTEGER v;
-             answer(b, 0);
-             b->BindCol(s, 1, SQL_C_LONG, &v, 4, nullptr);
-         },
-         true},
+        {"a bound column", bindAnswered(SQL_SUCCESS), true},
         {"SQL_UNBIND",
          [&](auto& b, auto s) {
              answer(b, 0);
@@ -803,13 +805,7 @@ TEST(ShmBackEnd, TheAnswersOfAnExecutionServeTheCallsThatReadItsResult)
              b->GetDiagRecW(SQL_HANDLE_STMT, s, 1, st, nullptr, nullptr, 0, nullptr);
          },
          true},
-        {"a column bound with information",
-         [&](auto& b, auto s) {
-             static SQLINTEGER v;
-             answer(b, 1);
-             b->BindCol(s, 1, SQL_C_LONG, &v, 4, nullptr);
-         },
-         false},
+        {"a column bound with information", bindAnswered(SQL_SUCCESS_WITH_INFO), false},
         {"a failed name",
          [&](auto& b, auto s) {
              b.script->Answer(Wire(DescribeColResponse<WideUnits>{SQL_ERROR, {}, 0, 0, 0, 0, 0}));
