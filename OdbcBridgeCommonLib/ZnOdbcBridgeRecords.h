@@ -302,11 +302,11 @@ struct GetDataRequest
 // 34, and that kind's record) up to the end. When the execution returns SQL_SUCCESS the server
 // then answers, in this order, kind 15 and kind 20 for the statement, and for each column up to
 // the given number kind 25 with the given name length and kind 23 with the given descriptor
-// type and buffer length, each where its bit is set; it stops before the first call that does
-// not return SQL_SUCCESS, so the statement's diagnostics stay those of a successful call. The
-// response is the execution's own; only when there are answers they follow it: a uint32 count,
-// then for each the request it answers (kind and record, as a byte vector) and its response
-// record (a byte vector).
+// type and buffer length, each where its bit is set; it stops at the first call that does not
+// return SQL_SUCCESS, whose answer is not sent (the client asks again and gets it with its
+// diagnostics). The response is the execution's own; only when there are answers they follow
+// it: a uint32 count, then for each the request it answers (kind and record, as a byte vector)
+// and its response record (a byte vector).
 struct DescribedExecutionRequest
 {
     static constexpr std::uint8_t kNames = 1;
