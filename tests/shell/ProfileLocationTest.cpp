@@ -1,76 +1,28 @@
 #include "app/shell/ProfileFile.h"
 #include "platform/ProgramDirectory.h"
 #include "tests/shell/RecordingSink.h"
-#include "tests/support/Process.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <grp.h>
 #include <optional>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
 using namespace Zentrova;
+using Dorvex::Test::Account;
 using Dorvex::Test::ReadBytes;
 using Dorvex::Test::RecordingSink;
+using Dorvex::Test::RunAs;
 using Dorvex::Test::TempDir;
+using Dorvex::Test::UnprivilegedAccount;
 using Dorvex::Test::WriteBytes;
 
 namespace {
-
-using Account = std::pair<uid_t, gid_t>;
-
-std::optional<Account> FindAccount(const char* name)
-{
-    const passwd* entry = ::getpwnam(name);
-    if (!entry || entry->pw_uid == 0)
-        return std::nullopt;
-    return Account{entry->pw_uid, entry->pw_gid};
-}
-
-// An unprivileged account for a test that runs as root: "nobody", else one made for the tests.
-std::optional<Account> UnprivilegedAccount(const std::filesystem::path& log)
-{
-    if (auto nobody = FindAccount("nobody"))
-        return nobody;
-    Dorvex::Test::RunCommand(
-        {"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", "dorvex-test"}, log);
-    return FindAccount("dorvex-test");
-}
-
-// Runs the body in a child process that has given up root for the user, and returns what
-// the body returned (or a note of how the child ended).
-template <typename Body> std::string RunAs(uid_t uid, gid_t gid, Body&& body)
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "(no pipe)";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string report = "(could not become the user)";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0)
-            report = body();
-        const auto written = ::write(pipeEnds[1], report.data(), report.size());
-        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(pipeEnds[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        report += " (the child failed)";
-    return report;
-}
 
 // Where the program finds the profile file, and whether it reads it, saves a profile to it
 // and reads that profile back.
@@ -156,7 +108,7 @@ TEST(ProfileLocation, AFileBesideTheProgramThatIsNotThisUsersOwnToReadAndWriteGi
         const auto use = [&] {
             return UseProfileFile(program.Path(), config.Path());
         };
-        EXPECT_EQ(root ? RunAs(uid, gid, use) : use(), c.expected);
+        EXPECT_EQ(root ? RunAs(*user, use) : use(), c.expected);
         ::chmod(program.Path().c_str(), 0700);
         if (c.file && std::string(c.expected).starts_with("per-user")) {
             ::chmod(beside.c_str(), 0600);
