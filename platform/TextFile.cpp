@@ -76,22 +76,38 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept
 
 bool TextFile::Open(const std::filesystem::path& path, Access access, Encoding encoding, mode_t createMode)
 {
-    WriteBuffered();
-    m_file.reset();
-    m_buffered = 0;
-    m_failed = false;
-    m_encoding = encoding;
+    Reset(encoding);
     if (access == Access::Read) {
         m_file.reset(std::fopen(path.c_str(), "rb"));
         return IsOpen();
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (access == Access::Write ? O_TRUNC : O_APPEND);
     const int fd = ::open(path.c_str(), flags, createMode);
-    if (fd < 0)
-        return false;
-    m_file.reset(::fdopen(fd, access == Access::Write ? "wb" : "ab"));
+    return fd >= 0 && Adopt(fd, access == Access::Write ? "wb" : "ab");
+}
+
+bool TextFile::OpenDescriptor(int fd, Encoding encoding)
+{
+    Reset(encoding);
+    return Adopt(fd, "wb");
+}
+
+void TextFile::Reset(Encoding encoding)
+{
+    WriteBuffered();
+    m_file.reset();
+    m_buffered = 0;
+    m_failed = false;
+    m_encoding = encoding;
+}
+
+bool TextFile::Adopt(int fd, const char* mode)
+{
+    m_file.reset(::fdopen(fd, mode));
     if (!m_file) {
+        const int code = errno;
         ::close(fd);
+        errno = code;
         return false;
     }
     // The file is written from the buffer of its own only.

@@ -39,6 +39,9 @@ public:
 
     // Opens the file; a file that is created gets the given permission bits (before umask).
     bool Open(const std::filesystem::path& path, Access access, Encoding encoding, mode_t createMode = 0666);
+    // Writes to an open descriptor from its offset as it stands, and owns it from now on (a
+    // failure closes it too).
+    bool OpenDescriptor(int fd, Encoding encoding);
     bool IsOpen() const noexcept { return m_file != nullptr; }
     Encoding GetEncoding() const noexcept { return m_encoding; }
 
@@ -83,6 +86,10 @@ private:
         void operator()(std::FILE* file) const noexcept { std::fclose(file); }
     };
 
+    // Writes what is buffered and closes the file; the next file has that encoding.
+    void Reset(Encoding encoding);
+    // Writes through the descriptor from now on; closes it when it cannot.
+    bool Adopt(int fd, const char* mode);
     int GetUnit();
     // Makes room for that many more bytes in the buffer, writing it first when it is full.
     void Reserve(std::size_t bytes);

@@ -47,10 +47,10 @@ std::u16string NotReadText(const ScriptFileRead& read, std::u16string_view what,
 std::optional<std::u16string> ReadScriptFile(const std::filesystem::path& path, IMessageSink& messages);
 
 // Writes the editor's text, its line ends as they stand, as UTF-16 code units without a
-// byte-order mark or as UTF-8, through a new file that then replaces the old one: a failed
-// write leaves the old file whole. The file keeps its permission bits (and, where allowed,
-// its owner and group); for a symbolic link its target is written. The error when the file
-// cannot be written.
+// byte-order mark or as UTF-8, so that a failed write leaves the old file whole: through a
+// new file that replaces the old one where that keeps the file what it was, else over the
+// file in place once the room for the text is reserved (Platform::ReplaceFile, KeepFile). For
+// a symbolic link its target is written. The error when the file cannot be written.
 std::error_code WriteScriptFile(const std::filesystem::path& path, std::u16string_view text, bool unicode);
 
 // A path as message boxes show it.

@@ -1,24 +1,28 @@
 #include "app/workspace/SqlScriptCommands.h"
 
+#include "CommonNonMfcLib/StringUtil.h"
 #include "app/workspace/SqlScriptFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using Dorvex::Test::FileSizeLimit;
 using Dorvex::Test::ReadBytes;
 using Dorvex::Test::TempDir;
 using Dorvex::Test::WriteBytes;
@@ -73,30 +77,6 @@ public:
     std::vector<FileDialog> dialogs;
     std::deque<int> answers;
     std::vector<std::u16string> messages;
-};
-
-// A file size limit for the process while it lives; a write past it fails (EFBIG).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_signal)(int) = SIG_DFL;
 };
 
 class SqlScriptCommandsTest : public testing::Test
@@ -287,6 +267,129 @@ TEST_F(SqlScriptCommandsTest, SaveKeepsTheFileItsModeAndItsLink)
     ::umask(previous);
     EXPECT_EQ(std::filesystem::status(dir / "new.sql").permissions(),
               static_cast<std::filesystem::perms>(0644));
+}
+
+// The bytes of an access control list as the kernel stores it: the owner, one named user and
+// the group may read and write, others may read.
+std::string AccessControlList(uid_t named)
+{
+    struct Entry
+    {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const Entry entries[] = {
+        {0x01, 6, ~0u}, {0x02, 6, named}, {0x04, 6, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+    std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+    bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return bytes;
+}
+
+std::string Attribute(const std::filesystem::path& path, const char* name)
+{
+    char value[256];
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// A file that a new one could not stand in for is saved in place: both names of a hard link
+// show the new text, and the access control list and other extended attributes stay.
+TEST_F(SqlScriptCommandsTest, SaveWritesInPlaceAFileThatANewOneWouldChange)
+{
+    const auto path = dir / "linked.sql";
+    const auto other = dir / "other-name.sql";
+    WriteBytes(path, "select 'old text, longer than the new';\n");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const auto named = [](const std::filesystem::path& file) {
+        struct stat info = {};
+        ::stat(file.c_str(), &info);
+        return info.st_ino;
+    };
+    const auto inode = named(path);
+    host.path = path;
+    Type(u"select 1;\n");
+    ASSERT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(ReadBytes(other), "select 1;\n");
+    EXPECT_EQ(named(path), inode);
+
+    const auto single = dir / "attributes.sql";
+    WriteBytes(single, "old\n");
+    ASSERT_EQ(::setxattr(single.c_str(), "user.origin", "kept", 4, 0), 0);
+    const std::string acl = AccessControlList(12345);
+    const bool withAcl =
+        ::setxattr(single.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    host.path = single;
+    Type(u"select 'a much longer text than the old one';\n");
+    ASSERT_TRUE(commands.OnFileSave());
+    EXPECT_EQ(ReadBytes(single), "select 'a much longer text than the old one';\n");
+    EXPECT_EQ(Attribute(single, "user.origin"), "kept");
+    if (withAcl) {
+        EXPECT_EQ(Attribute(single, "system.posix_acl_access"), acl);
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Files of a user in places a new file could not take over: a file the user may write in a
+// directory the user may not change, and another user's file the user may write through its
+// group. Both are written in place and stay as they were.
+TEST_F(SqlScriptCommandsTest, SaveWritesInPlaceAWritableFileInAFixedDirectoryOrOfAnotherUser)
+{
+    const bool root = ::geteuid() == 0;
+    const auto account = root ? Dorvex::Test::UnprivilegedAccount(dir / "useradd.log")
+                              : std::optional<Dorvex::Test::Account>({::getuid(), ::getgid()});
+    if (!account)
+        GTEST_SKIP() << "no unprivileged user can be made";
+    const auto [uid, gid] = *account;
+    struct Case
+    {
+        const char* name;
+        bool directoryWritable;
+        bool anotherUsers; // the file is root's, in the user's group
+    };
+    const Case cases[] = {
+        {"a writable file in a directory the user may not change", false, false},
+        {"another user's file in the user's group", true, true},
+    };
+    ::chmod(dir.Path().c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && !root)
+            continue; // a file of another user's needs root to make
+        const auto folder = dir / (c.directoryWritable ? "open" : "fixed");
+        std::filesystem::create_directory(folder);
+        const auto path = folder / "shared.sql";
+        WriteBytes(path, "select 'old';\n");
+        const uid_t owner = c.anotherUsers ? 0 : uid;
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), owner, gid), 0);
+            ASSERT_EQ(::chown(folder.c_str(), c.directoryWritable ? uid : 0, gid), 0);
+        }
+        ::chmod(path.c_str(), 0664);
+        ::chmod(folder.c_str(), c.directoryWritable ? 0755 : 0555);
+        const auto save = [&path] {
+            FakeScriptHost user;
+            Zentrova::SqlScriptCommands userCommands{user};
+            user.path = path;
+            user.text = u"select 'new';\n";
+            user.modified = true;
+            const bool saved = userCommands.OnFileSave();
+            std::string report = saved ? "saved" : "not saved";
+            for (const auto& message : user.messages)
+                report += ": " + Zentrova::WideToUtf8(message);
+            return report;
+        };
+        EXPECT_EQ(root ? Dorvex::Test::RunAs(*account, save) : save(), "saved");
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(ReadBytes(path), "select 'new';\n");
+        struct stat info = {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, owner);
+        EXPECT_EQ(info.st_gid, root ? gid : ::getgid());
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    }
 }
 
 TEST_F(SqlScriptCommandsTest, CancelOnSaveChangesKeepsTheText)
