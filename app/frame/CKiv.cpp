@@ -75,8 +75,8 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 } // namespace
 
-CKiv::CKiv(std::vector<std::string> arguments, std::filesystem::path profilePath)
-    : m_arguments(std::move(arguments)), m_profilePath(std::move(profilePath))
+CKiv::CKiv(std::vector<std::string> arguments, Zentrova::ProfileLocation profileFile)
+    : m_arguments(std::move(arguments)), m_profileFile(std::move(profileFile))
 {}
 
 CKiv::~CKiv()
@@ -229,9 +229,7 @@ bool CKiv::InitInstance()
     m_cipher.emplace(key.empty() ? Zentrova::PasswordCipher::kDefaultKey : std::u16string_view(key));
 
     m_settings = Zentrova::ConnectionSettings{};
-    if (m_profilePath.empty())
-        m_profilePath = Zentrova::DefaultProfilePath();
-    Zentrova::LoadProfileDefaults(m_profilePath, *m_cipher, m_messages, m_settings, m_directory);
+    Zentrova::LoadProfileDefaults(m_profileFile.Path(), *m_cipher, m_messages, m_settings, m_directory);
 
     if (!m_arguments.empty()) {
         const auto commandFile = Zentrova::ProcessCommandLine(m_arguments, m_settings, m_mainFrame->m_output,
@@ -343,7 +341,7 @@ void CKiv::PostAppExit()
 
 bool CKiv::OnToolsOptions()
 {
-    CProfile dialog(m_profilePath, m_mainFrame->m_output.unicodeFiles, *m_cipher, m_messages,
+    CProfile dialog(m_profileFile, m_mainFrame->m_output.unicodeFiles, *m_cipher, m_messages,
                     m_mainFrame.get());
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -5,6 +5,7 @@
 #include "app/shell/CommandLineProcessing.h"
 #include "app/shell/ConnectionSettings.h"
 #include "app/shell/PasswordCipher.h"
+#include "app/shell/ProfileDefaults.h"
 #include "app/workspace/BatchRunPolicy.h"
 #include "app/workspace/CommandTable.h"
 
@@ -33,8 +34,8 @@ class CKiv : public QObject, public IKivApplication
 public:
     // The arguments of main without the program name, copied before QApplication is built.
     // The profile file is the given one, or without one "pellam.ini" beside the program (or
-    // in the user's configuration directory).
-    explicit CKiv(std::vector<std::string> arguments, std::filesystem::path profilePath = {});
+    // in the user's configuration directory), looked for at each use.
+    explicit CKiv(std::vector<std::string> arguments, Zentrova::ProfileLocation profileFile = {});
     ~CKiv() override;
 
     // The exit code of a batch run whose command line does not parse.
@@ -97,7 +98,7 @@ private:
     std::vector<std::string> m_arguments;
     Zentrova::ConnectionSettings m_settings;
     Zentrova::ProfileDirectory m_directory;
-    std::filesystem::path m_profilePath;
+    Zentrova::ProfileLocation m_profileFile;
     std::optional<Zentrova::PasswordCipher> m_cipher;
     CKivMessageSink m_messages;
     std::unique_ptr<CKivSettings> m_store;

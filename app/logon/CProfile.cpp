@@ -56,9 +56,9 @@ QPushButton* Button(const char* text, int id, QWidget* parent)
 
 } // namespace
 
-CProfile::CProfile(std::filesystem::path profilePath, bool unicodeFiles, PasswordCipher cipher,
+CProfile::CProfile(ProfileLocation profileFile, bool unicodeFiles, PasswordCipher cipher,
                    IMessageSink& messages, QWidget* parent, OdbcDsnListSource source)
-    : QDialog(parent), m_presenter(*this, messages, std::move(profilePath), unicodeFiles, std::move(cipher)),
+    : QDialog(parent), m_presenter(*this, messages, std::move(profileFile), unicodeFiles, std::move(cipher)),
       m_picker(std::move(source), &messages)
 {
     setObjectName(QString::number(IDD));

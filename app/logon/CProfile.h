@@ -34,9 +34,9 @@ public:
     static constexpr int IDC_PROFILE_NAME = 1023;
     static constexpr int IDC_DSN_PICKER = 1025;
 
-    // The profile file at the path is read when the dialog opens and written as UTF-16 or
-    // narrow text; the sink shows the dialog's messages and must outlive it.
-    CProfile(std::filesystem::path profilePath, bool unicodeFiles, Zentrova::PasswordCipher cipher,
+    // The profile file is read when the dialog opens and written as UTF-16 or narrow text,
+    // looked for at each use; the sink shows the dialog's messages and must outlive it.
+    CProfile(Zentrova::ProfileLocation profileFile, bool unicodeFiles, Zentrova::PasswordCipher cipher,
              Zentrova::IMessageSink& messages, QWidget* parent = nullptr,
              Zentrova::OdbcDsnListSource source = Zentrova::MakeDispatcherDsnSource());
     ~CProfile() override;

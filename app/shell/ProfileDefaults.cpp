@@ -6,9 +6,19 @@
 
 namespace Zentrova {
 
-std::filesystem::path DefaultProfilePath()
+ProfileLocation ProfileLocation::BesideProgramIn(std::filesystem::path programDirectory)
 {
-    return Platform::LocateProgramFile(kProfileFileName);
+    ProfileLocation location;
+    location.m_programDirectory = std::move(programDirectory);
+    return location;
+}
+
+std::filesystem::path ProfileLocation::Path() const
+{
+    if (!m_file.empty())
+        return m_file;
+    return Platform::LocateProgramFileIn(
+        m_programDirectory.empty() ? Platform::ProgramDirectory() : m_programDirectory, kProfileFileName);
 }
 
 bool LoadProfileDefaults(const std::filesystem::path& profilePath, const PasswordCipher& cipher,

@@ -4,15 +4,34 @@
 #include "app/shell/PasswordCipher.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace Zentrova {
 
 class IMessageSink;
 
-// Where the profile file lives: beside the program when this user can write to the program's
-// directory and a file already there is this user's own, readable and writable, else in the
-// per-user directory.
-std::filesystem::path DefaultProfilePath();
+// Where the profile file is: a given file, or "pellam.ini" beside the program when this user
+// can write to the program's directory and no file is there yet or it is this user's own,
+// readable and writable, else in the per-user directory. The place beside the program is
+// looked at anew at each use, so a file another user puts there later is never read or
+// replaced.
+class ProfileLocation
+{
+public:
+    // The file beside the running program, or in the per-user directory.
+    ProfileLocation() = default;
+    // The given file; an empty path is the default.
+    ProfileLocation(std::filesystem::path file) : m_file(std::move(file)) {}
+    // The file beside a program in the directory, or in the per-user directory.
+    static ProfileLocation BesideProgramIn(std::filesystem::path programDirectory);
+
+    // The file to read or write now.
+    std::filesystem::path Path() const;
+
+private:
+    std::filesystem::path m_file;
+    std::filesystem::path m_programDirectory;
+};
 
 // Reads the profile file into the settings of new connection windows: the default profile's
 // name, data source, user and password, the maximum rows and the four switches (yes only for

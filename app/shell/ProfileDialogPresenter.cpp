@@ -49,9 +49,9 @@ std::optional<std::int32_t> ParseDialogInteger(std::u16string_view text)
 } // namespace
 
 ProfileDialogPresenter::ProfileDialogPresenter(IProfileDialogView& view, IMessageSink& messages,
-                                               std::filesystem::path profilePath, bool unicodeFiles,
+                                               ProfileLocation profileFile, bool unicodeFiles,
                                                PasswordCipher cipher)
-    : m_view(view), m_messages(messages), m_path(std::move(profilePath)), m_unicodeFiles(unicodeFiles),
+    : m_view(view), m_messages(messages), m_profileFile(std::move(profileFile)), m_unicodeFiles(unicodeFiles),
       m_file(std::move(cipher))
 {}
 
@@ -70,7 +70,7 @@ void ProfileDialogPresenter::FillProfileList()
     m_lines.clear();
     m_selected.reset();
     ShowList();
-    if (!m_file.LoadProfiles(m_path, m_messages)) {
+    if (!m_file.LoadProfiles(m_profileFile.Path(), m_messages)) {
         // Without a file the edits show the defaults a new file gets, never blanks.
         ShowSettings();
         return;
@@ -358,7 +358,7 @@ void ProfileDialogPresenter::SaveProfiles()
     const bool noProfiles = profiles.empty();
     if (noProfiles)
         profiles.emplace_back();
-    m_file.SaveProfiles(m_path, m_unicodeFiles, m_messages);
+    m_file.SaveProfiles(m_profileFile.Path(), m_unicodeFiles, m_messages);
     if (noProfiles)
         m_file.Content().profiles.pop_back();
 }

@@ -2,6 +2,7 @@
 
 #include "app/shell/IProfileDialogView.h"
 #include "app/shell/ProfileChoice.h"
+#include "app/shell/ProfileDefaults.h"
 #include "app/shell/ProfileFile.h"
 
 #include <filesystem>
@@ -25,10 +26,10 @@ public:
     // A profile name holding either text shows the password edit.
     static constexpr std::u16string_view kPasswordTriggers[] = {u"Passwrd", u"PWD"};
 
-    // The view and the sink must outlive the presenter.
-    ProfileDialogPresenter(IProfileDialogView& view, IMessageSink& messages,
-                           std::filesystem::path profilePath, bool unicodeFiles,
-                           PasswordCipher cipher = PasswordCipher());
+    // The view and the sink must outlive the presenter. The profile file is looked for at each
+    // read and write.
+    ProfileDialogPresenter(IProfileDialogView& view, IMessageSink& messages, ProfileLocation profileFile,
+                           bool unicodeFiles, PasswordCipher cipher = PasswordCipher());
 
     // The data source preset in the picker when the dialog opens; call before OnInitDialog.
     void SetChosenDsn(std::optional<OdbcDsnPickerDsn> dsn) { m_chosen = std::move(dsn); }
@@ -71,7 +72,7 @@ private:
 
     IProfileDialogView& m_view;
     IMessageSink& m_messages;
-    std::filesystem::path m_path;
+    ProfileLocation m_profileFile;
     bool m_unicodeFiles;
     ProfileFile m_file;
 

@@ -58,7 +58,7 @@ void KivFixture::TearDown()
 
 CKiv& KivFixture::Start(std::vector<std::string> arguments)
 {
-    m_app = std::make_unique<CKiv>(std::move(arguments), m_config / "pellam.ini");
+    m_app = std::make_unique<CKiv>(std::move(arguments), m_profileFile);
     EXPECT_TRUE(m_app->InitInstance());
     return *m_app;
 }

@@ -59,6 +59,8 @@ protected:
     void AnswerDialogs();
 
     TempDir m_config{"dorvex-gui-config"};
+    // The profile file Start gives the application.
+    Zentrova::ProfileLocation m_profileFile = m_config / "pellam.ini";
     std::unique_ptr<CKiv> m_app;
     std::vector<std::u16string> m_messages;
     std::unique_ptr<QTimer> m_answerTimer;

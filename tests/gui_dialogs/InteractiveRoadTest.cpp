@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
@@ -26,9 +27,14 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Dorvex::Test::OdbcConfig;
 using Dorvex::Test::RawOdbc;
+using Dorvex::Test::ReadBytes;
+using Dorvex::Test::TempDir;
+using Dorvex::Test::WriteBytes;
 
 namespace {
 
@@ -190,6 +196,47 @@ TEST_F(InteractiveRoadTest, OptionsChangesTheSettingsOfTheWindowAndOfNewOnes)
     });
     Trigger(ID_FILE_NEW);
     EXPECT_EQ(WindowCount(), 2);
+}
+
+// In a program directory every user may write to, the profile file is looked for at each use:
+// one that another user puts beside the program after the start is neither shown by Options
+// nor replaced on OK; the user's own file in the per-user directory serves.
+TEST_F(InteractiveRoadTest, OptionsNeverUsesAProfileFileThatAnotherUserPutBesideTheProgramLater)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a file of another user's needs root";
+    TempDir program("dorvex-program");
+    ASSERT_EQ(::chmod(program.Path().c_str(), 0777), 0);
+    Stop();
+    m_profileFile = Zentrova::ProfileLocation::BesideProgramIn(program.Path());
+    Start();
+
+    const auto theirs = program / "pellam.ini";
+    const std::string text = "[defaults]\r\nProfile=Theirs\r\nHistory=Y\r\nMax_Halt=N\r\nMax_Rows=100\r\n"
+                             "SystemTable=Y\r\nSynonym=N\r\nEncrypt=No\r\n[odbc]\r\nProfile=Theirs\r\n"
+                             "ODBC=DorvexDemo\r\nDSN Architecture=64\r\nUser=them\r\nPassword=x\r\n";
+    WriteBytes(theirs, text);
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0666), 0);
+
+    QStringList shown;
+    AnswerNextDialog<CProfile>([this, &shown](CProfile& profile) {
+        auto* list = profile.findChild<QListWidget*>(QString::number(CProfile::IDC_PROFILE_LIST));
+        for (int row = 0; list && row < list->count(); ++row)
+            shown << list->item(row)->text();
+        QTest::mouseClick(ButtonOf(&profile, "OK"), Qt::LeftButton);
+    });
+    Trigger(ID_TOOLS_OPTIONS);
+
+    EXPECT_FALSE(shown.contains(QStringLiteral("Theirs")));
+    EXPECT_NE(m_app->Settings().profileName, u"Theirs");
+    EXPECT_EQ(ReadBytes(theirs), text);
+    struct stat info = {};
+    ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOtherUser);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_TRUE(std::filesystem::exists(m_config / "Zentrova" / "pellam.ini"));
 }
 
 } // namespace
