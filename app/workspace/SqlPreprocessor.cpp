@@ -154,8 +154,8 @@ SqlPreprocessor::Expansion SqlPreprocessor::ExpandIncludes(std::u16string text, 
     std::size_t openFrom = std::u16string::npos; // in the expanded text
     SqlTextScanner scanner(text, m_quoting);
     SqlTextScanner::Span span;
-    // Plain text ends after each "$", so a directive ends its span with its first character
-    // and no span is scanned twice.
+    // Plain text ends after each "$" that opens no quote, so a directive ends its span with
+    // its first character and no span is scanned twice.
     while (scanner.Next(span, kIncludeKeyword.front())) {
         const bool unclosed = !span.closed && span.kind != SqlTextScanner::Kind::LineComment;
         openFrom = unclosed ? out.size() + (span.begin - copied) : std::u16string::npos;

@@ -176,12 +176,18 @@ bool SqlTextScanner::Next(Span& span, char16_t stop) noexcept
     span.kind = OpensAt(m_position, tagLength);
     switch (span.kind) {
     case Kind::Plain: {
+        // A stop character that opens a quote or comment ends the span before it, like any
+        // other opening.
         std::size_t i = m_position;
-        while (stop == u'\0' || m_text[i] != stop) {
+        for (;;) {
+            if (stop != u'\0' && m_text[i] == stop) {
+                ++i;
+                break;
+            }
             if (++i == size || OpensAt(i, tagLength) != Kind::Plain)
                 break;
         }
-        span.end = i < size && stop != u'\0' && m_text[i] == stop ? i + 1 : i;
+        span.end = i;
         break;
     }
     case Kind::Quoted:

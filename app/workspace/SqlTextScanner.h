@@ -53,7 +53,8 @@ public:
     {}
 
     // The span at the current position, then moves past it; false at the end of the text. A
-    // plain span also ends after the first stop character in it, when one is given.
+    // plain span also ends after the first stop character in it that opens no quote or
+    // comment, when one is given.
     bool Next(Span& span, char16_t stop = u'\0') noexcept;
 
     // Goes on at a position outside any quote or comment.

@@ -101,7 +101,12 @@ TEST_F(BatchQuoting, PostgresDollarQuotes)
          "select $$*/$$ as b; select count(*) from marks;\n",
          "/*\r\n*/\r\n1\r\n"},
         {"tagged dollar quote", "select $t$it's; -- $$ x$t$ as c;\nselect 2;\n", "it's; -- $$ x\r\n2\r\n"},
+        {"directive after a dollar quote",
+         "select $$It's$$ as a;\n$pmskiv " + Path("g.sql") + "\nselect 3 as c;", "It's\r\n2\r\n3\r\n"},
+        {"directive in a dollar quote",
+         "select position('pmskiv' in $$ $pmskiv " + Path("g.sql") + "\n$$) as lit;", "3\r\n"},
     };
+    WriteBytes(m_dir / "g.sql", "select 2 as b;\n");
     ExpectRunsAsWritten(server->Dsn(), cases);
 }
 

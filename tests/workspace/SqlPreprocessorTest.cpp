@@ -315,6 +315,52 @@ TEST_F(SqlPreprocessorIncludes, ExpandsFilesAndReportsFailures)
     }
 }
 
+// Directives are read where PostgreSQL reads dollar quotes: one before or after a dollar
+// quote is expanded, one inside it is text, and text after a file that ends inside one is
+// read on inside it.
+TEST_F(SqlPreprocessorIncludes, DirectivesAroundDollarQuotes)
+{
+    const auto inner = File("inner.sql", "select 2;\n");
+    const auto opensDollar = File("dollar.sql", "select $$a\n");
+    const auto opensTagged = File("tagged.sql", "select $t$ $$ 'a\n");
+    const auto missing = Path("missing.sql");
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        std::u16string expected;
+    } cases[] = {
+        {"before $$", u"$pmskiv " + inner + u"\nselect $$a$$ as a;", u"select 2;\n\nselect $$a$$ as a;"},
+        {"after $$", u"select $$It's$$ as a;\n$pmskiv " + inner + u"\nselect 3 as c;",
+         u"select $$It's$$ as a;\nselect 2;\n\nselect 3 as c;"},
+        {"after $$ right after text", u"select 1 as a,$$b$$;\n$pmskiv " + inner,
+         u"select 1 as a,$$b$$;\nselect 2;"},
+        {"inside $$", u"select $$ $pmskiv " + missing + u"\n$$ as lit;",
+         u"select $$ $pmskiv " + missing + u"\n$$ as lit;"},
+        {"before $tag$", u"$pmskiv " + inner + u"\nselect $t$a$t$;", u"select 2;\n\nselect $t$a$t$;"},
+        {"after $tag$", u"select $t$It's$t$ as a;\n$pmskiv " + inner, u"select $t$It's$t$ as a;\nselect 2;"},
+        {"inside $tag$", u"select $t$ $$\n$pmskiv " + missing + u"\n$t$;",
+         u"select $t$ $$\n$pmskiv " + missing + u"\n$t$;"},
+        {"$ that opens nothing", u"select a$b, $1 from t;\n$pmskiv " + inner,
+         u"select a$b, $1 from t;\nselect 2;"},
+        {"file ends inside $$",
+         u"$pmskiv " + opensDollar + u"\n$pmskiv " + missing + u"\n$$ as b;\n$pmskiv " + inner,
+         u"select $$a\n\n$pmskiv " + missing + u"\n$$ as b;\nselect 2;"},
+        {"file ends inside $tag$",
+         u"$pmskiv " + opensTagged + u"\n$$ $pmskiv " + missing + u"\n$t$;\n$pmskiv " + inner,
+         u"select $t$ $$ 'a\n\n$$ $pmskiv " + missing + u"\n$t$;\nselect 2;"},
+        {"file ends inside $$ never closed", u"$pmskiv " + opensDollar + u"\n$pmskiv " + missing,
+         u"select $$a\n\n$pmskiv " + missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMessageSink sink;
+        SqlPreprocessor preprocessor(sink, QuotingForDbms(u"PostgreSQL"));
+        EXPECT_EQ(preprocessor.PreprocessSql(c.text), c.expected);
+        EXPECT_EQ(sink.Texts(), Texts{});
+    }
+}
+
 // The text with its includes expanded is held to a command file's limit in UTF-8 bytes: past
 // it nothing is prepared, however the includes nest.
 TEST_F(SqlPreprocessorIncludes, ExpandedTextObeysTheLimit)

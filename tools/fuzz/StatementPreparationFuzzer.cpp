@@ -28,7 +28,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes)
 }
 
 // Include files the inputs can name by a short relative path: nested, self-including, UTF-16
-// with a byte-order mark, and one full of comment markers and quotes.
+// with a byte-order mark, one full of comment markers and quotes, and one that ends inside a
+// dollar quote.
 void MakeIncludeDirectory()
 {
     const auto dir = std::filesystem::temp_directory_path() / ("dorvex-fuzz-" + std::to_string(::getpid()));
@@ -38,6 +39,7 @@ void MakeIncludeDirectory()
     WriteFile(dir / "c.sql", "select 1;\n$pmskiv c.sql");
     WriteFile(dir / "u.sql", std::string("\xFF\xFE s\0;\0\n\0", 10));
     WriteFile(dir / "q.sql", "'--';/*'*/\"'\";--'\n'");
+    WriteFile(dir / "d.sql", "select $$a;\n");
     std::filesystem::current_path(dir);
 }
 
