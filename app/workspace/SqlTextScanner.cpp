@@ -31,6 +31,12 @@ bool IsLineEnd(char16_t c) noexcept
     return c == u'\r' || c == u'\n';
 }
 
+// A blank or a control character: what MySQL needs after "--" for a comment.
+bool IsBlankOrControl(char16_t c) noexcept
+{
+    return c <= u' ' || c == u'\x7F';
+}
+
 } // namespace
 
 SqlQuoting QuotingForDbms(std::u16string_view dbmsName)
@@ -50,6 +56,7 @@ SqlQuoting QuotingForDbms(std::u16string_view dbmsName)
     quoting.nestedComments = postgres || HoldsWord(lower, u"sql server");
     quoting.hashComments = mySql;
     quoting.executableComments = mySql;
+    quoting.spacedDashComments = mySql;
     return quoting;
 }
 
@@ -92,7 +99,12 @@ SqlTextScanner::Kind SqlTextScanner::OpensAt(std::size_t position, std::size_t& 
         tagLength = m_quoting.dollarQuotes ? DollarTagLength(position) : 0;
         return tagLength > 0 ? Kind::Quoted : Kind::Plain;
     case u'-':
-        return next == u'-' ? Kind::LineComment : Kind::Plain;
+        if (next != u'-')
+            return Kind::Plain;
+        return !m_quoting.spacedDashComments || position + 2 == m_text.size() ||
+                       IsBlankOrControl(m_text[position + 2])
+                   ? Kind::LineComment
+                   : Kind::Plain;
     case u'#':
         return m_quoting.hashComments ? Kind::LineComment : Kind::Plain;
     case u'/':

@@ -16,6 +16,8 @@ struct SqlQuoting
     bool nestedComments = false;     // "/*" inside a block comment opens a nested one: PostgreSQL, SQL Server
     bool hashComments = false;       // "#" to the line end is a comment: MySQL, MariaDB
     bool executableComments = false; // "/*!...*/" and "/*M!...*/" are statement text: MySQL, MariaDB
+    bool spacedDashComments = false; // "--" opens a comment only before a blank, a control character or
+                                     // the end of the text: MySQL, MariaDB
 
     bool operator==(const SqlQuoting&) const = default;
 };

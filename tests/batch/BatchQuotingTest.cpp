@@ -161,6 +161,11 @@ TEST_F(BatchQuoting, MariaDbEscapesAndComments)
          "create temporary table th (v varchar(5));\n# it's a note\ninsert into th values ('1');\n"
          "insert into th values ('x');\nselect v from th;\n",
          "1\r\nx\r\n"},
+        {"-- before a digit is arithmetic",
+         "create temporary table account (id int, credit int);\ninsert into account values (1, 10);\n"
+         "UPDATE account SET credit = credit --1\nWHERE id = 1;\nselect credit from account;\n",
+         "11\r\n"},
+        {"-- before a digit on the last line", "select 5--2 as r;", "7\r\n"},
     };
     ExpectRunsAsWritten(server->Dsn(), cases);
 }

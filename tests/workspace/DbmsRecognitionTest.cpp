@@ -131,8 +131,11 @@ TEST(DbmsRecognition, QuotingFollowsTheDbmsName)
 {
     const SqlQuoting none;
     const SqlQuoting backticks{.backticks = true};
-    const SqlQuoting mySql{
-        .backticks = true, .backslashEscapes = true, .hashComments = true, .executableComments = true};
+    const SqlQuoting mySql{.backticks = true,
+                           .backslashEscapes = true,
+                           .hashComments = true,
+                           .executableComments = true,
+                           .spacedDashComments = true};
     const SqlQuoting postgres{.dollarQuotes = true, .escapeStrings = true, .nestedComments = true};
     const SqlQuoting sqlServer{.nestedComments = true};
     const struct

@@ -131,6 +131,7 @@ TEST(SqlPreprocessor, CommentsAsTheProductReadsThem)
     const std::u16string executable =
         u"/*!40000 insert into ec values (1) */;\ninsert into ec values (2) /*! , (3) */;\n"
         u"/*M!100101 select 4 */;";
+    const std::u16string credit = u"UPDATE account SET credit = credit --1\nWHERE id = 1;";
     const struct
     {
         const char* name;
@@ -158,6 +159,12 @@ TEST(SqlPreprocessor, CommentsAsTheProductReadsThem)
          u"insert into th values ('1'); \nselect 2;"},
         {"hash comment at the end", u"select 1; #", mySql, u"select 1;"},
         {"hash not read", u"select 1 # 2;", postgres, u"select 1 # 2;"},
+        {"-- before a digit is arithmetic", credit, mySql, credit},
+        {"-- before a digit is a comment", credit, postgres,
+         u"UPDATE account SET credit = credit \nWHERE id = 1;"},
+        {"-- before a blank", u"select 1; -- it's\nselect 5--2 as r;", mySql,
+         u"select 1; \nselect 5--2 as r;"},
+        {"-- at the end", u"select 1;\n--", mySql, u"select 1;"},
     };
     RecordingMessageSink sink;
     for (const auto& c : cases) {

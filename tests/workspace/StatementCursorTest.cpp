@@ -316,8 +316,8 @@ TEST(StatementSplitter, FindsTheTerminatorOutsideQuotesAndComments)
     }
 }
 
-// Backslash escapes, "#" comments, nested and executable comments, each where the product
-// reads them.
+// Backslash escapes, "#" and "--" comments, nested and executable comments, each where the
+// product reads them.
 TEST(StatementSplitter, FindsTheTerminatorAsTheProductReads)
 {
     const SqlQuoting none;
@@ -353,6 +353,17 @@ TEST(StatementSplitter, FindsTheTerminatorAsTheProductReads)
         {u"/*M! select 1; */;", 13, mySql},
         {u"/*!40000 select 1; */;", 21, none},
         {u"/*!40000 '*/;' */;", 17, mySql},
+        // MySQL's "--" needs a blank or a control character after it.
+        {u"select 5--2 as r;", 16, mySql},
+        {u"select 5--2 as r;", -1, none},
+        {u"select 5--2 as r;", -1, postgres},
+        {u"select 1 -- ;\n;", 14, mySql},
+        {u"select 1 --\t;\n;", 14, mySql},
+        {u"select 1 --\x7F;\n;", 14, mySql},
+        {u"select 1 --", -1, mySql},
+        {u"select 1 ---;\n;", 12, mySql},
+        {u"select 1 --\u00A0;\n;", 12, mySql},
+        {u"select '--' --';", 15, mySql},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.script.begin(), c.script.end()));
