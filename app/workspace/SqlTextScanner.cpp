@@ -48,15 +48,21 @@ SqlQuoting QuotingForDbms(std::u16string_view dbmsName)
     }
     const bool mySql = HoldsWord(lower, u"mysql") || HoldsWord(lower, u"mariadb");
     const bool postgres = HoldsWord(lower, u"postgresql");
+    const bool sqlServer = HoldsWord(lower, u"sql server");
+    const bool sybase = HoldsWord(lower, u"sybase") || HoldsWord(lower, u"adaptive server") ||
+                        HoldsWord(lower, u"sql anywhere");
+    const bool sqlite = HoldsWord(lower, u"sqlite");
     SqlQuoting quoting;
-    quoting.backticks = mySql || HoldsWord(lower, u"sqlite");
+    quoting.backticks = mySql || sqlite;
     quoting.dollarQuotes = postgres;
     quoting.backslashEscapes = mySql;
     quoting.escapeStrings = postgres;
-    quoting.nestedComments = postgres || HoldsWord(lower, u"sql server");
+    quoting.nestedComments = postgres || sqlServer;
     quoting.hashComments = mySql;
     quoting.executableComments = mySql;
     quoting.spacedDashComments = mySql;
+    quoting.bracketNames = sqlite || sqlServer || sybase || HoldsWord(lower, u"access");
+    quoting.doubledBrackets = sqlServer || sybase;
     return quoting;
 }
 
@@ -95,6 +101,8 @@ SqlTextScanner::Kind SqlTextScanner::OpensAt(std::size_t position, std::size_t& 
         return Kind::Quoted;
     case u'`':
         return m_quoting.backticks ? Kind::Quoted : Kind::Plain;
+    case u'[':
+        return m_quoting.bracketNames ? Kind::Quoted : Kind::Plain;
     case u'$':
         tagLength = m_quoting.dollarQuotes ? DollarTagLength(position) : 0;
         return tagLength > 0 ? Kind::Quoted : Kind::Plain;
@@ -128,11 +136,14 @@ bool SqlTextScanner::EscapesBackslash(std::size_t position) const noexcept
     return (prefix == u'E' || prefix == u'e') && (position == 1 || !IsIdentifierPart(m_text[position - 2]));
 }
 
-// One past the quote that closes the one opening at position; a doubled quote inside stays,
-// and so does a character escaped by a backslash where one escapes.
+// One past the quote that closes the one opening at position ("]" for "["); a doubled closing
+// quote inside stays where the product doubles it, and so does a character escaped by a
+// backslash where one escapes.
 std::size_t SqlTextScanner::QuoteEnd(std::size_t position, bool& closed) const noexcept
 {
-    const char16_t quote = m_text[position];
+    const bool bracket = m_text[position] == u'[';
+    const char16_t quote = bracket ? u']' : m_text[position];
+    const bool doubles = !bracket || m_quoting.doubledBrackets;
     const char16_t stops[] = {quote, u'\\'};
     const std::u16string_view stop(stops, EscapesBackslash(position) ? 2 : 1);
     std::size_t from = position + 1;
@@ -142,7 +153,7 @@ std::size_t SqlTextScanner::QuoteEnd(std::size_t position, bool& closed) const n
             closed = false;
             return m_text.size();
         }
-        if (m_text[found] != quote || (found + 1 < m_text.size() && m_text[found + 1] == quote)) {
+        if (m_text[found] != quote || (doubles && found + 1 < m_text.size() && m_text[found + 1] == quote)) {
             from = found + 2;
             continue;
         }

@@ -18,13 +18,15 @@ struct SqlQuoting
     bool executableComments = false; // "/*!...*/" and "/*M!...*/" are statement text: MySQL, MariaDB
     bool spacedDashComments = false; // "--" opens a comment only before a blank, a control character or
                                      // the end of the text: MySQL, MariaDB
+    bool bracketNames = false;       // [...] names up to the first "]": SQLite, SQL Server, Sybase, Access
+    bool doubledBrackets = false;    // "]]" stands for "]" inside [...] names: SQL Server, Sybase
 
     bool operator==(const SqlQuoting&) const = default;
 };
 
 // The reading of the product the data source names as its DBMS (SQL_DBMS_NAME): MySQL and
-// MariaDB, SQLite, PostgreSQL and SQL Server each have their own; any other reads the plain
-// quotes and comments.
+// MariaDB, SQLite, PostgreSQL, SQL Server, Sybase and Access each have their own; any other
+// reads the plain quotes and comments.
 SqlQuoting QuotingForDbms(std::u16string_view dbmsName);
 
 // Reads SQL text as the data source does, as a sequence of spans: plain text, quoted text

@@ -88,6 +88,10 @@ TEST_F(BatchQuoting, SqliteQuotesHideMarkersTerminatorsAndDirectives)
          "select 'main';\n/* old: $pmskiv " + Path("gone.sql") + " */\nselect 'after';\n",
          "main\r\nafter\r\n"},
         {"braces, call and ? in a literal", "select '{recall?}' as j;\n", "{recall?}\r\n"},
+        {"-- and ; in bracketed names",
+         "CREATE TEMP TABLE t ([a--b] INT, [c;d] INT);\ninsert into t values (1, 2);\n"
+         "select [a--b] from t;\nselect * from t;\n",
+         "1\r\n1,2\r\n"},
     };
     ExpectRunsAsWritten(kDsn, cases);
 }

@@ -72,7 +72,7 @@ TEST(DbmsRecognitionEndToEnd, SqliteIsUnknown)
     EXPECT_EQ(recognition.texts.databaseName,
               std::u16string(path.begin(), path.end()).substr(0, kDbmsInfoMaxChars));
     EXPECT_EQ(recognition.flags, Only(&DbmsKindFlags::m_bUnknownDbms));
-    EXPECT_EQ(recognition.quoting, (SqlQuoting{.backticks = true}));
+    EXPECT_EQ(recognition.quoting, (SqlQuoting{.backticks = true, .bracketNames = true}));
 }
 
 TEST(DbmsRecognitionEndToEnd, DatabaseFileNamedOracleIsOracle)

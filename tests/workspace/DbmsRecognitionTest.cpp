@@ -130,25 +130,30 @@ TEST(DbmsRecognition, FailedItemKeepsThePreviousText)
 TEST(DbmsRecognition, QuotingFollowsTheDbmsName)
 {
     const SqlQuoting none;
-    const SqlQuoting backticks{.backticks = true};
+    const SqlQuoting sqlite{.backticks = true, .bracketNames = true};
     const SqlQuoting mySql{.backticks = true,
                            .backslashEscapes = true,
                            .hashComments = true,
                            .executableComments = true,
                            .spacedDashComments = true};
     const SqlQuoting postgres{.dollarQuotes = true, .escapeStrings = true, .nestedComments = true};
-    const SqlQuoting sqlServer{.nestedComments = true};
+    const SqlQuoting sqlServer{.nestedComments = true, .bracketNames = true, .doubledBrackets = true};
+    const SqlQuoting sybase{.bracketNames = true, .doubledBrackets = true};
     const struct
     {
         std::u16string database;
         std::u16string dbms;
         SqlQuoting quoting;
     } cases[] = {
-        {u"/data/PostgreSQL.db", u"SQLite", backticks},
+        {u"/data/PostgreSQL.db", u"SQLite", sqlite},
         {u"shop", u"MariaDB", mySql},
         {u"shop", u"MySQL", mySql},
         {u"postgres", u"PostgreSQL", postgres},
         {u"MySQLtest", u"Microsoft SQL Server", sqlServer},
+        {u"pubs2", u"Adaptive Server Enterprise", sybase},
+        {u"iqdemo", u"Sybase IQ", sybase},
+        {u"demo", u"SQL Anywhere", sybase},
+        {u"C:\\db\\shop.mdb", u"ACCESS", SqlQuoting{.bracketNames = true}},
         {u"orcl", u"Oracle", none},
     };
     for (const auto& c : cases) {

@@ -118,7 +118,7 @@ TEST(SqlPreprocessor, QuotesHideCommentMarkers)
     EXPECT_TRUE(sink.messages.empty());
 }
 
-// Each product's own comments go and its escapes and executable comments stay.
+// Each product's own comments go and its escapes, executable comments and quoted names stay.
 TEST(SqlPreprocessor, CommentsAsTheProductReadsThem)
 {
     const SqlQuoting none;
@@ -131,7 +131,10 @@ TEST(SqlPreprocessor, CommentsAsTheProductReadsThem)
     const std::u16string executable =
         u"/*!40000 insert into ec values (1) */;\ninsert into ec values (2) /*! , (3) */;\n"
         u"/*M!100101 select 4 */;";
+    const SqlQuoting sqlite = QuotingForDbms(u"SQLite");
+    const SqlQuoting sqlServer = QuotingForDbms(u"Microsoft SQL Server");
     const std::u16string credit = u"UPDATE account SET credit = credit --1\nWHERE id = 1;";
+    const std::u16string brackets = u"CREATE TABLE t ([a--b] INT, [c;d] INT);";
     const struct
     {
         const char* name;
@@ -165,6 +168,12 @@ TEST(SqlPreprocessor, CommentsAsTheProductReadsThem)
         {"-- before a blank", u"select 1; -- it's\nselect 5--2 as r;", mySql,
          u"select 1; \nselect 5--2 as r;"},
         {"-- at the end", u"select 1;\n--", mySql, u"select 1;"},
+        {"bracketed names", brackets, sqlite, brackets},
+        {"bracketed names not read", brackets, postgres, u"CREATE TABLE t ([a"},
+        {"]] inside brackets", u"select [a]]--b] /* c */ -- d", sqlServer, u"select [a]]--b]"},
+        {"]] ends brackets", u"select [a]]--b] /* c */ -- d", sqlite, u"select [a]]"},
+        {"/* inside brackets", u"select [x/*] from t /* c */", QuotingForDbms(u"ACCESS"),
+         u"select [x/*] from t"},
     };
     RecordingMessageSink sink;
     for (const auto& c : cases) {

@@ -316,13 +316,15 @@ TEST(StatementSplitter, FindsTheTerminatorOutsideQuotesAndComments)
     }
 }
 
-// Backslash escapes, "#" and "--" comments, nested and executable comments, each where the
-// product reads them.
+// Backslash escapes, "#" and "--" comments, nested and executable comments and bracketed
+// names, each where the product reads them.
 TEST(StatementSplitter, FindsTheTerminatorAsTheProductReads)
 {
     const SqlQuoting none;
     const SqlQuoting mySql = QuotingForDbms(u"MariaDB");
     const SqlQuoting postgres = QuotingForDbms(u"PostgreSQL");
+    const SqlQuoting sqlite = QuotingForDbms(u"SQLite");
+    const SqlQuoting sqlServer = QuotingForDbms(u"Microsoft SQL Server");
     const struct
     {
         std::u16string script;
@@ -364,6 +366,16 @@ TEST(StatementSplitter, FindsTheTerminatorAsTheProductReads)
         {u"select 1 ---;\n;", 12, mySql},
         {u"select 1 --\u00A0;\n;", 12, mySql},
         {u"select '--' --';", 15, mySql},
+        // Bracketed names where the product reads them, "]]" for "]" inside where it doubles.
+        {u"create table t ([a--b] int, [c;d] int);", 38, sqlite},
+        {u"create table t ([a--b] int, [c;d] int);", -1, none},
+        {u"select [a]];b];", 14, sqlServer},
+        {u"select [a]];b];", 11, sqlite},
+        {u"select [a]];b];", 11, none},
+        {u"select [it's]; 'x;'", 13, sqlServer},
+        {u"select [a;", 9, sqlite}, // unterminated: the first ; after it
+        {u"select a[1:2]; 'x;'", 13, postgres},
+        {u"select a[1:2]; 'x;'", 13, mySql},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.script.begin(), c.script.end()));

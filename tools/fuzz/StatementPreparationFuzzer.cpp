@@ -85,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quoting.hashComments = (data[1] & 0x08) != 0;
     quoting.executableComments = (data[1] & 0x10) != 0;
     quoting.spacedDashComments = (data[1] & 0x20) != 0;
+    quoting.bracketNames = (data[1] & 0x40) != 0;
+    quoting.doubledBrackets = (data[1] & 0x80) != 0;
     std::u16string text;
     for (std::size_t i = 2; i + 1 < size; i += 2)
         text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
