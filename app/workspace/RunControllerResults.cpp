@@ -2,6 +2,7 @@
 #include "app/workspace/RunController.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "app/workspace/ColumnReading.h"
 #include "app/workspace/RowLimit.h"
 
 #include <algorithm>
@@ -20,205 +21,6 @@ constexpr int kFetchBlockRows = 2000;
 std::u16string FirstWord(const std::u16string& statement)
 {
     return statement.substr(0, statement.find(u' '));
-}
-
-// Reads the whole value of a column of the fetched row into buffer.whole: after the head
-// already read of it, or (for a bound column) from its start; false when the driver refuses.
-// A part is taken as cut whenever its indicator says so, whatever the return code.
-bool ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer,
-                    std::u16string_view head = {})
-{
-    buffer.whole.assign(head);
-    const std::size_t total = buffer.indicator > 0 ? static_cast<std::size_t>(buffer.indicator) / 2 : 0;
-    std::vector<char16_t> part(total > head.size() ? total - head.size() + 1 : (buffer.capacity + 1) * 2);
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, part.data(),
-                                        static_cast<SQLLEN>(part.size() * 2), &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SqlSucceeded(rc))
-            return false;
-        if (indicator == SQL_NULL_DATA) {
-            buffer.indicator = SQL_NULL_DATA;
-            buffer.isWhole = true;
-            return true;
-        }
-        const std::size_t room = part.size() - 1;
-        // A last part of unknown length ends at its terminator.
-        const bool last =
-            indicator == SQL_NO_TOTAL ? rc == SQL_SUCCESS : static_cast<std::size_t>(indicator) / 2 <= room;
-        const std::size_t got =
-            indicator == SQL_NO_TOTAL
-                ? (last ? static_cast<std::size_t>(std::find(part.begin(), part.end() - 1, u'\0') -
-                                                   part.begin())
-                        : room)
-                : std::min(static_cast<std::size_t>(indicator) / 2, room);
-        buffer.whole.append(part.data(), got);
-        if (last)
-            break;
-        if (part.size() < (std::size_t{1} << 20))
-            part.resize(part.size() * 2);
-    }
-    buffer.indicator = static_cast<SQLLEN>(buffer.whole.size() * 2);
-    buffer.isWhole = true;
-    return true;
-}
-
-// Reads the value of a column that is not bound into its buffer: the head that fits, and with
-// whole the rest into buffer.whole.
-bool ReadTextApart(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole)
-{
-    buffer.isWhole = false;
-    SQLLEN indicator = 0;
-    const SQLRETURN rc =
-        SQLGetData(statement, column, SQL_C_WCHAR, buffer.text.data(), buffer.BufferBytes(), &indicator);
-    if (rc == SQL_NO_DATA) {
-        indicator = 0;
-        buffer.text[0] = u'\0';
-    } else if (!SqlSucceeded(rc)) {
-        return false;
-    }
-    buffer.indicator = indicator;
-    return !whole || !buffer.IsCut() ||
-           ReadWholeValue(statement, column, buffer, {buffer.text.data(), buffer.capacity});
-}
-
-// Reads a binary value as hexadecimal digits, two a byte (as ODBC converts binary data to
-// text): whole, or without whole as many bytes as the buffer shows.
-bool ReadBinaryApart(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole)
-{
-    static constexpr char16_t kDigits[] = u"0123456789abcdef";
-    buffer.isWhole = false;
-    std::vector<unsigned char> bytes;
-    std::vector<unsigned char> part(std::max<std::size_t>(buffer.capacity / 2, 1));
-    SQLLEN total = 0; // the first part's indicator: the value's length, or SQL_NO_TOTAL
-    for (bool first = true;; first = false) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_BINARY, part.data(),
-                                        static_cast<SQLLEN>(part.size()), &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SqlSucceeded(rc))
-            return false;
-        if (indicator == SQL_NULL_DATA) {
-            buffer.indicator = SQL_NULL_DATA;
-            buffer.text[0] = u'\0';
-            return true;
-        }
-        if (first)
-            total = indicator;
-        const bool fits = indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) <= part.size();
-        bytes.insert(bytes.end(), part.begin(),
-                     part.begin() + static_cast<std::ptrdiff_t>(fits ? static_cast<std::size_t>(indicator)
-                                                                     : part.size()));
-        if (fits || !whole)
-            break;
-        if (part.size() < (std::size_t{1} << 20))
-            part.resize(part.size() * 2);
-    }
-    std::u16string& hex = buffer.whole;
-    hex.resize(bytes.size() * 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        hex[i * 2] = kDigits[bytes[i] >> 4];
-        hex[i * 2 + 1] = kDigits[bytes[i] & 0x0F];
-    }
-    const bool cut = !whole && (total == SQL_NO_TOTAL || static_cast<std::size_t>(total) > bytes.size());
-    buffer.indicator = cut && total != SQL_NO_TOTAL ? total * 4
-                       : cut                        ? SQL_NO_TOTAL
-                                                    : static_cast<SQLLEN>(hex.size() * 2);
-    if (hex.size() <= buffer.capacity) {
-        std::copy(hex.begin(), hex.end(), buffer.text.begin());
-        buffer.text[hex.size()] = u'\0';
-        return true;
-    }
-    buffer.isWhole = true;
-    return true;
-}
-
-// The bytes up to the last whole UTF-8 sequence: a cut value may end inside one.
-std::string_view WholeSequences(std::string_view bytes) noexcept
-{
-    for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
-        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if ((c & 0xC0) == 0x80)
-            continue;
-        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return length > back ? bytes.substr(0, bytes.size() - back) : bytes;
-    }
-    return bytes;
-}
-
-// Reads the whole UTF-8 value of a column bound as UTF-8 text, from its start, and decodes it
-// into buffer.whole; false when the driver refuses. (The driver's conversion to wide text
-// would start from what it put into the bound bytes.)
-bool ReadWholeUtf8(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer)
-{
-    const SQLLEN length = buffer.byteIndicator;
-    std::string bytes;
-    std::vector<char> part(length > 0 ? static_cast<std::size_t>(length) + 1 : buffer.bytes.size() * 2);
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement, column, SQL_C_CHAR, part.data(),
-                                        static_cast<SQLLEN>(part.size()), &indicator);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SqlSucceeded(rc))
-            return false;
-        if (indicator == SQL_NULL_DATA) {
-            buffer.indicator = SQL_NULL_DATA;
-            buffer.text[0] = u'\0';
-            return true;
-        }
-        const std::size_t room = part.size() - 1;
-        const bool last =
-            indicator == SQL_NO_TOTAL ? rc == SQL_SUCCESS : static_cast<std::size_t>(indicator) <= room;
-        const std::size_t got =
-            indicator == SQL_NO_TOTAL
-                ? (last ? static_cast<std::size_t>(std::find(part.begin(), part.end() - 1, '\0') -
-                                                   part.begin())
-                        : room)
-                : std::min(static_cast<std::size_t>(indicator), room);
-        bytes.append(part.data(), got);
-        if (last)
-            break;
-        if (part.size() < (std::size_t{1} << 20))
-            part.resize(part.size() * 2);
-    }
-    buffer.whole.resize(bytes.size());
-    buffer.whole.resize(Utf8ToWideLenient(bytes, buffer.whole.data()));
-    buffer.indicator = static_cast<SQLLEN>(buffer.whole.size() * 2);
-    // A value whose units fit the buffer is kept there, where a value of its length is read.
-    buffer.isWhole = buffer.whole.size() > buffer.capacity;
-    if (!buffer.isWhole) {
-        std::copy(buffer.whole.begin(), buffer.whole.end(), buffer.text.begin());
-        buffer.text[buffer.whole.size()] = u'\0';
-    }
-    return true;
-}
-
-// Decodes the UTF-8 value the fetch put into a column's bytes into its buffer; a value the
-// fetch cut is read whole with whole, else its whole characters that fit are kept.
-bool DecodeUtf8Value(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole)
-{
-    buffer.isWhole = false;
-    const SQLLEN length = buffer.byteIndicator;
-    if (length == SQL_NULL_DATA) {
-        buffer.indicator = SQL_NULL_DATA;
-        buffer.text[0] = u'\0';
-        return true;
-    }
-    const std::size_t room = buffer.bytes.size() - 1;
-    const bool cut = length == SQL_NO_TOTAL || length < 0 || static_cast<std::size_t>(length) > room;
-    if (cut && whole)
-        return ReadWholeUtf8(statement, column, buffer);
-    const std::string_view bytes =
-        cut ? WholeSequences({buffer.bytes.data(), room}) : std::string_view(buffer.bytes.data(), length);
-    const std::size_t units = Utf8ToWideLenient(bytes, buffer.text.data());
-    buffer.text[units] = u'\0';
-    // A cut value's length is not known in units: its text ends at the terminator.
-    buffer.indicator = cut ? SQL_NO_TOTAL : static_cast<SQLLEN>(units * 2);
-    return true;
 }
 
 } // namespace
@@ -360,7 +162,8 @@ bool RunController::DescribeAndBindColumns()
     m_columns.assign(static_cast<std::size_t>(count), {});
     m_rowValues.assign(static_cast<std::size_t>(count), {});
     m_bWholeValues = m_settings.batch || m_output.IsFileMode();
-    m_bColumnsApart = false;
+    std::vector<ColumnShape> shapes(static_cast<std::size_t>(count));
+    std::vector<SQLLEN> chars(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const auto column = static_cast<SQLUSMALLINT>(i);
         char16_t name[64] = {};
@@ -375,9 +178,10 @@ bool RunController::DescribeAndBindColumns()
         SQLColAttributesW(Statement(), column, SQL_COLUMN_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
         if (size > 0 && display == 0)
             display = 256;
-        const bool binary = type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+        auto& shape = shapes[static_cast<std::size_t>(i - 1)];
+        shape.binary = type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
         // A buffer of up to kBoundChars characters may be too short for the values.
-        const bool mayNotFit = display <= 0 || display > kBoundChars;
+        shape.mayNotFit = display <= 0 || display > kBoundChars;
         std::u16string heading(name, std::char_traits<char16_t>::length(name));
         if (m_settings.batch) {
             display = std::min(display, kBatchDisplayLimit);
@@ -390,31 +194,18 @@ bool RunController::DescribeAndBindColumns()
             const bool preset = i <= static_cast<int>(widths.size());
             m_list.InsertColumn(i - 1, heading, preset ? widths[static_cast<std::size_t>(i - 1)] : 80);
         }
-        auto& buffer = m_columns[static_cast<std::size_t>(i - 1)];
-        const SQLLEN chars = m_bWholeValues && display > 0 ? std::min(display, kBoundChars) : kBoundChars;
-        buffer.read = binary                                      ? BoundColumn::Read::Binary
-                      : !mayNotFit                                ? BoundColumn::Read::Bound
-                      : m_longTextRead == LongTextRead::Apart     ? BoundColumn::Read::TextApart
-                      : m_longTextRead == LongTextRead::BoundUtf8 ? BoundColumn::Read::Utf8
-                                                                  : BoundColumn::Read::Bound;
-        // A character outside the BMP takes two UTF-16 units, or four UTF-8 bytes, each of which
-        // decodes to one unit at most.
-        const auto units = static_cast<std::size_t>(chars) * (buffer.read == BoundColumn::Read::Utf8 ? 4 : 2);
-        buffer.Allocate(units);
-        buffer.indicator = display;
-        if (buffer.read != BoundColumn::Read::Bound)
-            m_bColumnsApart = true;
-        if (buffer.read == BoundColumn::Read::Utf8) {
-            buffer.bytes.assign(units + 1, '\0');
-            if (!SqlSucceeded(SQLBindCol(Statement(), column, SQL_C_CHAR, buffer.bytes.data(),
-                                         static_cast<SQLLEN>(buffer.bytes.size()), &buffer.byteIndicator)))
-                return false;
-            continue;
-        }
-        if (buffer.read != BoundColumn::Read::Bound)
-            continue;
-        if (!SqlSucceeded(SQLBindCol(Statement(), column, SQL_C_WCHAR, buffer.text.data(),
-                                     buffer.BufferBytes(), &buffer.indicator)))
+        m_columns[static_cast<std::size_t>(i - 1)].indicator = display;
+        chars[static_cast<std::size_t>(i - 1)] =
+            m_bWholeValues && display > 0 ? std::min(display, kBoundChars) : kBoundChars;
+    }
+    const auto reads = PlanColumnReads(shapes, m_longTextRead);
+    m_bColumnsApart = std::any_of(reads.begin(), reads.end(),
+                                  [](BoundColumn::Read read) { return read != BoundColumn::Read::Bound; });
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        auto& buffer = m_columns[i];
+        buffer.read = reads[i];
+        if (!BindPlannedColumn(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer,
+                               static_cast<std::size_t>(chars[i])))
             return false;
     }
     return true;
@@ -509,7 +300,7 @@ bool RunController::TakeRowValues()
         if (buffer.read == BoundColumn::Read::Bound) {
             buffer.isWhole = false;
             if (m_bWholeValues && buffer.IsCut() &&
-                !ReadWholeValue(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
+                !ReadBoundValueWhole(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
                 return false;
         }
         values[i] = {buffer.Value(), buffer.indicator, !buffer.isWhole};
@@ -519,17 +310,10 @@ bool RunController::TakeRowValues()
 
 bool RunController::ReadColumnsApart()
 {
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        auto& buffer = m_columns[i];
-        const auto column = static_cast<SQLUSMALLINT>(i + 1);
-        if ((buffer.read == BoundColumn::Read::TextApart &&
-             !ReadTextApart(Statement(), column, buffer, m_bWholeValues)) ||
-            (buffer.read == BoundColumn::Read::Binary &&
-             !ReadBinaryApart(Statement(), column, buffer, m_bWholeValues)) ||
-            (buffer.read == BoundColumn::Read::Utf8 &&
-             !DecodeUtf8Value(Statement(), column, buffer, m_bWholeValues)))
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (!ReadColumnAfterFetch(Statement(), static_cast<SQLUSMALLINT>(i + 1), m_columns[i],
+                                  m_bWholeValues))
             return false;
-    }
     return true;
 }
 
