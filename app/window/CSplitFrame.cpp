@@ -19,6 +19,7 @@
 #include "app/window/ConnectionBatchStart.h"
 #include "app/window/IConnectionWindowServices.h"
 #include "app/workspace/CatalogCommandRunner.h"
+#include "app/workspace/ColumnReading.h"
 #include "app/workspace/DbmsInfoReader.h"
 #include "app/workspace/DdlConstruction.h"
 #include "app/workspace/IdentifierRules.h"
@@ -311,8 +312,8 @@ void CSplitFrame::Connect()
     m_services.SetConnectionText(Text(m_strCaption));
     m_run->SetConnection(m_connection->Env(), m_connection->Main(), m_connection->Recognition().flags,
                          m_connection->Recognition().quoting);
-    m_run->SetLongTextRead(
-        Zentrova::ChooseLongTextRead(m_connection->Main(), m_connection->Recognition().texts));
+    m_run->SetColumnReadRules(
+        Zentrova::ReadColumnReadRules(m_connection->Main(), m_connection->Recognition().texts));
     if (m_ddl)
         m_ddl->SetConnection(m_connection->Main(), m_connection->Recognition().flags,
                              m_connection->Recognition().quoting);

@@ -2,6 +2,8 @@
 #include "app/workspace/ColumnReading.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
+#include "OdbcClientLib/ZnOdbcApi.h"
+#include "app/workspace/DbmsInfoReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -236,17 +238,38 @@ bool DecodeUtf8Value(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffe
 
 } // namespace
 
-std::vector<BoundColumn::Read> PlanColumnReads(std::span<const ColumnShape> shapes, LongTextRead text)
+ColumnReadRules ReadColumnReadRules(SQLHDBC connection, const DbmsInfoTexts& texts)
+{
+    ColumnReadRules rules;
+    rules.text = ChooseLongTextRead(connection, texts);
+    SQLUINTEGER extensions = 0;
+    if (!SqlSucceeded(
+            SQLGetInfoW(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+        extensions = 0;
+    rules.getDataExtensions = extensions;
+    return rules;
+}
+
+std::vector<BoundColumn::Read> PlanColumnReads(std::span<const ColumnShape> shapes,
+                                               const ColumnReadRules& rules)
 {
     using Read = BoundColumn::Read;
+    const bool anyColumn = (rules.getDataExtensions & SQL_GD_ANY_COLUMN) != 0;
+    const bool readsBoundAgain = rules.ReadsBoundAgain();
     std::vector<Read> reads;
     reads.reserve(shapes.size());
-    for (const auto& shape : shapes)
-        reads.push_back(shape.binary                      ? Read::Binary
-                        : !shape.mayNotFit                ? Read::Bound
-                        : text == LongTextRead::Apart     ? Read::TextApart
-                        : text == LongTextRead::BoundUtf8 ? Read::Utf8
-                                                          : Read::Bound);
+    bool apartBefore = false;
+    for (const auto& shape : shapes) {
+        Read read = shape.binary                                            ? Read::Binary
+                    : !shape.mayNotFit                                      ? Read::Bound
+                    : rules.text == LongTextRead::Apart || !readsBoundAgain ? Read::TextApart
+                    : rules.text == LongTextRead::BoundUtf8                 ? Read::Utf8
+                                                                            : Read::Bound;
+        if (apartBefore && !anyColumn && read != Read::Binary)
+            read = Read::TextApart;
+        apartBefore = apartBefore || read == Read::Binary || read == Read::TextApart;
+        reads.push_back(read);
+    }
     return reads;
 }
 
@@ -271,7 +294,8 @@ bool BindPlannedColumn(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buf
     return true;
 }
 
-bool ReadColumnAfterFetch(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole)
+bool ReadColumnAfterFetch(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& buffer, bool whole,
+                          bool readsBoundAgain)
 {
     switch (buffer.read) {
     case BoundColumn::Read::TextApart:
@@ -279,7 +303,7 @@ bool ReadColumnAfterFetch(SQLHSTMT statement, SQLUSMALLINT column, BoundColumn& 
     case BoundColumn::Read::Binary:
         return ReadBinaryApart(statement, column, buffer, whole);
     case BoundColumn::Read::Utf8:
-        return DecodeUtf8Value(statement, column, buffer, whole);
+        return DecodeUtf8Value(statement, column, buffer, whole && readsBoundAgain);
     case BoundColumn::Read::Bound:
         break;
     }

@@ -3,6 +3,7 @@
 #include "OdbcClientLib/OdbcApi.h"
 #include "app/workspace/BatchInterrupt.h"
 #include "app/workspace/BatchRunPolicy.h"
+#include "app/workspace/ColumnReading.h"
 #include "app/workspace/DbmsRecognition.h"
 #include "app/workspace/IRunHost.h"
 #include "app/workspace/OutputDestination.h"
@@ -90,9 +91,8 @@ public:
     // data source (see QuotingForDbms).
     void SetConnection(SQLHENV env, SQLHDBC dbc, const DbmsKindFlags& flags, SqlQuoting quoting = {});
 
-    // How columns whose values may not fit a bound buffer of 256 characters are read (for a
-    // driver that mishandles such values, see ChooseLongTextRead).
-    void SetLongTextRead(LongTextRead read) noexcept { m_longTextRead = read; }
+    // How the connection's driver lets result columns be read (ReadColumnReadRules).
+    void SetColumnReadRules(const ColumnReadRules& rules) noexcept { m_readRules = rules; }
 
     // Starts a run. Refused (false, and nothing changes) while a run is under way.
     bool Start(RunRequest request);
@@ -339,7 +339,7 @@ private:
     int m_nRowsAtStart = 0;
     // The file modes and batch mode write each value whole, read past its buffer when cut.
     bool m_bWholeValues = false;
-    LongTextRead m_longTextRead = LongTextRead::BoundWide;
+    ColumnReadRules m_readRules;
     // A column of the result is read or decoded after the fetch (BoundColumn::Read).
     bool m_bColumnsApart = false;
 

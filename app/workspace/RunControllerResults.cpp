@@ -2,7 +2,6 @@
 #include "app/workspace/RunController.h"
 
 #include "CommonNonMfcLib/StringUtil.h"
-#include "app/workspace/ColumnReading.h"
 #include "app/workspace/RowLimit.h"
 
 #include <algorithm>
@@ -198,7 +197,7 @@ bool RunController::DescribeAndBindColumns()
         chars[static_cast<std::size_t>(i - 1)] =
             m_bWholeValues && display > 0 ? std::min(display, kBoundChars) : kBoundChars;
     }
-    const auto reads = PlanColumnReads(shapes, m_longTextRead);
+    const auto reads = PlanColumnReads(shapes, m_readRules);
     m_bColumnsApart = std::any_of(reads.begin(), reads.end(),
                                   [](BoundColumn::Read read) { return read != BoundColumn::Read::Bound; });
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
@@ -299,7 +298,7 @@ bool RunController::TakeRowValues()
         // A column read apart holds what was read of the value already.
         if (buffer.read == BoundColumn::Read::Bound) {
             buffer.isWhole = false;
-            if (m_bWholeValues && buffer.IsCut() &&
+            if (m_bWholeValues && buffer.IsCut() && m_readRules.ReadsBoundAgain() &&
                 !ReadBoundValueWhole(Statement(), static_cast<SQLUSMALLINT>(i + 1), buffer))
                 return false;
         }
@@ -311,8 +310,8 @@ bool RunController::TakeRowValues()
 bool RunController::ReadColumnsApart()
 {
     for (std::size_t i = 0; i < m_columns.size(); ++i)
-        if (!ReadColumnAfterFetch(Statement(), static_cast<SQLUSMALLINT>(i + 1), m_columns[i],
-                                  m_bWholeValues))
+        if (!ReadColumnAfterFetch(Statement(), static_cast<SQLUSMALLINT>(i + 1), m_columns[i], m_bWholeValues,
+                                  m_readRules.ReadsBoundAgain()))
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tests/runroad/RunRoadFixture.h"
 
 #include "OdbcClientLib/ZnOdbcApi.h"
+#include "app/workspace/ColumnReading.h"
 #include "app/workspace/DbmsInfoReader.h"
 #include "app/workspace/DbmsRecognition.h"
 #include "tests/support/OutputListRows.h"
@@ -40,8 +41,8 @@ RunRoad::RunRoad(const TestConnection& connection, DbmsKindFlags flags)
     run->SetConnection(connection.Env(), connection.Dbc(), flags);
     // As the connection window does.
     if (connection.Connected())
-        run->SetLongTextRead(
-            ChooseLongTextRead(connection.Dbc(), RecognizeDbms(ReadDbmsInfo(connection.Dbc())).texts));
+        run->SetColumnReadRules(
+            ReadColumnReadRules(connection.Dbc(), RecognizeDbms(ReadDbmsInfo(connection.Dbc())).texts));
 }
 
 bool RunRoad::WriteBatchFile(const std::filesystem::path& file, bool append, bool unicode, bool bom)

@@ -48,17 +48,13 @@ OdbcConfig::OdbcConfig()
     std::filesystem::create_directories(DataDirectory());
     // Relative names, as Debian's own entries: each driver manager looks in the driver directory
     // of its own architecture, so the 32-bit bridge server loads the i386 drivers.
-    std::ostringstream inst;
-    inst << "[" << kSqliteDriver << "]\n"
-         << "Description=SQLite3 ODBC Driver\n"
-         << "Driver=libsqlite3odbc.so\n\n"
-         << "[" << kPostgresDriver << "]\n"
-         << "Description=PostgreSQL ODBC driver (Unicode version)\n"
-         << "Driver=psqlodbcw.so\n\n"
-         << "[" << kMariaDbDriver << "]\n"
-         << "Description=MariaDB Connector/ODBC\n"
-         << "Driver=libmaodbc.so\n";
-    WriteBytes(sys / "odbcinst.ini", inst.str());
+    m_drivers = {
+        {kSqliteDriver, {{"Description", "SQLite3 ODBC Driver"}, {"Driver", "libsqlite3odbc.so"}}},
+        {kPostgresDriver,
+         {{"Description", "PostgreSQL ODBC driver (Unicode version)"}, {"Driver", "psqlodbcw.so"}}},
+        {kMariaDbDriver, {{"Description", "MariaDB Connector/ODBC"}, {"Driver", "libmaodbc.so"}}},
+    };
+    WriteOdbcInstIni();
     WriteBytes(sys / "odbc.ini", "");
     WriteOdbcIni();
     ::setenv("ODBCSYSINI", sys.c_str(), 1);
@@ -118,6 +114,26 @@ std::filesystem::path OdbcConfig::ProductDatabasePath(const std::string& file)
     if (path.string().size() > kRecognitionChars)
         throw std::runtime_error("the database name " + path.string() + " is longer than recognition reads");
     return path;
+}
+
+void OdbcConfig::AddDriver(const std::string& name, const Attributes& attributes)
+{
+    std::erase_if(m_drivers, [&](const Driver& driver) { return driver.name == name; });
+    m_drivers.push_back({name, attributes});
+    WriteOdbcInstIni();
+    ClearIniCache();
+}
+
+void OdbcConfig::WriteOdbcInstIni() const
+{
+    std::ostringstream inst;
+    for (const auto& driver : m_drivers) {
+        inst << "[" << driver.name << "]\n";
+        for (const auto& [key, value] : driver.attributes)
+            inst << key << "=" << value << "\n";
+        inst << "\n";
+    }
+    WriteBytes(m_dir / "sys" / "odbcinst.ini", inst.str());
 }
 
 void OdbcConfig::WriteOdbcIni() const

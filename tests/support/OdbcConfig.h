@@ -54,6 +54,9 @@ public:
     // configuration's own under /tmp.
     std::filesystem::path ProductDatabasePath(const std::string& file);
 
+    // Adds or replaces a driver in odbcinst.ini ("Driver", "Driver64", ...).
+    void AddDriver(const std::string& name, const Attributes& attributes);
+
     // Removes a DSN, if present.
     void RemoveDsn(const std::string& name);
 
@@ -66,11 +69,18 @@ private:
         std::string driver;
         Attributes attributes;
     };
+    struct Driver
+    {
+        std::string name;
+        Attributes attributes;
+    };
     void WriteOdbcIni() const;
+    void WriteOdbcInstIni() const;
 
     TempDir m_dir{"dorvex-odbc"};
     std::unique_ptr<TempDir> m_shortDir;
     std::vector<Dsn> m_dsns;
+    std::vector<Driver> m_drivers;
 };
 
 // Where Debian puts the ODBC drivers, and the i386 ones that the 32-bit bridge server loads.
