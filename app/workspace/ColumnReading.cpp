@@ -256,15 +256,16 @@ std::vector<BoundColumn::Read> PlanColumnReads(std::span<const ColumnShape> shap
     using Read = BoundColumn::Read;
     const bool anyColumn = (rules.getDataExtensions & SQL_GD_ANY_COLUMN) != 0;
     const bool readsBoundAgain = rules.ReadsBoundAgain();
+    // On a UTF-8 connection of a driver whose wide conversion is costly, text is bound as UTF-8.
+    const Read bound = rules.text == LongTextRead::BoundUtf8 ? Read::Utf8 : Read::Bound;
     std::vector<Read> reads;
     reads.reserve(shapes.size());
     bool apartBefore = false;
     for (const auto& shape : shapes) {
         Read read = shape.binary                                            ? Read::Binary
-                    : !shape.mayNotFit                                      ? Read::Bound
+                    : !shape.mayNotFit                                      ? bound
                     : rules.text == LongTextRead::Apart || !readsBoundAgain ? Read::TextApart
-                    : rules.text == LongTextRead::BoundUtf8                 ? Read::Utf8
-                                                                            : Read::Bound;
+                                                                            : bound;
         if (apartBefore && !anyColumn && read != Read::Binary)
             read = Read::TextApart;
         apartBefore = apartBefore || read == Read::Binary || read == Read::TextApart;

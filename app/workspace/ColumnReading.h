@@ -38,10 +38,11 @@ struct ColumnShape
 };
 
 // How each column of a result reaches its buffer (BoundColumn::Read), in column order:
-// binary columns are read apart, a column whose values may not fit as the text read says,
-// every other column is bound as wide text. Where a bound column may not be read again, a
-// column whose values may not fit is read apart; without SQL_GD_ANY_COLUMN every column after
-// the first one read apart is read apart too. Columns read apart are read in increasing order.
+// binary columns are read apart; text is bound as wide text, or as UTF-8 where the text read
+// says so, and a column whose values may not fit is read apart where the text read says so.
+// Where a bound column may not be read again, a column whose values may not fit is read apart;
+// without SQL_GD_ANY_COLUMN every column after the first one read apart is read apart too.
+// Columns read apart are read in increasing order.
 std::vector<BoundColumn::Read> PlanColumnReads(std::span<const ColumnShape> shapes,
                                                const ColumnReadRules& rules);
 

@@ -59,12 +59,13 @@ DbmsRecognition RecognizeDbms(const DbmsInfoItems& items);
 // such a value are read with SQLGetData instead.
 bool CutsLongBoundText(const DbmsInfoTexts& texts);
 
-// How a connection's columns whose values may not fit a bound buffer of 256 characters are read.
+// How a connection's text columns are read, chiefly those whose values may not fit a bound
+// buffer of 256 characters.
 enum class LongTextRead
 {
     BoundWide, // bound as wide text; a value the fetch cut is read whole after it
-    Apart,     // not bound: read with SQLGetData after each fetch
-    BoundUtf8, // bound as the connection's UTF-8 text, decoded after each fetch
+    Apart,     // those that may not fit: not bound, read with SQLGetData after each fetch
+    BoundUtf8, // every text column: bound as the connection's UTF-8 text, decoded after each fetch
 };
 
 // The text of the "Show connection details" message box: the five texts, a blank line and

@@ -429,6 +429,35 @@ TEST(RunRoadFurtherResults, MariaDbResultSetsAndALateError)
     EXPECT_FALSE(road.run->IsRunning());
 }
 
+// On a UTF-8 connection every column of a MariaDB result is read as UTF-8 text: the file holds
+// the bytes isql writes (isql -b -d,), characters outside the BMP included.
+TEST(RunRoadMariaDb, EveryColumnReachesTheFileAsIsqlWritesIt)
+{
+    std::string whyNot;
+    const std::string dsn = SourceDsn(Kind::MariaDb, "", &whyNot);
+    if (dsn.empty()) {
+        DORVEX_SERVER_MISSING(whyNot);
+    }
+    TestConnection connection(Utf8ToWide(dsn), u"root");
+    ASSERT_TRUE(connection.Connected());
+    RunRoad setup(connection);
+    setup.RunScript(
+        u"drop table if exists six; create table six (id integer, name varchar(40), amount double, "
+        u"note text, day varchar(10), grp integer); insert into six values "
+        u"(1, 'name \U0001F600', 1.5, 'a note \U0001D11E \u00e9', '2026-01-02', 3), "
+        u"(2, null, -0.25, '', '2026-12-31', null), (3, '\u20ac', 1e300, 'x', '', 0);");
+    TempDir dir("runroad-six");
+    RunRoad road(connection);
+    ASSERT_TRUE(road.WriteBatchFile(dir.Path() / "out.lst"));
+    road.run->Format().lineEnd = u"\n";
+    road.RunScript(u"select * from six order by id;");
+    road.run->Output().CloseFile();
+    EXPECT_EQ(ReadBytes(dir.Path() / "out.lst"),
+              "1,name \U0001F600,1.5,a note \U0001D11E \u00e9,2026-01-02,3\n"
+              "2,,-0.25,,2026-12-31,\n"
+              "3,\u20ac,1e300,x,,0\n");
+}
+
 // Values longer than a column's bound buffer reach the output file whole, in batch mode and in
 // the window's File + List mode, whose list shows their first 256 characters.
 TEST_P(RunRoadDrivers, LongValuesReachTheFileWhole)

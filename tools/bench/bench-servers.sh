@@ -38,11 +38,12 @@ mariadbd --no-defaults --datadir="$work/maria/data" --socket="$work/maria/sock" 
   --skip-networking --pid-file="$work/maria/pid" --log-error="$work/maria/server.log" \
   --innodb-buffer-pool-size=256M --skip-log-bin "${maria_user[@]}" </dev/null >/dev/null 2>&1 &
 until mariadb --no-defaults -S "$work/maria/sock" -u root -e "select 1" >/dev/null 2>&1; do sleep 0.2; done
-mariadb --no-defaults -S "$work/maria/sock" -u root -e "set max_recursive_iterations = $rows;
+# Every hundredth name holds a character outside the BMP.
+mariadb --no-defaults --default-character-set=utf8mb4 -S "$work/maria/sock" -u root -e "set max_recursive_iterations = $rows;
   create database bench character set utf8mb4; use bench;
   create table big (id integer, name varchar(40), amount double, note text, day varchar(10), grp integer);
   insert into big with recursive c(x) as (select 1 union all select x + 1 from c where x < $rows)
-    select x, concat('name ', x), x * 1.5, concat('a note about row ', x),
+    select x, concat('name ', x, if(x % 100 = 0, ' 😀', '')), x * 1.5, concat('a note about row ', x),
       date_format(date '2026-01-01' + interval (x % 365) day, '%Y-%m-%d'), x % 7 from c"
 
 cat >>"$ODBCSYSINI/odbcinst.ini" <<INI

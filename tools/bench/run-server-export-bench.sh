@@ -4,7 +4,7 @@
 # turn, RUNS rounds. Prints for each setting the median wall seconds, the client's peak memory and
 # processor seconds (GNU time), the server's processor seconds, and the wall time as a multiple
 # of its server's first setting (median of the rounds' ratios). The output files of one server's
-# settings must be byte-identical.
+# settings must be byte-identical (but for the characters a latin1 connection cannot carry).
 # Usage (as root, or a user who can run both servers):
 #   tools/bench/run-server-export-bench.sh [build-dir] [RUNS] [ROWS]
 set -euo pipefail
@@ -70,7 +70,10 @@ for server in pg maria; do
   if [ $server = pg ]; then settings=("${pg_settings[@]}"); else settings=("${maria_settings[@]}"); fi
   first=${settings[0]%%:*}
   for s in "${settings[@]:1}"; do
-    cmp -s "$work/$first.lst" "$work/${s%%:*}.lst" || echo "!! ${s%%:*} wrote other bytes than $first"
+    # A latin1 connection gets U+1F600 of the names as "?".
+    expected=("cat" "$work/$first.lst")
+    [ "${s%%:*}" != MariaLatin1 ] || expected=(sed 's/\xF0\x9F\x98\x80/?/g' "$work/$first.lst")
+    cmp -s <("${expected[@]}") "$work/${s%%:*}.lst" || echo "!! ${s%%:*} wrote other bytes than $first"
   done
 done
 printf '%-15s %9s %10s %10s %10s %7s   (%s rows, medians of %s rounds)\n' setting "wall s" "peak MiB" \
