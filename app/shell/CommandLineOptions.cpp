@@ -200,11 +200,24 @@ std::optional<std::string_view> LongNameOfLetter(char letter)
     return std::nullopt;
 }
 
+// Whether the option library refuses the argument as an option's value in the next argument:
+// it looks like an option ("-x", "--x" or "/x") and, whole, names a known option ("-b", "-P";
+// "--batch-mode" or "-bx" name none and are taken as values).
+bool RefusedAsValue(const po::options_description& description, const std::string& argument)
+{
+    const bool looksLikeOption = (argument.size() >= 2 && (argument[0] == '-' || argument[0] == '/'));
+    return looksLikeOption && description.find_nothrow(argument, false, true, true) != nullptr;
+}
+
 // The long names of the options in the arguments, read as the parser reads them: "--name",
 // "--name=value", "-x" or "/x" with the value attached or in the next argument, and the
-// aliases; an option's value in the next argument is skipped.
+// aliases; an option's value in the next argument is skipped, unless the parser refuses it
+// as a value (then the command line does not parse, and the argument still counts as the
+// option it names).
 std::vector<std::string_view> ScanOptions(const std::vector<std::string>& arguments)
 {
+    CommandLineOptions unused;
+    const auto description = BuildOptionsDescription(unused);
     std::vector<std::string_view> names;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -239,7 +252,8 @@ std::vector<std::string_view> ScanOptions(const std::vector<std::string>& argume
         } else {
             continue;
         }
-        if (!attached && TakesValue(name))
+        if (!attached && TakesValue(name) && i + 1 < arguments.size() &&
+            !RefusedAsValue(description, arguments[i + 1]))
             ++i;
         names.push_back(name);
     }
@@ -393,21 +407,51 @@ CommandLineOptions ParseArguments(const std::vector<std::string>& arguments)
 namespace {
 
 // The option library fills a placeholder ("%value%") in its message until none is left, so an
-// argument that holds a placeholder would never end; its '%' signs are set aside meanwhile.
-class PlaceholderSafeError : public po::error_with_option_name
+// argument that holds one would never let the message end. The message is made again from
+// arguments whose '%' signs are set aside (with the escape character doubled, so that the
+// original bytes come back): the same parse fails the same way, and its message is free of
+// placeholders from the arguments.
+constexpr char kEscape = '\x1b';
+constexpr char kPercentMark = '\x1a';
+
+std::string SetAsidePercents(const std::string& text)
 {
-public:
-    static std::string MessageOf(po::error_with_option_name& error)
-    {
-        constexpr char kSetAside = '\x1a';
-        auto& substitutions = error.*(&PlaceholderSafeError::m_substitutions);
-        for (auto& [name, value] : substitutions)
-            std::replace(value.begin(), value.end(), '%', kSetAside);
-        std::string message = error.what();
-        std::replace(message.begin(), message.end(), kSetAside, '%');
-        return message;
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '%' || c == kEscape)
+            escaped += {kEscape, c == '%' ? kPercentMark : kEscape};
+        else
+            escaped += c;
     }
-};
+    return escaped;
+}
+
+std::string RestorePercents(const std::string& text)
+{
+    std::string restored;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kEscape && i + 1 < text.size()) {
+            restored += text[++i] == kPercentMark ? '%' : text[i];
+            continue;
+        }
+        restored += text[i];
+    }
+    return restored;
+}
+
+std::string MessageOf(const po::error_with_option_name& error, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> escaped;
+    for (const auto& argument : arguments)
+        escaped.push_back(SetAsidePercents(argument));
+    try {
+        ParseArguments(escaped);
+    } catch (const po::error& again) {
+        return RestorePercents(again.what());
+    }
+    // Not expected: the option's name alone, which the library hands out without filling in.
+    return "the command line cannot be parsed at the option '" + error.get_option_name() + "'";
+}
 
 } // namespace
 
@@ -415,8 +459,8 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments)
 {
     try {
         return ParseArguments(arguments);
-    } catch (po::error_with_option_name& error) {
-        throw po::error(HidePasswordsIn(PlaceholderSafeError::MessageOf(error), arguments));
+    } catch (const po::error_with_option_name& error) {
+        throw po::error(HidePasswordsIn(MessageOf(error, arguments), arguments));
     } catch (const po::error& error) {
         std::string message = HidePasswordsIn(error.what(), arguments);
         if (message != error.what())

@@ -99,7 +99,9 @@ CommandLineOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Whether the arguments ask for batch mode: one of them is the batch-mode switch (-b, /b or
 // --batch-mode, in any case, also with a value), whether or not the command line parses.
-// An option's value (the argument after an option that takes one) is not looked at.
+// The arguments are read as ParseCommandLine reads them: an option's value (the argument after
+// an option that takes one) is not looked at, but an argument the parser refuses as a value
+// (one that names a known option, such as "-b" after "-p") counts as that option.
 bool AsksForBatchMode(const std::vector<std::string>& arguments);
 
 // Overwrites with "x" characters, in the program's own argument memory, every text that may

@@ -441,6 +441,27 @@ TEST_F(Batch, CommandLineThatDoesNotParseEndsWithCode3)
     }
 }
 
+// An option whose value is missing (an empty shell variable) before -b: the parser refuses
+// -b as its value, so the command line asks for batch mode and does not parse.
+TEST_F(Batch, MissingValueBeforeTheBatchSwitchEndsWithCode3)
+{
+    const std::vector<std::string> cases[] = {
+        {"-o", kDsn, "-u", "x", "-p", "-b", "-s", "select 1;", "-f", Path("out.lst")},
+        {"-o", kDsn, "-f", "-b", "-s", "select 1;"},
+        {"-o", kDsn, "-s", "select 1;", "-u", "-B"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const DorvexRun run = RunDorvex(arguments, m_dir / "config");
+        EXPECT_EQ(run.exitCode, 3) << run.errors;
+        EXPECT_EQ(
+            run.errors.rfind("The command line cannot be parsed: the required argument for option '--", 0),
+            0u)
+            << run.errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "out.lst"));
+}
+
 TEST_F(Batch, ArchitectureOtherThan32Or64EndsWithCode3)
 {
     for (const char* architecture : {"99", "64x", ""}) {

@@ -282,8 +282,16 @@ TEST(CommandLine, AsksForBatchModeWithoutParsing)
         {{"/B", "-m", "ten"}, true},
         {{"--Batch-Mode=1"}, true},
         {{"-o", "S", "-bx"}, true},
-        {{"-f", "-b"}, false}, // the value of -f
+        // The parser refuses a known option as a value: the value is missing and -b counts.
+        {{"-f", "-b"}, true},
+        {{"-o", "D", "-u", "x", "-p", "-b", "-s", "select 1;"}, true},
+        {{"-u", "-B"}, true},
+        {{"--sql", "/b", "-p", "-b"}, true},
+        // What the parser takes as a value does not ask for batch mode.
         {{"-f", "/b/out.lst"}, false},
+        {{"-p", "/b"}, false},
+        {{"-p", "--batch-mode"}, false},
+        {{"-p", "-bx"}, false},
         {{"-s", "select 1", "b"}, false},
         {{"--batch"}, false}, // no abbreviations
         {{}, false},
@@ -291,6 +299,13 @@ TEST(CommandLine, AsksForBatchModeWithoutParsing)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(AsksForBatchMode(c.args), c.batch);
+        // Where the command line parses, the parser reads the same.
+        Args parsed{"-o", "D"};
+        parsed.insert(parsed.end(), c.args.begin(), c.args.end());
+        try {
+            EXPECT_EQ(ParseCommandLine(parsed).batchMode, c.batch);
+        } catch (const boost::program_options::error&) {
+        }
     }
 }
 
