@@ -112,6 +112,7 @@ void CKiv::ReadBatchOptions()
         CBatchSignals::EndEarlyCatch();
         return;
     }
+    m_batch->NameRunLog(options->logFileName);
     m_signals = std::make_unique<CBatchSignals>([this](int exitCode) { return EndInHaste(exitCode); });
     connect(m_signals.get(), &CBatchSignals::Received, this, &CKiv::OnBatchSignal);
     // A log that is refused is left alone: the messages then go to stderr only.
@@ -127,6 +128,12 @@ void CKiv::ReadBatchOptions()
     if (!options->commandFileName.empty()) {
         m_commandFile = Zentrova::ReadCommandFile(PathOf(options->commandFileName));
         script = m_commandFile->text;
+    }
+    // A signal while the script was read (a slow pipe): the log may be one of the includes the
+    // script would have named, so it stays as it is and the signal's stop request ends the run.
+    if (Signalled()) {
+        m_batchFiles = Zentrova::BatchRunPolicy::Take::Interrupted;
+        return;
     }
     m_batchFiles = m_batch->TakeScript(Zentrova::IncludePaths(script));
 }

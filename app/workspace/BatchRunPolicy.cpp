@@ -104,21 +104,42 @@ BatchRunPolicy::Take BatchRunPolicy::TakeScript(const std::vector<std::u16string
 {
     // The script's include files are the user's too: the run reads them once its files are
     // open, and must not have written over them.
+    bool outputIncluded = false;
+    bool logIncluded = false;
     for (const auto& include : includes) {
         const auto includePath = PathOf(include);
         if (includePath.empty())
             continue;
-        if (!m_outputPath.empty() && SameFile(includePath, m_outputPath))
-            return Refuse(u"The output file is an include file: " + m_outputName, kOutputNotOpened);
-        if (!m_takenLogPath.empty() && SameFile(includePath, m_takenLogPath)) {
-            if (m_bLogCreated)
-                ::unlink(m_takenLogPath.c_str());
-            return Refuse(u"The log file is an include file: " + m_logName, kNotOpened);
-        }
+        outputIncluded = outputIncluded || (!m_outputPath.empty() && SameFile(includePath, m_outputPath));
+        logIncluded = logIncluded || (!m_takenLogPath.empty() && SameFile(includePath, m_takenLogPath));
     }
+    const std::u16string outputText = u"The output file is an include file: " + m_outputName;
+    if (logIncluded) {
+        // The log is left as it is; the reason goes to standard error only.
+        if (m_bLogCreated)
+            ::unlink(m_takenLogPath.c_str());
+        const std::u16string logText = u"The log file is an include file: " + m_logName;
+        return Refuse(outputIncluded ? outputText + u"\n" + logText : logText,
+                      outputIncluded ? kOutputNotOpened : kNotOpened);
+    }
+    // From here on the log is known to be none of the script's files.
     if (m_log && !EmptyLog())
         return Refuse(u"The log file cannot be written: " + m_logName, kNotWritten);
+    ReleaseLog();
+    if (outputIncluded) {
+        // Like any other refusal of a run that has its log: the log tells why, not an earlier run.
+        m_refusal = outputText;
+        m_refusalMeaning = kOutputNotOpened;
+        return Take::Refused;
+    }
     return Take::Taken;
+}
+
+void BatchRunPolicy::ReleaseLog() noexcept
+{
+    m_bLogReleased.store(true, std::memory_order_release);
+    if (m_log)
+        m_logFd.store(m_log.Get(), std::memory_order_release);
 }
 
 bool BatchRunPolicy::EmptyLog()
@@ -182,7 +203,9 @@ BatchRunPolicy::Take BatchRunPolicy::TakeLog(const std::filesystem::path& path, 
     m_bLogEmptied = empty || !regular;
     m_bLogCreated = !existed;
     m_log = std::move(fd);
-    m_logFd.store(m_log.Get(), std::memory_order_release);
+    // A log taken whole is the run's at once; one whose content stays waits for TakeScript.
+    if (empty)
+        ReleaseLog();
     return Take::Taken;
 }
 
@@ -214,7 +237,7 @@ bool BatchRunPolicy::WriteBytes(const std::string& bytes, bool replace)
 
 bool BatchRunPolicy::WriteLog(std::initializer_list<std::u16string_view> lines)
 {
-    if (!m_log && m_logPath.empty())
+    if ((!m_log && m_logPath.empty()) || (m_log && !LogWritable()))
         return true;
     if (m_log) {
         std::string bytes;
@@ -240,7 +263,7 @@ bool BatchRunPolicy::WriteLog(std::initializer_list<std::u16string_view> lines)
 
 bool BatchRunPolicy::AppendToLog(std::u16string_view line)
 {
-    if (!m_log)
+    if (!m_log || !LogWritable())
         return true;
     std::string bytes(Platform::MaxNarrowBytes(line.size() + 1), '\0');
     const std::size_t size = Platform::EncodeNarrow(line, bytes.data());
@@ -369,7 +392,9 @@ std::u16string BatchRunPolicy::ExitLine(int code) const
     default:
         // 128 + the number of the termination signal that stopped the run.
         if (code > 128)
-            meaning = u"the run was stopped by a signal";
+            meaning = m_logName.empty() || LogWritable()
+                          ? u"the run was stopped by a signal"
+                          : u"the run was stopped by a signal before its log was written";
         break;
     }
     return u"Dorvex batch run: exit code " + Utf8ToWide(std::to_string(code)) + u", " + meaning;

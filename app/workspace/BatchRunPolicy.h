@@ -48,7 +48,7 @@ public:
     {
         Taken,       // the run may go on; the log (when named) is open, locked and empty
         Refused,     // nothing runs: RefusalText and ExitLine(kExitOutputFile) tell why
-        Interrupted, // a termination signal broke off the wait for a log FIFO's reader
+        Interrupted, // a termination signal came before the log could be written
     };
 
     BatchRunPolicy() = default;
@@ -65,14 +65,19 @@ public:
     Take TakeFiles(const Files& files);
     // Once the script is read and before anything else is written: refuses (exit code 5) an
     // output file or a log that is one of the files its include directives may name
-    // (IncludePaths; the same file however named, also one that does not exist yet; a log
-    // that TakeFiles created then goes again), and empties the log.
+    // (IncludePaths; the same file however named, also one that does not exist yet). A log
+    // that is one is left as it is (one that TakeFiles created goes again); any other log is
+    // emptied and from then on written, also with the reason of a refusal. Until then (or
+    // until TakeLog empties a log) nothing is written to the log, not even at a signal's end.
     Take TakeScript(const std::vector<std::u16string>& includes);
     // Takes the log alone (the files' other checks are TakeFiles'): opens it (a FIFO: waits
     // for its reader), locks a regular file against other runs, empties it unless asked to
     // keep its content, and tries that it can be written (a write of nothing; a pipe's
     // reader; room on the file system).
     Take TakeLog(const std::filesystem::path& path, const std::u16string& name, bool empty = true);
+    // Batch mode, before anything else of the run (also before its signals are caught): the
+    // log the command line names, for ExitLine.
+    void NameRunLog(std::u16string name) { m_logName = std::move(name); }
     // Outside batch mode: the log is written by its name after each statement, neither
     // locked nor emptied first.
     void NameLog(std::filesystem::path path) { m_logPath = std::move(path); }
@@ -133,7 +138,8 @@ public:
 
     // The line a batch run leaves on standard error for its exit code: "Dorvex batch run:
     // exit code n, " and what the code means (for 5, the log and its name when it was the
-    // log that failed).
+    // log that failed; for a signal's code, whether it came before the log could be written).
+    // Any thread.
     std::u16string ExitLine(int code) const;
 
 private:
@@ -145,18 +151,22 @@ private:
 
     // Empties a taken regular log the first time; false when that fails.
     bool EmptyLog();
+    // The log is known to be none of the script's files: the run may write it from now on.
+    void ReleaseLog() noexcept;
+    bool LogWritable() const noexcept { return m_bLogReleased.load(std::memory_order_acquire); }
 
     Platform::FileDescriptor m_log;
-    // The taken log's descriptor for WriteCancelledNow; -1 when none.
+    // The taken log's descriptor for WriteCancelledNow once the run may write it; -1 before.
     std::atomic<int> m_logFd{-1};
-    bool m_bLogRegular = false;      // the taken log is a regular file: emptied for each write
-    bool m_bLogEmptied = false;      // the taken log no longer holds an earlier run's content
-    bool m_bLogCreated = false;      // taking the log made the file
+    std::atomic<bool> m_bLogReleased{false};
+    bool m_bLogRegular = false;         // the taken log is a regular file: emptied for each write
+    bool m_bLogEmptied = false;         // the taken log no longer holds an earlier run's content
+    bool m_bLogCreated = false;         // taking the log made the file
     std::filesystem::path m_outputPath; // TakeFiles' output file, for TakeScript
     std::u16string m_outputName;
     std::filesystem::path m_takenLogPath; // the log TakeLog took
-    std::filesystem::path m_logPath; // a named log outside batch mode
-    std::u16string m_logName;        // the log as the command line names it
+    std::filesystem::path m_logPath;      // a named log outside batch mode
+    std::u16string m_logName;             // the log as the command line names it
     std::atomic<int> m_nRowsInFile{0};
     bool m_bLogFailed = false;
     std::u16string m_refusal;

@@ -94,20 +94,10 @@ bool WaitForFile(const std::filesystem::path& path, std::uintmax_t bytes)
         std::chrono::seconds(30));
 }
 
-// Waits until a thread of the process blocks in the kernel where its wait channel names:
-// "wait_for_partner" (opening a FIFO that has no reader), "pipe_write" (a full pipe).
+// Waits until a thread of the process blocks in the kernel where its wait channel names.
 bool WaitForBlock(int pid, const std::string& channel)
 {
-    return Eventually(
-        [&] {
-            std::error_code error;
-            for (const auto& task :
-                 std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-                if (ReadBytes(task.path() / "wchan").find(channel) != std::string::npos)
-                    return true;
-            return false;
-        },
-        std::chrono::seconds(30));
+    return Eventually([&] { return ThreadWaitsIn(pid, channel); }, std::chrono::seconds(30));
 }
 
 // Another process's lock on a file, as a second run would meet it.
@@ -380,7 +370,8 @@ TEST_F(BatchRoad, OutputFileOrLogNamingTheCommandFileIsRefused)
 }
 
 // Nor a file the script includes, however deep, from the command file or the sql option and
-// under any name: refused before the log or the output file is touched.
+// under any name: refused before the output file is touched. A log that is an include file
+// is left as it is; any other log tells why the run was refused, not an earlier run's end.
 TEST_F(BatchRoad, OutputFileOrLogNamingAnIncludeFileIsRefused)
 {
     const std::string part = "insert into nums values (710);\n";
@@ -406,6 +397,7 @@ TEST_F(BatchRoad, OutputFileOrLogNamingAnIncludeFileIsRefused)
     for (const char* option : {"-f", "-l"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.script.front() + " " + c.script.back() + " " + option + " " + c.name);
+            WriteBytes(m_dir / "mp.log", log);
             auto arguments = c.script;
             arguments.insert(arguments.end(), {option, c.name});
             if (option == std::string("-f"))
@@ -416,9 +408,33 @@ TEST_F(BatchRoad, OutputFileOrLogNamingAnIncludeFileIsRefused)
             EXPECT_EQ(run.exitCode, 5) << run.errors;
             EXPECT_NE(run.errors.find(" is an include file: " + c.name), std::string::npos) << run.errors;
             EXPECT_EQ(ReadBytes(m_dir / "part.sql"), part);
-            EXPECT_EQ(ReadBytes(m_dir / "mp.log"), log);
+            EXPECT_EQ(ReadBytes(m_dir / "mp.log"),
+                      option == std::string("-f") ? "The output file is an include file: " + c.name + "\r\n"
+                                                  : log);
             EXPECT_FALSE(std::filesystem::exists(m_dir / "out.lst"));
         }
+    }
+    // Both: the log stays as it is, and standard error tells of both.
+    {
+        SCOPED_TRACE("-f and -l naming include files");
+        const std::string other = "insert into nums values (711);\n";
+        const auto otherPath = Script("other.sql", other);
+        const DorvexRun run =
+            Run({"-s", include + "$pmskiv " + otherPath + "\n", "-f", Path("link.sql"), "-l", otherPath});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_NE(run.errors.find("The output file is an include file: " + Path("link.sql") +
+                                  "\nThe log file is an include file: " + otherPath),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "part.sql"), part);
+        EXPECT_EQ(ReadBytes(m_dir / "other.sql"), other);
+    }
+    // A new log tells why too.
+    {
+        SCOPED_TRACE("-f naming an include file, -l a new file");
+        const DorvexRun run = Run({"-c", mainPath, "-f", partPath, "-l", Path("new.log")});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "new.log"), "The output file is an include file: " + partPath + "\r\n");
     }
     // A log that does not exist yet is not left behind for the include to be found next time.
     {
@@ -572,6 +588,11 @@ TEST_F(BatchRoad, SignalEndsARunThatWaitsForItsFiles)
             ::close(reader);
         EXPECT_EQ(run.exitCode, 128 + c.signalNumber) << run.errors;
         EXPECT_NE(run.errors.find("the run was stopped by a signal"), std::string::npos) << run.errors;
+        // Before the log was taken: standard error says that it was not written.
+        EXPECT_EQ(run.errors.find("the run was stopped by a signal before its log was written") !=
+                      std::string::npos,
+                  !toOutput)
+            << run.errors;
         if (toOutput) {
             // "cancelled" and the rows that reached the file whole: none while the file waits
             // for its reader; some blocks of rows before the pipe filled.

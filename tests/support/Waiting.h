@@ -39,6 +39,23 @@ inline bool ProcessEnded(pid_t pid)
            text[close + 2] == 'X';
 }
 
+// Whether a thread of the process blocks in the kernel where its wait channel names:
+// "wait_for_partner" (opening a FIFO that has no reader), "pipe_write" (a full pipe),
+// "pipe_read" (an empty pipe).
+inline bool ThreadWaitsIn(pid_t pid, const std::string& channel)
+{
+    std::error_code error;
+    for (auto task = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+         !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+        std::ifstream wchanFile(task->path() / "wchan");
+        std::string wchan;
+        std::getline(wchanFile, wchan);
+        if (wchan.find(channel) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // Whether every thread of the process sleeps in a wait for an event (a futex or a poll): a
 // server in that state has done all it does between two requests.
 inline bool AllThreadsWaiting(pid_t pid)
