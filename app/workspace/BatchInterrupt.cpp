@@ -48,6 +48,18 @@ void BatchInterrupt::EndWait()
     SetInCall(false);
 }
 
+void BatchInterrupt::CloseCancellable(SQLHSTMT statement)
+{
+    {
+        std::lock_guard lock(m_cancelMutex);
+        m_statement = statement;
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    // Held while a cancel runs: the statement stays until it is done.
+    std::lock_guard lock(m_cancelMutex);
+    m_statement = SQL_NULL_HSTMT;
+}
+
 bool BatchInterrupt::TakeOver(std::chrono::milliseconds within)
 {
     std::unique_lock lock(m_mutex);

@@ -32,6 +32,10 @@ public:
     // Window's thread, around another call that may wait on a server (a connect, a fetch).
     void BeginWait();
     void EndWait();
+    // Window's thread, once interrupted: closes the statement's cursor while the repeated
+    // interrupts may cancel it, so that a driver that drains the statement's remaining
+    // results on close (MariaDB's) is stopped by the server rather than kept for all of them.
+    void CloseCancellable(SQLHSTMT statement);
 
     // Any thread: takes the end of the run over; true once the window's thread is inside a call
     // or stopped at the edge of one, false when that does not happen within the time given.

@@ -377,10 +377,15 @@ bool RunController::StopBatch(int exitCode)
 
 void RunController::EndStoppedBatch()
 {
-    FreeStatement();
     m_host.CloseRunningDialog();
-    EndRun();
+    // The log first, and the end noted: freeing the statement may wait on the driver, and a
+    // hurried end then has nothing left to write.
     WriteCancelledLog();
+    m_interrupt->NoteEnd(m_nStopCode);
+    if (m_exec->statement)
+        m_interrupt->CloseCancellable(Statement());
+    FreeStatement();
+    EndRun();
     EndBatch(m_nStopCode);
 }
 

@@ -388,6 +388,15 @@ void RunController::StopAtListFailure()
 void RunController::EndOfResult()
 {
     m_phase = Phase::Executing;
+    // A batch run's rows reach the file result by result too, so that a signal's log counts
+    // them where a statement returns many small results.
+    if (m_settings.batch && m_output.m_nRowsWritten != m_batch->RowsInFile()) {
+        if (!m_output.Flush()) {
+            StopAtWriteFailure();
+            return;
+        }
+        m_batch->NoteRowsInFile(m_output.m_nRowsWritten);
+    }
     if (m_nColumnCount == 0 && m_nRowCount < 1 && m_nParamCount == 0 && !m_bFurtherResult) {
         const auto& statement = m_cursor.m_strStatement;
         const auto cut = statement.find_first_of(u"(;");

@@ -4,6 +4,7 @@
 #include "tests/support/DbServers.h"
 #include "tests/support/OdbcConfig.h"
 #include "tests/support/Process.h"
+#include "tests/support/RawOdbc.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Waiting.h"
 
@@ -153,16 +154,71 @@ TEST_F(SignalBound, StoppedBackendDoesNotKeepTheRun)
     }
 }
 
+// SIGTERM while a procedure returns one result per row: the statement is cancelled, also when
+// the signal comes between two of its results, and the log counts exactly the rows that reached
+// the output file whole, whatever the driver does with the rest of the results.
+TEST_F(SignalBound, ManyResultSetsEndWithTheRowsOfTheFile)
+{
+    DORVEX_REQUIRE_MARIADB(maria);
+    {
+        RawOdbc odbc;
+        odbc.Connect(maria->Dsn());
+        odbc.Execute("drop procedure if exists many_results");
+        odbc.Execute("create procedure many_results() begin declare i int default 0; "
+                     "while i < 3000000 do select i; set i = i + 1; end while; end");
+    }
+    // Where the signal lands between the driver's calls differs from run to run.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        DorvexChild run(Arguments(maria->Dsn(), "64", "call many_results();"), m_dir.Path() / "config");
+        ASSERT_GT(run.Pid(), 0);
+        ASSERT_TRUE(Eventually([&] {
+            std::error_code error;
+            return std::filesystem::file_size(Path("out.lst"), error) > 20000 && !error;
+        }));
+        const auto signalled = Clock::now();
+        ASSERT_EQ(::kill(run.Pid(), SIGTERM), 0);
+        const DorvexRun end = run.Wait(60);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+        std::printf("signal to end: %lld ms\n", static_cast<long long>(took.count()));
+        // Cancelled: the program did not have to end itself at the bound (3 s).
+        EXPECT_LT(took, std::chrono::seconds(3));
+        EXPECT_EQ(end.exitCode, 128 + SIGTERM) << end.errors;
+        const auto rows = ReadBytes(Path("out.lst"));
+        EXPECT_TRUE(rows.ends_with("\r\n"));
+        EXPECT_EQ(ReadBytes(Path("run.log")),
+                  "cancelled\r\n" + std::to_string(Occurrences(rows, "\r\n")) + " rows outputted\r\n");
+    }
+}
+
+// A signal while the command file is still being read: the log may be a file that the rest
+// of the script includes, so it is left as it is, and standard error says so.
 TEST_F(SignalBound, CommandFileFromAPipeThatStaysOpen)
 {
+    const std::string kept = "select 1 as kept;\n";
+    WriteBytes(Path("keep.sql"), kept);
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const std::string script = "select 2;\n";
+    ASSERT_EQ(::write(fds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
     DorvexChild run({"-o", "SignalBound", "-i", "64", "-b", "-c",
                      "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fds[0]), "-l",
-                     Path("run.log")},
+                     Path("keep.sql"), "-f", Path("out.lst")},
                     m_dir.Path() / "config");
-    ExpectEndWithinTheBound(run);
-    EXPECT_EQ(ReadBytes(Path("run.log")), "cancelled\r\n0 rows outputted\r\n");
+    ASSERT_GT(run.Pid(), 0);
+    // The rest of the script (an include of keep.sql) would come later.
+    ASSERT_TRUE(Eventually([&] { return ThreadWaitsIn(run.Pid(), "pipe_read"); }));
+    const auto signalled = Clock::now();
+    ASSERT_EQ(::kill(run.Pid(), SIGTERM), 0);
+    const DorvexRun end = run.Wait(60);
+    EXPECT_LT(Clock::now() - signalled, kSignalBound);
+    EXPECT_EQ(end.exitCode, 128 + SIGTERM) << end.errors;
+    EXPECT_EQ(Occurrences(end.errors, "exit code"), 1u) << end.errors;
+    EXPECT_NE(end.errors.find("exit code 143, the run was stopped by a signal before its log was written"),
+              std::string::npos)
+        << end.errors;
+    EXPECT_EQ(ReadBytes(Path("keep.sql")), kept);
+    EXPECT_FALSE(std::filesystem::exists(Path("out.lst")));
     ::close(fds[0]);
     ::close(fds[1]);
 }
