@@ -4,10 +4,25 @@ namespace Zentrova {
 
 void BatchInterrupt::Interrupt()
 {
-    std::lock_guard lock(m_cancelMutex);
-    m_bInterrupted = true;
-    if (m_statement != SQL_NULL_HSTMT)
-        SQLCancel(m_statement);
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    {
+        std::lock_guard lock(m_cancelMutex);
+        m_bInterrupted = true;
+        if (m_statement == SQL_NULL_HSTMT || m_bCancelling)
+            return;
+        statement = m_statement;
+        if (m_bCancelOnce)
+            m_statement = SQL_NULL_HSTMT;
+        m_bCancelling = true;
+    }
+    // Not under the lock: a cancel may wait on the server (MariaDB's driver has the server kill
+    // the query and waits for its answer), which may wait for the window's thread to read on.
+    SQLCancel(statement);
+    {
+        std::lock_guard lock(m_cancelMutex);
+        m_bCancelling = false;
+    }
+    m_cancelDone.notify_all();
 }
 
 bool BatchInterrupt::Interrupted() const
@@ -52,12 +67,25 @@ void BatchInterrupt::CloseCancellable(SQLHSTMT statement)
 {
     {
         std::lock_guard lock(m_cancelMutex);
-        m_statement = statement;
+        // One cancel at most: a cancel that finds the connection idle closes the cursor itself.
+        if (!m_bCancelling) {
+            m_statement = statement;
+            m_bCancelOnce = true;
+        }
     }
     SQLFreeStmt(statement, SQL_CLOSE);
-    // Held while a cancel runs: the statement stays until it is done.
-    std::lock_guard lock(m_cancelMutex);
-    m_statement = SQL_NULL_HSTMT;
+    {
+        std::lock_guard lock(m_cancelMutex);
+        m_statement = SQL_NULL_HSTMT;
+        m_bCancelOnce = false;
+    }
+    AwaitCancel();
+}
+
+void BatchInterrupt::AwaitCancel()
+{
+    std::unique_lock lock(m_cancelMutex);
+    m_cancelDone.wait(lock, [this] { return !m_bCancelling; });
 }
 
 bool BatchInterrupt::TakeOver(std::chrono::milliseconds within)

@@ -26,16 +26,20 @@ public:
 
     // Window's thread, around an execution call on the statement: false once interrupted (the
     // call is then not to be made); otherwise an Interrupt from now until End cancels it, and
-    // End follows the call.
+    // End follows the call. End does not wait for a cancel under way: once interrupted the
+    // window's thread leaves the statement alone until AwaitCancel (or CloseCancellable).
     bool Begin(SQLHSTMT statement);
     void End();
+    // Window's thread, once interrupted: closes the statement's cursor while one cancel may
+    // still reach it (unless one is under way), so that a driver that drains the statement's
+    // remaining results on close (MariaDB's) has its server stop them; returns once no cancel
+    // is under way.
+    void CloseCancellable(SQLHSTMT statement);
+    // Window's thread: waits until no cancel is under way, before the statement is freed.
+    void AwaitCancel();
     // Window's thread, around another call that may wait on a server (a connect, a fetch).
     void BeginWait();
     void EndWait();
-    // Window's thread, once interrupted: closes the statement's cursor while the repeated
-    // interrupts may cancel it, so that a driver that drains the statement's remaining
-    // results on close (MariaDB's) is stopped by the server rather than kept for all of them.
-    void CloseCancellable(SQLHSTMT statement);
 
     // Any thread: takes the end of the run over; true once the window's thread is inside a call
     // or stopped at the edge of one, false when that does not happen within the time given.
@@ -50,9 +54,14 @@ private:
     // Window's thread: the call begins or ends; a taken-over end keeps the thread here.
     void SetInCall(bool inCall);
 
-    // Held while a cancel runs, which may itself wait on the server: the statement stays.
+    // Guards the statement that an Interrupt cancels and whether a cancel is under way (the
+    // statement stays until it is done); never held across a call.
     std::mutex m_cancelMutex;
+    std::condition_variable m_cancelDone;
     SQLHSTMT m_statement = SQL_NULL_HSTMT;
+    bool m_bCancelling = false;
+    // CloseCancellable's statement: cancelled once.
+    bool m_bCancelOnce = false;
     std::atomic<bool> m_bInterrupted = false;
     // Guards the rest; never held across a call.
     mutable std::mutex m_mutex;

@@ -183,6 +183,7 @@ void RunController::ExecuteStatement()
 
     m_nParamCount = 0;
     m_bFurtherResult = false;
+    m_bManyResults = false;
     if (IsFirstStatement())
         m_nWidestResult = 0;
     const std::u16string& statement = m_cursor.m_strStatement;
@@ -382,8 +383,12 @@ void RunController::EndStoppedBatch()
     // hurried end then has nothing left to write.
     WriteCancelledLog();
     m_interrupt->NoteEnd(m_nStopCode);
-    if (m_exec->statement)
+    // A statement that returned a further result may hold many more, which a driver may drain
+    // as it closes the cursor; the cancels stop that. (SQLite's driver, whose cancel closes the
+    // cursor itself, never gets there: its statements have one result.)
+    if (m_exec->statement && m_bManyResults)
         m_interrupt->CloseCancellable(Statement());
+    m_interrupt->AwaitCancel();
     FreeStatement();
     EndRun();
     EndBatch(m_nStopCode);

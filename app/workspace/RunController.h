@@ -322,6 +322,8 @@ private:
     int m_nParamCount = 0;
     // The statement's result being processed follows its first.
     bool m_bFurtherResult = false;
+    // The statement returned a further result.
+    bool m_bManyResults = false;
     int m_nLargeResultChoice = kLargeResultNone;
     int m_nColumnCount = 0;
     int m_nWidestResult = 0;

@@ -440,6 +440,7 @@ void RunController::OnMoreResults(SQLRETURN result)
         ProcessFailure();
         return;
     }
+    m_bManyResults = true;
     ProcessResult();
 }
 
