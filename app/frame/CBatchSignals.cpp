@@ -174,10 +174,12 @@ void CBatchSignals::AwaitBound(std::stop_token stop)
     if (!m_firstCame.wait(lock, stop, [this] { return m_firstSignal != 0; }))
         return;
     const int exitCode = 128 + m_firstSignal;
-    // The cancel may itself wait on a server that does not answer: the bound runs here.
-    if (m_firstCame.wait_for(lock, stop, kEndBound, [] { return false; }) || stop.stop_requested())
-        return;
     lock.unlock();
+    // The cancel may itself wait on a server that does not answer: the bound runs here. The run
+    // may ask for the end sooner, once it has written it.
+    m_interrupt->AwaitEndAsked(stop, kEndBound);
+    if (stop.stop_requested())
+        return;
     EndNow(exitCode);
 }
 

@@ -11,8 +11,6 @@ void BatchInterrupt::Interrupt()
         if (m_statement == SQL_NULL_HSTMT || m_bCancelling)
             return;
         statement = m_statement;
-        if (m_bCancelOnce)
-            m_statement = SQL_NULL_HSTMT;
         m_bCancelling = true;
     }
     // Not under the lock: a cancel may wait on the server (MariaDB's driver has the server kill
@@ -63,25 +61,6 @@ void BatchInterrupt::EndWait()
     SetInCall(false);
 }
 
-void BatchInterrupt::CloseCancellable(SQLHSTMT statement)
-{
-    {
-        std::lock_guard lock(m_cancelMutex);
-        // One cancel at most: a cancel that finds the connection idle closes the cursor itself.
-        if (!m_bCancelling) {
-            m_statement = statement;
-            m_bCancelOnce = true;
-        }
-    }
-    SQLFreeStmt(statement, SQL_CLOSE);
-    {
-        std::lock_guard lock(m_cancelMutex);
-        m_statement = SQL_NULL_HSTMT;
-        m_bCancelOnce = false;
-    }
-    AwaitCancel();
-}
-
 void BatchInterrupt::AwaitCancel()
 {
     std::unique_lock lock(m_cancelMutex);
@@ -105,6 +84,21 @@ std::optional<int> BatchInterrupt::NotedEnd() const
 {
     std::lock_guard lock(m_mutex);
     return m_nEndCode;
+}
+
+void BatchInterrupt::AskEndNow()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bEndAsked = true;
+    }
+    m_endAsked.notify_all();
+}
+
+void BatchInterrupt::AwaitEndAsked(std::stop_token stop, std::chrono::milliseconds within)
+{
+    std::unique_lock lock(m_mutex);
+    m_endAsked.wait_for(lock, stop, within, [this] { return m_bEndAsked; });
 }
 
 void BatchInterrupt::SetInCall(bool inCall)

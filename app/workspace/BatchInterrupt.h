@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 namespace Zentrova {
 
@@ -27,14 +28,9 @@ public:
     // Window's thread, around an execution call on the statement: false once interrupted (the
     // call is then not to be made); otherwise an Interrupt from now until End cancels it, and
     // End follows the call. End does not wait for a cancel under way: once interrupted the
-    // window's thread leaves the statement alone until AwaitCancel (or CloseCancellable).
+    // window's thread leaves the statement alone until AwaitCancel.
     bool Begin(SQLHSTMT statement);
     void End();
-    // Window's thread, once interrupted: closes the statement's cursor while one cancel may
-    // still reach it (unless one is under way), so that a driver that drains the statement's
-    // remaining results on close (MariaDB's) has its server stop them; returns once no cancel
-    // is under way.
-    void CloseCancellable(SQLHSTMT statement);
     // Window's thread: waits until no cancel is under way, before the statement is freed.
     void AwaitCancel();
     // Window's thread, around another call that may wait on a server (a connect, a fetch).
@@ -49,6 +45,12 @@ public:
     // none is set). The last noted code counts.
     void NoteEnd(int exitCode);
     std::optional<int> NotedEnd() const;
+    // Window's thread, once the end is noted: what is left of the run may wait on a driver to
+    // no purpose (one that drains a statement's remaining results as it frees it), so the
+    // program ends now, as at the bound.
+    void AskEndNow();
+    // The bound's thread: waits until AskEndNow, the time given or the stop.
+    void AwaitEndAsked(std::stop_token stop, std::chrono::milliseconds within);
 
 private:
     // Window's thread: the call begins or ends; a taken-over end keeps the thread here.
@@ -60,8 +62,6 @@ private:
     std::condition_variable m_cancelDone;
     SQLHSTMT m_statement = SQL_NULL_HSTMT;
     bool m_bCancelling = false;
-    // CloseCancellable's statement: cancelled once.
-    bool m_bCancelOnce = false;
     std::atomic<bool> m_bInterrupted = false;
     // Guards the rest; never held across a call.
     mutable std::mutex m_mutex;
@@ -70,6 +70,8 @@ private:
     bool m_bTakenOver = false;
     bool m_bStopped = false;
     std::optional<int> m_nEndCode;
+    std::condition_variable_any m_endAsked;
+    bool m_bEndAsked = false;
 };
 
 } // namespace Zentrova

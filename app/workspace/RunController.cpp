@@ -383,11 +383,15 @@ void RunController::EndStoppedBatch()
     // hurried end then has nothing left to write.
     WriteCancelledLog();
     m_interrupt->NoteEnd(m_nStopCode);
-    // A statement that returned a further result may hold many more, which a driver may drain
-    // as it closes the cursor; the cancels stop that. (SQLite's driver, whose cancel closes the
-    // cursor itself, never gets there: its statements have one result.)
-    if (m_exec->statement && m_bManyResults)
-        m_interrupt->CloseCancellable(Statement());
+    if (m_exec->statement && m_bManyResults) {
+        // A statement that returned a further result may hold many more, which a driver may
+        // drain as it frees the statement (MariaDB's reads every one): the run's end is written
+        // now and the program ends without waiting for that; the server's work ends with the
+        // connection.
+        const int exitCode = m_batch->Finished(m_nStopCode, m_output.CloseFile());
+        m_host.SetExitCode(exitCode);
+        m_interrupt->AskEndNow();
+    }
     m_interrupt->AwaitCancel();
     FreeStatement();
     EndRun();
