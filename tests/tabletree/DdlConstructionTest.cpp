@@ -28,6 +28,18 @@ Rows ListRows(const OutputListModel& list)
     return rows;
 }
 
+// A DdlConstruction over a connection to a test server, with the list and output it fills.
+struct ServerDdl
+{
+    ServerDdl(const std::string& dsn, const std::u16string& user) : connection(Utf8ToWide(dsn), user) {}
+
+    TestConnection connection;
+    TestRunHost host;
+    OutputListModel list;
+    OutputDestination output;
+    DdlConstruction ddl{list, output, host};
+};
+
 TEST(DdlConstruction, SplitsLongViewTextIntoRows)
 {
     EXPECT_EQ(SplitConstructRows(u"select a\nfrom b"), (Rows{u"select a", u"from b"}));
@@ -43,19 +55,17 @@ TEST(DdlConstruction, PostgresTableConstructAndTreeColumns)
     DORVEX_REQUIRE_POSTGRES(server);
     server->Execute(
         "create table if not exists ddl_items (id integer not null, price numeric(12,2), note varchar(30))");
-    TestConnection connection(Utf8ToWide(server->Dsn()), u"postgres");
-    ASSERT_TRUE(connection.Connected());
-    TestRunHost host;
-    OutputListModel list;
-    OutputDestination output;
-    DdlConstruction ddl(list, output, host);
+    ServerDdl on(server->Dsn(), u"postgres");
+    ASSERT_TRUE(on.connection.Connected());
+    DdlConstruction& ddl = on.ddl;
     DbmsKindFlags flags;
     flags.m_bUnknownDbms = true;
-    ddl.SetConnection(connection.Dbc(), flags);
+    ddl.SetConnection(on.connection.Dbc(), flags);
     const std::u16string text = ddl.ProcessTable(u"public", u"ddl_items");
-    EXPECT_EQ(ListRows(list), (Rows{u"Create table public.ddl_items(", u"id  (int4(10), not null),",
-                                    u"price  (numeric(12,2), null),", u"note  (varchar(30), null)", u")"}));
-    EXPECT_EQ(list.ColumnAt(0).heading, u"Construct");
+    EXPECT_EQ(ListRows(on.list),
+              (Rows{u"Create table public.ddl_items(", u"id  (int4(10), not null),",
+                    u"price  (numeric(12,2), null),", u"note  (varchar(30), null)", u")"}));
+    EXPECT_EQ(on.list.ColumnAt(0).heading, u"Construct");
     EXPECT_EQ(text, u"Create table public.ddl_items(\r\nid  (int4(10), not null),\r\nprice  (numeric(12,2), "
                     u"null),\r\nnote  (varchar(30), null)\r\n)\r\n");
 
@@ -78,15 +88,12 @@ TEST(DdlConstruction, PostgresColumnsOfNamesWithBackslashes)
                     "create table if not exists \"bs\\_d\" (x integer, y integer, z integer); "
                     "create table if not exists bs_e (x integer); "
                     "create table if not exists bsxe (x integer, y integer)");
-    TestConnection connection(Utf8ToWide(server->Dsn()), u"postgres");
-    ASSERT_TRUE(connection.Connected());
-    TestRunHost host;
-    OutputListModel list;
-    OutputDestination output;
-    DdlConstruction ddl(list, output, host);
+    ServerDdl on(server->Dsn(), u"postgres");
+    ASSERT_TRUE(on.connection.Connected());
+    DdlConstruction& ddl = on.ddl;
     DbmsKindFlags flags;
     flags.m_bUnknownDbms = true;
-    ddl.SetConnection(connection.Dbc(), flags);
+    ddl.SetConnection(on.connection.Dbc(), flags);
     const std::pair<std::u16string, std::size_t> cases[] = {
         {u"bs'a\\c", 2}, {u"bs\\_d", 3}, {u"bs_e", 1}, {u"bsxe", 2}};
     for (const auto& [table, columns] : cases) {
@@ -109,17 +116,13 @@ TEST(DdlConstruction, MariaDbDictionaryLiteralsKeepBackslashes)
                     "text, initial_extent integer, next_extent integer, min_extents integer, max_extents "
                     "integer, pct_increase integer); delete from all_tables; "
                     "insert into all_tables values ('', 'ddl\\\\', 'USERS', 1, 2, 3, 4, 5)");
-    TestConnection connection(Utf8ToWide(server->Dsn()), u"root");
-    ASSERT_TRUE(connection.Connected());
-    TestRunHost host;
-    OutputListModel list;
-    OutputDestination output;
-    DdlConstruction ddl(list, output, host);
+    ServerDdl on(server->Dsn(), u"root");
+    ASSERT_TRUE(on.connection.Connected());
     DbmsKindFlags flags;
     flags.m_bOracle = true;
-    ddl.SetConnection(connection.Dbc(), flags, QuotingForDbms(u"MariaDB"));
-    ddl.ProcessTable(u"", u"ddl\\");
-    const Rows rows = ListRows(list);
+    on.ddl.SetConnection(on.connection.Dbc(), flags, QuotingForDbms(u"MariaDB"));
+    on.ddl.ProcessTable(u"", u"ddl\\");
+    const Rows rows = ListRows(on.list);
     EXPECT_NE(std::find(rows.begin(), rows.end(), u"tablespace USERS"), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(),
                         u"storage ( minextents 3 maxextents 4 initial 1 next 2 pctincrease 5)"),
