@@ -87,17 +87,26 @@ BatchRunPolicy::Take BatchRunPolicy::TakeFiles(const Files& files)
     const auto commandPath = PathOf(files.command);
     if (!commandPath.empty() && ::stat(commandPath.c_str(), &command) == 0 && S_ISREG(command.st_mode)) {
         if (IsFile(output, command))
-            return Refuse(u"The output file is the command file: " + files.output, kOutputNotOpened);
-        if (IsFile(log, command))
-            return Refuse(u"The log file is the command file: " + files.log, kNotOpened);
+            m_outputRefusal = u"The output file is the command file: " + files.output;
+        if (IsFile(log, command)) {
+            const std::u16string logText = u"The log file is the command file: " + files.log;
+            if (!m_outputRefusal.empty())
+                return Refuse(m_outputRefusal + u"\n" + logText, kOutputNotOpened);
+            return Refuse(logText, kNotOpened);
+        }
     }
     if (!log.empty() && !output.empty() && SameFile(log, output))
         return Refuse(u"The output file and the log file are one file: " + files.log, kOutputNotOpened);
     m_outputPath = output;
     m_outputName = files.output;
     if (files.log.empty())
-        return Take::Taken;
-    return TakeLog(log, files.log, false);
+        return m_outputRefusal.empty() ? Take::Taken : Refuse(m_outputRefusal, kOutputNotOpened);
+    // A refused output file waits for TakeScript: the log, once known to be none of the
+    // script's files, tells why.
+    const Take taken = TakeLog(log, files.log, false);
+    if (taken == Take::Refused && !m_outputRefusal.empty())
+        return Refuse(m_outputRefusal + u"\n" + m_refusal, kOutputNotOpened);
+    return taken;
 }
 
 BatchRunPolicy::Take BatchRunPolicy::TakeScript(const std::vector<std::u16string>& includes)
@@ -113,20 +122,22 @@ BatchRunPolicy::Take BatchRunPolicy::TakeScript(const std::vector<std::u16string
         outputIncluded = outputIncluded || (!m_outputPath.empty() && SameFile(includePath, m_outputPath));
         logIncluded = logIncluded || (!m_takenLogPath.empty() && SameFile(includePath, m_takenLogPath));
     }
-    const std::u16string outputText = u"The output file is an include file: " + m_outputName;
+    std::u16string outputText = m_outputRefusal;
+    if (outputText.empty() && outputIncluded)
+        outputText = u"The output file is an include file: " + m_outputName;
     if (logIncluded) {
         // The log is left as it is; the reason goes to standard error only.
         if (m_bLogCreated)
             ::unlink(m_takenLogPath.c_str());
         const std::u16string logText = u"The log file is an include file: " + m_logName;
-        return Refuse(outputIncluded ? outputText + u"\n" + logText : logText,
-                      outputIncluded ? kOutputNotOpened : kNotOpened);
+        return Refuse(outputText.empty() ? logText : outputText + u"\n" + logText,
+                      outputText.empty() ? kNotOpened : kOutputNotOpened);
     }
     // From here on the log is known to be none of the script's files.
     if (m_log && !EmptyLog())
         return Refuse(u"The log file cannot be written: " + m_logName, kNotWritten);
     ReleaseLog();
-    if (outputIncluded) {
+    if (!outputText.empty()) {
         // Like any other refusal of a run that has its log: the log tells why, not an earlier run.
         m_refusal = outputText;
         m_refusalMeaning = kOutputNotOpened;

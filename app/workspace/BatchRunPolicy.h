@@ -15,7 +15,8 @@ namespace Zentrova {
 // - its files: TakeFiles, before anything runs, refuses an output file or log that is the
 //   command file or one another, and takes the log: opens it and locks it for the run,
 //   refusing one that cannot be written; TakeScript then, once the script is read, refuses
-//   an output file or log that the script includes and empties the log;
+//   an output file or log that the script includes and empties the log (also for an output
+//   file that is the command file: the log tells why);
 // - the log: rewritten after each statement and at each end (the Log... calls), a message
 //   added (AppendToLog);
 // - the exit code: its constants, and the line that tells it on standard error (ExitLine);
@@ -61,14 +62,17 @@ public:
     // the log, refusing one another run holds, one that cannot be opened and one that cannot
     // be written (a full device or file system, a read-only file, a pipe without a reader).
     // Opening a FIFO waits for its reader; a termination signal breaks the wait off. The log
-    // keeps its content until TakeScript (or the first write) empties it.
+    // keeps its content until TakeScript (or the first write) empties it. An output file that
+    // is the command file, with a log that is not, is refused by TakeScript, so that the log
+    // tells why once it is known to be none of the script's files.
     Take TakeFiles(const Files& files);
     // Once the script is read and before anything else is written: refuses (exit code 5) an
-    // output file or a log that is one of the files its include directives may name
-    // (IncludePaths; the same file however named, also one that does not exist yet). A log
-    // that is one is left as it is (one that TakeFiles created goes again); any other log is
-    // emptied and from then on written, also with the reason of a refusal. Until then (or
-    // until TakeLog empties a log) nothing is written to the log, not even at a signal's end.
+    // output file that TakeFiles refused, and an output file or a log that is one of the
+    // files its include directives may name (IncludePaths; the same file however named, also
+    // one that does not exist yet). A log that is one is left as it is (one that TakeFiles
+    // created goes again); any other log is emptied and from then on written, also with the
+    // reason of a refusal. Until then (or until TakeLog empties a log) nothing is written to
+    // the log, not even at a signal's end.
     Take TakeScript(const std::vector<std::u16string>& includes);
     // Takes the log alone (the files' other checks are TakeFiles'): opens it (a FIFO: waits
     // for its reader), locks a regular file against other runs, empties it unless asked to
@@ -164,6 +168,7 @@ private:
     bool m_bLogCreated = false;         // taking the log made the file
     std::filesystem::path m_outputPath; // TakeFiles' output file, for TakeScript
     std::u16string m_outputName;
+    std::u16string m_outputRefusal;       // TakeFiles' output file is the command file: why
     std::filesystem::path m_takenLogPath; // the log TakeLog took
     std::filesystem::path m_logPath;      // a named log outside batch mode
     std::u16string m_logName;             // the log as the command line names it

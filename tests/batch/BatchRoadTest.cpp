@@ -349,24 +349,58 @@ TEST_F(BatchRoad, FilesAreNotShared)
     EXPECT_EQ(Count("nums where id = 500"), "0");
 }
 
+// A log that is neither the command file nor an include file tells why, not an earlier run's
+// end; one that is either is left as it is.
 TEST_F(BatchRoad, OutputFileOrLogNamingTheCommandFileIsRefused)
 {
-    const std::string script = "insert into nums values (700);\n";
+    const std::string part = "insert into nums values (701);\n";
+    const auto partPath = Script("part.sql", part);
+    const std::string script = "$pmskiv " + partPath + "\ninsert into nums values (700);\n";
     const auto scriptPath = Script("own.sql", script);
     std::filesystem::create_directory(m_dir / "sub");
     std::filesystem::create_symlink(scriptPath, m_dir / "link.sql");
     std::filesystem::create_hard_link(scriptPath, m_dir / "hard.sql");
+    const std::string earlier = "1 rows outputted\r\n";
     const std::string names[] = {scriptPath, Path("sub/../own.sql"), Path("link.sql"), Path("hard.sql")};
-    for (const char* option : {"-f", "-l"}) {
+    for (const std::string option : {"-f", "-l"}) {
         for (const auto& name : names) {
-            SCOPED_TRACE(std::string(option) + " " + name);
-            const DorvexRun run = Run({"-c", scriptPath, option, name});
+            SCOPED_TRACE(option + " " + name);
+            WriteBytes(m_dir / "run.log", earlier);
+            std::vector<std::string> arguments = {"-c", scriptPath, option, name};
+            if (option == "-f")
+                arguments.insert(arguments.end(), {"-l", Path("run.log")});
+            const DorvexRun run = Run(arguments);
             EXPECT_EQ(run.exitCode, 5) << run.errors;
             EXPECT_NE(run.errors.find(" is the command file: " + name), std::string::npos) << run.errors;
             EXPECT_EQ(ReadBytes(m_dir / "own.sql"), script);
+            EXPECT_EQ(ReadBytes(m_dir / "run.log"),
+                      option == "-f" ? "The output file is the command file: " + name + "\r\n" : earlier);
         }
     }
-    EXPECT_EQ(Count("nums where id = 700"), "0");
+    // The output file is the command file, and the log the command file or an include file:
+    // the log stays as it is, and standard error tells of both.
+    const struct
+    {
+        std::string log;
+        std::string logText;
+    } both[] = {
+        {scriptPath, "The log file is the command file: " + scriptPath},
+        {Path("link.sql"), "The log file is the command file: " + Path("link.sql")},
+        {partPath, "The log file is an include file: " + partPath},
+    };
+    for (const auto& c : both) {
+        SCOPED_TRACE("-f " + scriptPath + " -l " + c.log);
+        const DorvexRun run = Run({"-c", scriptPath, "-f", scriptPath, "-l", c.log});
+        EXPECT_EQ(run.exitCode, 5) << run.errors;
+        EXPECT_NE(run.errors.find("The output file is the command file: " + scriptPath + "\n" + c.logText),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find("the output file could not be opened or written"), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(ReadBytes(m_dir / "own.sql"), script);
+        EXPECT_EQ(ReadBytes(m_dir / "part.sql"), part);
+    }
+    EXPECT_EQ(Count("nums where id in (700, 701)"), "0");
 }
 
 // Nor a file the script includes, however deep, from the command file or the sql option and
