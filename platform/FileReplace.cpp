@@ -72,12 +72,18 @@ int WriteText(int fd, TextFile::Encoding encoding, const std::function<bool(Text
     return errno != 0 ? errno : EIO;
 }
 
+// The directory a file of the path is in: "." for a bare name.
+std::filesystem::path DirectoryOf(const std::filesystem::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
 // Whether a new file renamed over the existing one would be that file still: it has one name,
 // is the writer's own, lies in a directory the writer may change and carries no extended
 // attributes (access control lists among them), which a new file would not take over.
 bool RenameKeepsFile(const std::filesystem::path& target, const struct stat& old)
 {
-    const auto directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const auto directory = DirectoryOf(target);
     if (old.st_nlink != 1 || old.st_uid != ::geteuid() ||
         ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return false;
@@ -92,7 +98,7 @@ std::optional<Outcome> ReplaceByRename(const std::filesystem::path& target, cons
                                        ReplaceKind kind, TextFile::Encoding encoding,
                                        const std::function<bool(TextFile&)>& write)
 {
-    const auto directory = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const auto directory = DirectoryOf(target);
     std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
     // The new file is reached by name again only to rename or remove it: another user who may
     // write to the directory could put anything at that name meanwhile.
