@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Zentrova::Platform {
 namespace {
@@ -126,6 +128,41 @@ std::optional<Outcome> ReplaceByRename(const std::filesystem::path& target, cons
     return Outcome{};
 }
 
+// Copies the first size bytes of the text over the start of the file, by sendfile, or by
+// reads and writes where the file system takes no sendfile; 0 or the error number.
+int CopyOver(int text, int file, off_t size)
+{
+    off_t from = 0;
+    while (from < size) {
+        const ssize_t sent = ::sendfile(file, text, &from, static_cast<std::size_t>(size - from));
+        if (sent > 0 || (sent < 0 && errno == EINTR))
+            continue;
+        if (sent < 0 && from == 0 && (errno == EINVAL || errno == ENOSYS))
+            break;
+        return sent < 0 ? errno : EIO;
+    }
+    std::vector<char> buffer(64 * 1024);
+    while (from < size) {
+        const auto part = std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(size - from));
+        const ssize_t got = ::pread(text, buffer.data(), part, from);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : EIO;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote =
+                ::pwrite(file, buffer.data() + put, static_cast<std::size_t>(got - put), from);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return wrote < 0 ? errno : EIO;
+            put += wrote;
+            from += wrote;
+        }
+    }
+    return 0;
+}
+
 // Writes the text over the existing file itself, which keeps its names, owner, mode and
 // attributes. The text is made in memory first, and the file's blocks for it are reserved
 // before the first byte changes, so a write that cannot fit (a full disk, a quota, a size
@@ -159,14 +196,8 @@ Outcome WriteInPlace(const std::filesystem::path& target, TextFile::Encoding enc
             (void)::ftruncate(fd.Get(), info.st_size);
         return Failure(ReplaceResult::NotWritten, code);
     }
-    off_t from = 0;
-    while (from < size) {
-        const ssize_t sent = ::sendfile(fd.Get(), text.Get(), &from, static_cast<std::size_t>(size - from));
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return Failure(ReplaceResult::NotWritten, sent < 0 ? errno : EIO);
-    }
+    if (const int code = CopyOver(text.Get(), fd.Get(), size))
+        return Failure(ReplaceResult::NotWritten, code);
     if (::ftruncate(fd.Get(), size) != 0 || ::close(fd.Release()) != 0)
         return Failure(ReplaceResult::NotWritten, errno);
     return {};

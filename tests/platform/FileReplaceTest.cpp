@@ -42,6 +42,19 @@ extern "C" int mkostemp(char* pattern, int flags)
     return fd;
 }
 
+// The C library's sendfile, or a file system's refusal of it while the test asks for one.
+bool g_refuseSendfile = false;
+extern "C" ssize_t sendfile(int out, int in, off_t* offset, size_t count)
+{
+    using Real = ssize_t (*)(int, int, off_t*, size_t);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "sendfile"));
+    if (g_refuseSendfile) {
+        errno = EINVAL;
+        return -1;
+    }
+    return real(out, in, offset, count);
+}
+
 namespace {
 
 // Another user who may write to the directory puts a symbolic link at the new file's name as
@@ -95,6 +108,25 @@ TEST(FileReplace, AnInPlaceWriteThatCannotFitLeavesTheOldTextWhole)
     EXPECT_EQ(result, ReplaceResult::NotWritten);
     EXPECT_EQ(error, std::errc::file_too_large);
     EXPECT_EQ(ReadBytes(path), "select 'old';\n");
+}
+
+// A file system that takes no sendfile still gets a file written in place whole.
+TEST(FileReplace, AnInPlaceWriteWithoutSendfileCopiesTheText)
+{
+    TempDir dir;
+    const auto path = dir / "linked.sql";
+    WriteBytes(path, std::string(100 * 1024, 'o'));
+    ASSERT_EQ(::link(path.c_str(), (dir / "other-name.sql").c_str()), 0);
+    const std::u16string text = std::u16string(70 * 1024, u'n') + u"\n";
+    g_refuseSendfile = true;
+    const auto result = ReplaceFile(
+        path, TextFile::Encoding::Narrow, [&text](TextFile& file) { return file.Write(text); },
+        ReplaceKind::KeepFile);
+    g_refuseSendfile = false;
+    EXPECT_EQ(result, ReplaceResult::Replaced);
+    const std::string expected = std::string(70 * 1024, 'n') + "\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadBytes(dir / "other-name.sql"), expected);
 }
 
 } // namespace
